@@ -1,0 +1,26 @@
+// CallTally: what the caller-log pass counts.
+#pragma once
+
+#include <cstdint>
+
+#include "util/short_text.h"
+
+/// SpeedCount entries, in report order.
+enum SpeedIndex { kLocal, k300, k1200, k2400, k4800, k9600, k14400, k16800, kSpeedCount };
+
+struct CallTally {
+  std::int32_t HourCount[24];
+  std::int32_t SpeedCount[kSpeedCount];
+  std::int32_t EcCount;
+  std::int32_t AnsiCount;
+  std::int32_t FirstCaller;  // all nodes: caller number of the first record
+  std::int32_t LastCaller;   // all nodes: of the latest record; one node: records counted
+  ShortText FirstDate;       // MM-DD-CCYY of the first counted call
+  ShortText LastDate;
+  double FirstDay;           // DayNumber of FirstDate
+  double LastDay;
+  bool FirstRecord;          // true until the first call has been counted
+};
+
+/// Every field at its start value: counters 0, dates empty, FirstRecord true.
+void ResetTally(CallTally& tally);

@@ -1,0 +1,7 @@
+// The day number of a date text MM-DD-CCYY: its Julian Day Number when read as a
+// date of the Julian calendar. Only differences of day numbers are ever shown.
+#pragma once
+
+#include <string_view>
+
+double DayNumber(std::string_view date);

@@ -1,0 +1,13 @@
+// The caller-log pass.
+#pragma once
+
+#include "calllog/call_tally.h"
+#include "settings/run_settings.h"
+#include "util/line_reader.h"
+
+/// Reads the caller log to its end into `tally`, for all nodes or for the node
+/// of NodeText, keeping the progress line on the screen. Does not close the file.
+void TallyCallerLog(TextReader& reader, const RunSettings& settings, CallTally& tally);
+
+/// TallyCallerLog, then closes the caller log and ends the progress line.
+void ReadCallerLog(TextReader& reader, const RunSettings& settings, CallTally& tally);

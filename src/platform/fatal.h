@@ -1,0 +1,17 @@
+// The fatal input/output rule: a failed operation ends the run at once with a
+// one-line report on standard output and the failure's code as exit status.
+#pragma once
+
+/// What the failed operation was doing; a few errors map differently on writes.
+enum class IoOperation { kOpen, kCreate, kRead, kWrite, kClose, kRename, kOther };
+
+/// The exit code for a host error number: 2 file not found, 3 path not found,
+/// 4 too many open files, 5 access denied, 100 read fault, 101 write fault.
+int ExitCodeForError(int error_number, IoOperation operation);
+
+/// The exit code of a write that put fewer bytes on the disk than it was given.
+inline constexpr int kShortWriteCode = 101;
+
+/// Reports the failure on standard output and ends the run with its code.
+/// `error_number` 0 stands for a short write.
+[[noreturn]] void FailIo(int error_number, IoOperation operation, const char* path);

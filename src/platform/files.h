@@ -1,0 +1,41 @@
+// File services of the host. The only place, with the rest of src/platform/,
+// that calls the operating system. Every call retries when a signal interrupts it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+struct FileHandle {
+  int descriptor = -1;
+};
+
+/// Opens an existing regular file for reading; false when it cannot be opened
+/// for whatever reason (a directory cannot be opened either).
+bool OpenForReading(const char* path, FileHandle& file);
+
+/// Opens `name` in `directory` ("" for the current directory, else ending in "/")
+/// for reading: the exact name, else the one entry whose name matches it when
+/// letter case is ignored. False when neither can be opened.
+bool OpenFixedName(std::string_view directory, std::string_view name, FileHandle& file);
+
+/// Reads up to `size` bytes; 0 at the end of the file. A failed read is fatal.
+std::size_t ReadFileBytes(FileHandle file, char* bytes, std::size_t size, const char* path);
+
+/// Closes the file; a failed close is fatal.
+void CloseFile(FileHandle& file, const char* path);
+
+/// Adds `bytes` at the end of the text file `name` in the current directory, in
+/// one write: an existing file (exact name, else any letter case) is opened for
+/// appending and an end-of-file mark (byte 26) in its last 128 bytes is removed
+/// with what follows it; the file is created only when no such file exists. An
+/// existing file is never emptied. Any failure is fatal.
+void AppendToTextFile(const char* name, std::string_view bytes);
+
+/// Writes all of `bytes` to standard output; a failure is fatal.
+void WriteStandardOutput(std::string_view bytes);
+
+/// Replaces the file at `path` with `bytes` so that a reader sees either the old
+/// file or the whole new one: written beside it under a temporary name, flushed,
+/// closed and renamed over it. A link is followed, a device or pipe written in
+/// place. On any failure the old file stays as it was and the run ends (fatal).
+void ReplaceFileContents(const char* path, std::string_view bytes);

@@ -1,0 +1,12 @@
+// The four lines of totals below the graph.
+#pragma once
+
+#include "calllog/call_tally.h"
+#include "util/short_text.h"
+
+struct StatisticsBlock {
+  ShortText Line[4];
+};
+
+/// The four lines, without their line ends.
+void FormatStatisticsBlock(const CallTally& tally, bool all_nodes, StatisticsBlock& block);

@@ -1,0 +1,23 @@
+// The report phase: the screen, then the report file.
+#pragma once
+
+#include <cstddef>
+
+#include "calllog/call_tally.h"
+#include "report/canvas.h"
+#include "report/statistics_block.h"
+#include "settings/run_settings.h"
+
+/// The report file's bytes: byte 2, then the 18 canvas rows and the 4 lines of
+/// totals, every line ended by CR LF.
+struct ReportBytes {
+  char bytes[4096];
+  std::size_t length = 0;
+};
+
+/// Composes the report file's bytes from a drawn canvas and the totals.
+void ComposeReport(const Canvas& canvas, const StatisticsBlock& block, ReportBytes& report);
+
+/// Clears the screen, draws the bars, shows the report and writes the report
+/// file (standard output when ReportPath is empty).
+void WriteReport(const RunSettings& settings, const CallTally& tally, Canvas& canvas);

@@ -1,0 +1,22 @@
+// The error log callbar.err and the date stamp that ends each of its lines.
+#pragma once
+
+#include <string_view>
+
+#include "platform/clock.h"
+#include "util/short_text.h"
+
+inline constexpr std::string_view kConfigMissing = "CALLBAR Config File not Found on: ";
+inline constexpr std::string_view kNodeInvalid =
+    "Node Number Invalid, Defaulting To All Nodes On: ";
+inline constexpr std::string_view kColoursMissing = "CALLBAR Color Config File not Found on: ";
+inline constexpr std::string_view kCallerLogMissing = "Callers.Log Not Found on ";
+
+/// Day name, a space, MM-DD-YYYY: 19 characters, 20 on a Wednesday.
+ShortText FormatStamp(const CalendarDate& date);
+
+/// The stamp of today's date, read from the clock on every call.
+ShortText TodayStamp();
+
+/// Adds the message, today's stamp and CR LF to callbar.err in one write.
+void AppendErrorLine(std::string_view message);

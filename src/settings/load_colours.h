@@ -1,0 +1,15 @@
+// Reading the colour file CALLBAR.COL from the program's directory.
+#pragma once
+
+#include "settings/run_settings.h"
+#include "settings/setting_lines.h"
+
+/// Reads ProgramDir + CALLBAR.COL into the colour table, or logs its absence and
+/// keeps the start values. Never ends the run by itself.
+void LoadColours(RunSettings& settings);
+
+/// The colours that stand when there is no colour file.
+void StartColours(ColourTable& colours);
+
+/// Fills the table from the seven values of a colour file that was read.
+void FillColours(const SettingLine& lines, ColourTable& colours);

@@ -1,0 +1,18 @@
+// The line rule of both settings files: a ";" in the first column makes a
+// comment line; every other line, an empty one too, is counted, and its value
+// ends at its first ";". Nothing is trimmed.
+#pragma once
+
+#include "util/line_reader.h"
+#include "util/short_text.h"
+
+inline constexpr int kMaxSettingLines = 7;
+
+/// The values of the first counted lines: Slot[1] to Slot[7] (Slot[0] unused).
+struct SettingLine {
+  ShortText Slot[kMaxSettingLines + 1];
+};
+
+/// Reads the text to its end; slots 1 to `limit` get the first counted values,
+/// slots without a counted line are empty.
+void ReadSettingLines(TextReader& reader, int limit, SettingLine& lines);

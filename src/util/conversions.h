@@ -1,0 +1,27 @@
+// Conversions between numbers and texts.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "util/short_text.h"
+
+/// The value of a text and whether the whole text was a number.
+struct ParsedInteger {
+  std::int32_t value;   // 0 when the text is not a number
+  std::int16_t status;  // 0 when the whole text is a number, else the position of the first misfit
+};
+
+/// Leading spaces, an optional sign, then decimal digits or "$" and hex digits,
+/// reaching the end of the text. Decimal up to 2147483647; hex any 32-bit pattern.
+ParsedInteger ParseInteger(std::string_view text);
+
+/// Leading spaces, an optional sign, digits with an optional point and an optional
+/// exponent, reaching the end of the text; 0 for anything else.
+double ParseReal(std::string_view text);
+
+/// Decimal digits with "-" when negative, right-aligned in `width`, never cut.
+ShortText FormatInteger(std::int32_t value, int width);
+
+/// Fixed-point text rounded to `decimals` places, right-aligned in `width`, never cut.
+ShortText FormatReal(double value, int width, int decimals);
