@@ -13,15 +13,15 @@
 #include "util/short_text.h"
 
 struct TextReader {
-  FileHandle file;          // the open file; no file for a text held in memory
-  const char* path = "";    // named in the report of a failed read
-  char* buffer = nullptr;   // the read buffer of a file
+  FileHandle file;         // the open file; no file for a text held in memory
+  const char* path = "";   // named in the report of a failed read
+  char* buffer = nullptr;  // the read buffer of a file
   std::size_t capacity = 0;
   const char* data = nullptr;  // the unread bytes are data[position, end)
   std::size_t position = 0;
   std::size_t end = 0;
-  bool final = false;       // no bytes follow `end`: end of file or a byte 26 was met
-  bool skip_line_feed = false;  // a line ended in a carriage return at the buffer's end
+  bool final = false;                // no bytes follow `end`: end of file or a byte 26 was met
+  bool skip_line_feed = false;       // a line ended in a carriage return at the buffer's end
   char scratch[kShortTextCapacity];  // a line that straddles two buffer fills
 };
 

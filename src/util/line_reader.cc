@@ -1,0 +1,125 @@
+#include "util/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kEndOfFileMark = 26;
+
+// Cuts the readable bytes at the first end-of-file mark; nothing after it is ever read.
+void StopAtEndMark(TextReader& reader) {
+  const void* mark =
+      std::memchr(reader.data + reader.position, kEndOfFileMark, reader.end - reader.position);
+  if (mark != nullptr) {
+    reader.end = static_cast<std::size_t>(static_cast<const char*>(mark) - reader.data);
+    reader.final = true;
+  }
+}
+
+// Makes at least one unread byte available, unless the text has ended. A line
+// feed owed by a carriage return at the end of the previous fill is skipped here.
+void EnsureBytes(TextReader& reader) {
+  while (reader.position == reader.end && !reader.final) {
+    std::size_t got = ReadFileBytes(reader.file, reader.buffer, reader.capacity, reader.path);
+    reader.data = reader.buffer;
+    reader.position = 0;
+    reader.end = got;
+    if (got == 0) {
+      reader.final = true;
+    } else {
+      StopAtEndMark(reader);
+    }
+    if (reader.skip_line_feed && reader.position < reader.end) {
+      if (reader.data[reader.position] == kLineFeed) ++reader.position;
+      reader.skip_line_feed = false;
+    }
+  }
+  if (reader.final) reader.skip_line_feed = false;
+}
+
+// Steps over the carriage return at `cr` and one line feed directly after it.
+void PassLineEnd(TextReader& reader, std::size_t cr) {
+  reader.position = cr + 1;
+  if (reader.position < reader.end) {
+    if (reader.data[reader.position] == kLineFeed) ++reader.position;
+  } else if (!reader.final) {
+    reader.skip_line_feed = true;
+  }
+}
+
+std::size_t FindCarriageReturn(const TextReader& reader) {
+  const void* cr =
+      std::memchr(reader.data + reader.position, kCarriageReturn, reader.end - reader.position);
+  return cr == nullptr ? reader.end
+                       : static_cast<std::size_t>(static_cast<const char*>(cr) - reader.data);
+}
+
+}  // namespace
+
+void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
+                    std::size_t capacity) {
+  reader.file = file;
+  reader.path = path;
+  reader.buffer = buffer;
+  reader.capacity = capacity;
+  reader.data = buffer;
+  reader.position = 0;
+  reader.end = 0;
+  reader.final = false;
+  reader.skip_line_feed = false;
+}
+
+void AttachMemoryText(TextReader& reader, const char* data, std::size_t size) {
+  reader.file = FileHandle{};
+  reader.path = "";
+  reader.buffer = nullptr;
+  reader.capacity = 0;
+  reader.data = data;
+  reader.position = 0;
+  reader.end = size;
+  reader.final = true;
+  reader.skip_line_feed = false;
+  StopAtEndMark(reader);
+}
+
+bool AtEndOfText(TextReader& reader) {
+  EnsureBytes(reader);
+  return reader.position == reader.end;
+}
+
+std::string_view ReadLineView(TextReader& reader) {
+  EnsureBytes(reader);
+  std::size_t start = reader.position;
+  std::size_t cr = FindCarriageReturn(reader);
+  if (cr < reader.end || reader.final) {
+    // The whole line lies in the buffer: hand it out in place.
+    std::size_t kept = std::min<std::size_t>(cr - start, kShortTextCapacity);
+    if (cr < reader.end) {
+      PassLineEnd(reader, cr);
+    } else {
+      reader.position = reader.end;
+    }
+    return std::string_view(reader.data + start, kept);
+  }
+  // The line runs on past this fill: keep its first 255 characters and skip the rest.
+  std::size_t kept = 0;
+  for (;;) {
+    std::size_t piece = std::min(cr - reader.position, kShortTextCapacity - kept);
+    std::memcpy(reader.scratch + kept, reader.data + reader.position, piece);
+    kept += piece;
+    if (cr < reader.end) {
+      PassLineEnd(reader, cr);
+      break;
+    }
+    reader.position = reader.end;
+    EnsureBytes(reader);
+    if (reader.position == reader.end) break;
+    cr = FindCarriageReturn(reader);
+  }
+  return std::string_view(reader.scratch, kept);
+}
+
+void ReadTextLine(TextReader& reader, ShortText& text) { StoreText(text, ReadLineView(reader)); }

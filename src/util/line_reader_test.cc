@@ -1,0 +1,107 @@
+#include "util/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;  // what ReadTextLine gives until AtEndOfText
+};
+
+std::vector<Case> Cases() {
+  std::string long_line(300, 'L');
+  return {
+      {"crlf", "abc\r\ndef\r\n", {"abc", "def"}},
+      {"no final line end", "abc\r\ndef", {"abc", "def"}},
+      {"cr alone", "abc\rdef\r", {"abc", "def"}},
+      {"cr cr lf", "abc\r\r\ndef", {"abc", "", "def"}},
+      {"lf alone is a character", "abc\ndef\nghi", {"abc\ndef\nghi"}},
+      {"lf before cr stays", "abc\n\r\ndef", {"abc\n", "def"}},
+      {"second lf begins next line", "abc\r\n\ndef\r\n", {"abc", "\ndef"}},
+      {"long line", long_line + "\r\nnext\r\n", {long_line.substr(0, 255), "next"}},
+      {"exactly 255", std::string(255, 'x') + "\r\ny", {std::string(255, 'x'), "y"}},
+      {"mark mid line",
+       "abc\r\nde\x1a"
+       "f\r\nghi\r\n",
+       {"abc", "de"}},
+      {"mark at start",
+       "\x1a"
+       "abc\r\n",
+       {}},
+      {"mark after cr", "abc\r\x1a\n", {"abc"}},
+      {"empty", "", {}},
+      {"control bytes kept",
+       std::string("a\0\t\f\b\x1b", 6) + "\r\n",
+       {std::string("a\0\t\f\b\x1b", 6)}},
+      {"empty lines", "\r\n\r\n", {"", ""}},
+  };
+}
+
+std::vector<std::string> ReadAll(TextReader& reader) {
+  std::vector<std::string> lines;
+  while (!AtEndOfText(reader) && lines.size() < 100) {
+    ShortText text;
+    ReadTextLine(reader, text);
+    lines.emplace_back(TextView(text));
+  }
+  // Reading past the end is harmless and gives an empty text.
+  EXPECT_EQ(ReadLineView(reader), "");
+  EXPECT_TRUE(AtEndOfText(reader));
+  return lines;
+}
+
+TEST(LineReaderTest, MemoryText) {
+  for (const Case& c : Cases()) {
+    TextReader reader;
+    AttachMemoryText(reader, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(ReadAll(reader), c.lines) << c.name;
+  }
+}
+
+// The same texts read from real files through buffers of many sizes, so that line
+// ends, long lines and marks fall across the edge of a buffer fill.
+TEST(LineReaderTest, FileThroughSmallBuffers) {
+  char dir_template[] = "/tmp/callbar-reader-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string path = std::string(dir_template) + "/text";
+  for (const Case& c : Cases()) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    std::fclose(f);
+    for (std::size_t capacity : {1, 2, 3, 4, 5, 7, 64, 256, 4096}) {
+      FileHandle file;
+      ASSERT_TRUE(OpenForReading(path.c_str(), file));
+      std::vector<char> buffer(capacity);
+      TextReader reader;
+      AttachTextFile(reader, file, path.c_str(), buffer.data(), capacity);
+      EXPECT_EQ(ReadAll(reader), c.lines) << c.name << " capacity " << capacity;
+      CloseFile(file, path.c_str());
+    }
+  }
+  std::remove(path.c_str());
+  std::remove(dir_template);
+}
+
+TEST(LineReaderTest, AtEndOfTextConsumesNothing) {
+  std::string bytes = "a\r\nb";
+  TextReader reader;
+  AttachMemoryText(reader, bytes.data(), bytes.size());
+  EXPECT_FALSE(AtEndOfText(reader));
+  EXPECT_FALSE(AtEndOfText(reader));
+  EXPECT_EQ(ReadLineView(reader), "a");
+  EXPECT_FALSE(AtEndOfText(reader));
+  EXPECT_EQ(ReadLineView(reader), "b");
+  EXPECT_TRUE(AtEndOfText(reader));
+}
+
+}  // namespace
