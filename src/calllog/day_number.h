@@ -4,4 +4,5 @@
 
 #include <string_view>
 
+/// The day number of `date`; a piece that is not a number counts as 0.
 double DayNumber(std::string_view date);

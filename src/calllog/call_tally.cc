@@ -1,0 +1,6 @@
+#include "calllog/call_tally.h"
+
+void ResetTally(CallTally& tally) {
+  tally = CallTally{};
+  tally.FirstRecord = true;
+}

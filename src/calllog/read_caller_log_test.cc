@@ -1,0 +1,461 @@
+#include "calllog/read_caller_log.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "calllog/call_tally.h"
+#include "platform/files.h"
+#include "settings/run_settings.h"
+#include "util/line_reader.h"
+#include "util/short_text.h"
+
+namespace {
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+// A small caller log and the tally it must give. Fields left out are 0 or empty.
+struct LogCase {
+  const char* name = "";
+  std::string_view node = "";                            // "" for all nodes
+  std::vector<std::string_view> lines = {};              // each ended by CR LF in the log
+  std::vector<std::pair<int, std::int32_t>> hours = {};  // hours not listed stay 0
+  std::array<std::int32_t, kSpeedCount> speeds{};  // LOCAL 300 1200 2400 4800 9600 14400 16800
+  std::int32_t ec = 0;
+  std::int32_t ansi = 0;
+  std::int32_t first_caller = 0;
+  std::int32_t last_caller = 0;
+  std::string_view first_date = "";
+  std::string_view last_date = "";
+  double first_day = 0;
+  double last_day = 0;
+  bool first_record = false;
+};
+
+const std::vector<LogCase>& LogCases() {
+  static const std::vector<LogCase> cases = {
+      {.name = "empty log", .lines = {}, .first_record = true},
+      {.name = "no header at all",
+       .lines = {"Welcome to the board", "at 10:00 on 03-15-94 LOCAL"},
+       .first_record = true},
+      {.name = "full record",
+       .lines = {"CALLER # 15", "JOHN DOE at 14:23 on 03-15-94 Node 1 14400", "Error Correction",
+                 "ANSI graphics", "Logoff"},
+       .hours = {{14, 1}},
+       .speeds = {0, 0, 0, 0, 0, 0, 1, 0},
+       .ec = 1,
+       .ansi = 1,
+       .first_caller = 15,
+       .last_caller = 15,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "mark not at the start gives caller 0",
+       .lines = {"*** CALLER # 7", "  \b\fA at 09:00 on 03-15-94", ""},
+       .hours = {{9, 1}},
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "spaces before the number count, a space after it gives 0",
+       .lines = {"  CALLER #   12", "A at 01:00 on 03-15-94", "", "CALLER # 13 ",
+                 "A at 02:00 on 03-16-94", ""},
+       .hours = {{1, 1}, {2, 1}},
+       .first_caller = 12,
+       .last_caller = 0,
+       .first_date = "03-15-1994",
+       .last_date = "03-16-1994",
+       .first_day = 2449440,
+       .last_day = 2449441},
+      {.name = "7: is no hour, a space and 7 is hour 7",
+       .lines = {"CALLER # 1", "A at 7:05 on 03-15-94", "", "CALLER # 2", "A at  7:05 on 03-15-94",
+                 ""},
+       .hours = {{0, 1}, {7, 1}},
+       .first_caller = 1,
+       .last_caller = 2,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "no at: hour from the 4th and 5th character after the blanks",
+       .lines = {"CALLER # 1", " \n\b\fABC12 x on 03-15-94", ""},
+       .hours = {{12, 1}},
+       .first_caller = 1,
+       .last_caller = 1,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "no on: date from the 4th character",
+       .lines = {"CALLER # 1", "XYZ03-15-94 at 16:00", ""},
+       .hours = {{16, 1}},
+       .first_caller = 1,
+       .last_caller = 1,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "speed tokens",
+       .lines = {"CALLER # 1", "A at 10:00 on 03-15-94 14400", "", "CALLER # 2",
+                 "A at 10:00 on 03-15-94 16800", "", "CALLER # 3",
+                 "A at 10:00 on 03-15-94 LOCAL 2400", "", "CALLER # 4",
+                 "A at 10:00 on 03-15-94 300 1200 4800 9600", "", "CALLER # 5",
+                 "A at 10:00 on 03-15-94 local 28800", ""},
+       .hours = {{10, 5}},
+       .speeds = {1, 1, 1, 1, 1, 1, 1, 1},
+       .first_caller = 1,
+       .last_caller = 5,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "error correction moves the ANSI test to the fourth line",
+       .lines = {"CALLER # 1", "A at 10:00 on 03-15-94", "Error Correction ANSI", "plain",
+                 "CALLER # 2", "A at 10:00 on 03-15-94", "Error Correction", "ANSI", "CALLER # 3",
+                 "A at 10:00 on 03-15-94", "ANSI colour", "ANSI", "CALLER # 4",
+                 "A at 10:00 on 03-15-94", "error correction ansi", "ANSI"},
+       .hours = {{10, 4}},
+       .ec = 2,
+       .ansi = 2,
+       .first_caller = 1,
+       .last_caller = 4,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "log ends right after a header",
+       .lines = {"CALLER # 3"},
+       .hours = {{0, 1}},
+       .first_caller = 3,
+       .last_caller = 3,
+       .first_date = "19",
+       .last_date = "19",
+       .first_day = 1721604,
+       .last_day = 1721604},
+      {.name = "byte 26 ends the log",
+       .lines = {"CALLER # 1", "A at 05:00 on 03-15-94", "ANSI",
+                 "tail\x1a"
+                 "CALLER # 2",
+                 "CALLER # 3", "A at 06:00 on 03-16-94", "ANSI"},
+       .hours = {{5, 1}},
+       .ansi = 1,
+       .first_caller = 1,
+       .last_caller = 1,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "one node: records of other nodes are not counted",
+       .node = "1",
+       .lines = {"CALLER # 50", "A at 10:00 on 03-15-94 Node 2 9600", "Error Correction", "ANSI",
+                 "CALLER # 51", "A at 11:00 on 03-16-94 Node 1 2400", "Error Correction", "ANSI",
+                 "CALLER # 52", "A at 12:00 on 03-17-94 Node 3", "ANSI"},
+       .hours = {{11, 1}},
+       .speeds = {0, 0, 0, 1, 0, 0, 0, 0},
+       .ec = 1,
+       .ansi = 1,
+       .last_caller = 1,
+       .first_date = "03-16-1994",
+       .last_date = "03-16-1994",
+       .first_day = 2449441,
+       .last_day = 2449441},
+      {.name = "one node: no record of the node",
+       .node = "1",
+       .lines = {"CALLER # 50", "A at 10:00 on 03-15-94 Node 2", "ANSI"},
+       .first_record = true},
+      // The century: 00 to 68 are of this one, everything else of the last.
+      {.name = "year 26 is 2026",
+       .lines = {"CALLER # 1", "A at 10:00 on 01-01-26", ""},
+       .hours = {{10, 1}},
+       .first_caller = 1,
+       .last_caller = 1,
+       .first_date = "01-01-2026",
+       .last_date = "01-01-2026",
+       .first_day = 2461055,
+       .last_day = 2461055},
+      {.name = "span across New Year 2000",
+       .lines = {"CALLER # 1", "A at 23:59 on 12-31-99", "", "CALLER # 2", "A at 00:01 on 01-01-00",
+                 ""},
+       .hours = {{23, 1}, {0, 1}},
+       .first_caller = 1,
+       .last_caller = 2,
+       .first_date = "12-31-1999",
+       .last_date = "01-01-2000",
+       .first_day = 2451557,
+       .last_day = 2451558},
+      {.name = "year 69 is 1969, 68 is 2068",
+       .lines = {"CALLER # 1", "A at 10:00 on 01-01-69", "", "CALLER # 2", "A at 10:00 on 01-01-68",
+                 ""},
+       .hours = {{10, 2}},
+       .first_caller = 1,
+       .last_caller = 2,
+       .first_date = "01-01-1969",
+       .last_date = "01-01-2068",
+       .first_day = 2440236,
+       .last_day = 2476395},
+      {.name = "year 99 is 1999, a year that is not two digits is of the 1900s",
+       .lines = {"CALLER # 1", "A at 10:00 on 01-01-99", "", "CALLER # 2", "A at 10:00 on 01-01-6x",
+                 ""},
+       .hours = {{10, 2}},
+       .first_caller = 1,
+       .last_caller = 2,
+       .first_date = "01-01-1999",
+       .last_date = "01-01-196x",
+       .first_day = 2451193,
+       .last_day = 1721059},
+      {.name = "short date pieces",
+       .lines = {"CALLER # 1", "A at 10:00 on 01-01-2", "", "CALLER # 2", "A at 10:00 on 01-0", ""},
+       .hours = {{10, 2}},
+       .first_caller = 1,
+       .last_caller = 2,
+       .first_date = "01-01-192",
+       .last_date = "01-019",
+       .first_day = 1791186,
+       .last_day = 1721059},
+      {.name = "node 1 does not take node 12, but a later Node 1 counts",
+       .node = "1",
+       .lines = {"CALLER # 1", "A at 10:00 on 03-15-94 Node 12", "ANSI", "CALLER # 2",
+                 "A at 11:00 on 03-15-94 Node 12 Node 1, Node 13", "ANSI", "CALLER # 3",
+                 "A at 12:00 on 03-15-94 Node 1", "ANSI", "CALLER # 4",
+                 "A at 13:00 on 03-15-94 Node 01", "ANSI"},
+       .hours = {{11, 1}, {12, 1}},
+       .ansi = 2,
+       .last_caller = 2,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "node 01 takes only Node 01",
+       .node = "01",
+       .lines = {"CALLER # 1", "A at 10:00 on 03-15-94 Node 1", "", "CALLER # 2",
+                 "A at 11:00 on 03-16-94 Node 01", ""},
+       .hours = {{11, 1}},
+       .last_caller = 1,
+       .first_date = "03-16-1994",
+       .last_date = "03-16-1994",
+       .first_day = 2449441,
+       .last_day = 2449441},
+      {.name = "a header in place of the detail line opens its own record",
+       .lines = {"CALLER # 1", "CALLER # 2", "A at 10:00 on 03-15-94", ""},
+       .hours = {{0, 1}, {10, 1}},
+       .first_caller = 1,
+       .last_caller = 2,
+       .first_date = "19",
+       .last_date = "03-15-1994",
+       .first_day = 1721604,
+       .last_day = 2449440},
+      {.name = "a header in place of the third line opens its own record",
+       .lines = {"CALLER # 1", "A at 09:00 on 03-15-94", "CALLER # 2", "A at 10:00 on 03-16-94",
+                 "ANSI"},
+       .hours = {{9, 1}, {10, 1}},
+       .ansi = 1,
+       .first_caller = 1,
+       .last_caller = 2,
+       .first_date = "03-15-1994",
+       .last_date = "03-16-1994",
+       .first_day = 2449440,
+       .last_day = 2449441},
+      {.name = "a header in place of the fourth line opens its own record",
+       .lines = {"CALLER # 1", "A at 09:00 on 03-15-94", "Error Correction", "x CALLER # 2",
+                 "A at 10:00 on 03-16-94", "Error Correction", "ANSI"},
+       .hours = {{9, 1}, {10, 1}},
+       .ec = 2,
+       .ansi = 1,
+       .first_caller = 1,
+       .last_caller = 0,
+       .first_date = "03-15-1994",
+       .last_date = "03-16-1994",
+       .first_day = 2449440,
+       .last_day = 2449441},
+      {.name = "one node: a header in place of the detail line opens its own record",
+       .node = "1",
+       .lines = {"CALLER # 1", "CALLER # 2", "A at 10:00 on 03-15-94 Node 1", "ANSI"},
+       .hours = {{10, 1}},
+       .ansi = 1,
+       .last_caller = 1,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "hours outside 0 to 23 leave the hours alone, the rest counts",
+       .lines = {"CALLER # 1", "A at 24:00 on 03-15-94 2400", "ANSI", "CALLER # 2",
+                 "A at 99:00 on 03-16-94", "Error Correction", "", "CALLER # 3",
+                 "A at -1:00 on 03-17-94", ""},
+       .speeds = {0, 0, 0, 1, 0, 0, 0, 0},
+       .ec = 1,
+       .ansi = 1,
+       .first_caller = 1,
+       .last_caller = 3,
+       .first_date = "03-15-1994",
+       .last_date = "03-17-1994",
+       .first_day = 2449440,
+       .last_day = 2449442},
+  };
+  return cases;
+}
+
+std::string LogBytes(const LogCase& c) {
+  std::string log;
+  for (std::string_view line : c.lines) {
+    log.append(line);
+    log.append("\r\n");
+  }
+  return log;
+}
+
+RunSettings SettingsFor(std::string_view node) {
+  RunSettings settings;
+  StoreText(settings.NodeText, node);
+  settings.AllNodes = node.empty();
+  settings.NodeNumber = node.empty() ? 0 : 1;
+  return settings;
+}
+
+void ExpectTally(const CallTally& tally, const LogCase& c) {
+  std::array<std::int32_t, 24> hours{};
+  for (auto [hour, count] : c.hours) hours[hour] = count;
+  for (int hour = 0; hour < 24; ++hour) {
+    EXPECT_EQ(tally.HourCount[hour], hours[hour]) << "hour " << hour;
+  }
+  for (int speed = 0; speed < kSpeedCount; ++speed) {
+    EXPECT_EQ(tally.SpeedCount[speed], c.speeds[speed]) << "speed entry " << speed;
+  }
+  EXPECT_EQ(tally.EcCount, c.ec);
+  EXPECT_EQ(tally.AnsiCount, c.ansi);
+  EXPECT_EQ(tally.FirstCaller, c.first_caller);
+  EXPECT_EQ(tally.LastCaller, c.last_caller);
+  EXPECT_EQ(TextView(tally.FirstDate), c.first_date);
+  EXPECT_EQ(TextView(tally.LastDate), c.last_date);
+  EXPECT_EQ(tally.FirstDay, c.first_day);
+  EXPECT_EQ(tally.LastDay, c.last_day);
+  EXPECT_EQ(tally.FirstRecord, c.first_record);
+}
+
+TEST(ReadCallerLogTest, ResetTallyPutsEveryFieldAtItsStart) {
+  CallTally tally;
+  std::memset(static_cast<void*>(&tally), 0x5A, sizeof tally);
+  ResetTally(tally);
+  ExpectTally(tally, LogCase{.name = "reset", .first_record = true});
+}
+
+TEST(ReadCallerLogTest, TalliesEachLogHeldInMemory) {
+  for (const LogCase& c : LogCases()) {
+    SCOPED_TRACE(c.name);
+    std::string log = LogBytes(c);
+    TextReader reader;
+    AttachMemoryText(reader, log.data(), log.size());
+    RunSettings settings = SettingsFor(c.node);
+    CallTally tally;
+    ResetTally(tally);
+    TallyCallerLog(reader, settings, tally);
+    ExpectTally(tally, c);
+  }
+}
+
+class CallerLogFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ =
+        std::filesystem::temp_directory_path() /
+        ("calllog_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(directory_);
+    path_ = (directory_ / "CALLERS.LOG").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  void WriteLog(const std::string& bytes) {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::filesystem::path directory_;
+  std::string path_;
+};
+
+// Through a real file and read buffers down to one byte, so that lines, the
+// look-ahead and the kept header straddle buffer fills.
+TEST_F(CallerLogFileTest, TalliesEachLogReadFromAFile) {
+  for (std::size_t capacity :
+       {std::size_t{1}, std::size_t{3}, std::size_t{16}, std::size_t{4096}}) {
+    std::vector<char> buffer(capacity);
+    for (const LogCase& c : LogCases()) {
+      SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(capacity));
+      WriteLog(LogBytes(c));
+      FileHandle file;
+      ASSERT_TRUE(OpenForReading(path_.c_str(), file));
+      TextReader reader;
+      AttachTextFile(reader, file, path_.c_str(), buffer.data(), buffer.size());
+      RunSettings settings = SettingsFor(c.node);
+      CallTally tally;
+      ResetTally(tally);
+      ReadCallerLog(reader, settings, tally);
+      ExpectTally(tally, c);
+      EXPECT_LT(reader.file.descriptor, 0) << "the log is closed";
+    }
+  }
+}
+
+TEST(ReadCallerLogTest, CountersWrapPastTheLargestValue) {
+  std::string log =
+      "CALLER # 9\r\nA at 10:00 on 03-15-94 Node 1 14400\r\nError Correction\r\nANSI\r\n";
+  for (std::string_view node : {std::string_view(), std::string_view("1")}) {
+    SCOPED_TRACE(node.empty() ? "all nodes" : "one node");
+    CallTally tally;
+    ResetTally(tally);
+    tally.HourCount[10] = kMax;
+    tally.SpeedCount[k14400] = kMax;
+    tally.EcCount = kMax;
+    tally.AnsiCount = kMax;
+    tally.LastCaller = kMax;
+    TextReader reader;
+    AttachMemoryText(reader, log.data(), log.size());
+    RunSettings settings = SettingsFor(node);
+    TallyCallerLog(reader, settings, tally);
+    EXPECT_EQ(tally.HourCount[10], kMin);
+    EXPECT_EQ(tally.SpeedCount[k14400], kMin);
+    EXPECT_EQ(tally.EcCount, kMin);
+    EXPECT_EQ(tally.AnsiCount, kMin);
+    EXPECT_EQ(tally.LastCaller, node.empty() ? 9 : kMin);
+  }
+}
+
+TEST(ReadCallerLogTest, ExtremeCallerNumbersAreKeptWhole) {
+  std::string log = "CALLER # -2147483647\r\n\r\n\r\nCALLER # $80000000\r\n\r\n\r\n";
+  TextReader reader;
+  AttachMemoryText(reader, log.data(), log.size());
+  RunSettings settings = SettingsFor("");
+  CallTally tally;
+  ResetTally(tally);
+  TallyCallerLog(reader, settings, tally);
+  EXPECT_EQ(tally.FirstCaller, -2147483647);
+  EXPECT_EQ(tally.LastCaller, kMin);
+}
+
+TEST(ReadCallerLogTest, OnlyTheFirst255CharactersOfALineAreSeen) {
+  // A header mark beyond the 255th character is never seen, nor a speed token.
+  std::string log = std::string(250, 'x') + " CALLER # 1\r\nCALLER # 2\r\nA at 10:00 on 03-15-94" +
+                    std::string(240, ' ') + "9600\r\n\r\n";
+  TextReader reader;
+  AttachMemoryText(reader, log.data(), log.size());
+  RunSettings settings = SettingsFor("");
+  CallTally tally;
+  ResetTally(tally);
+  TallyCallerLog(reader, settings, tally);
+  EXPECT_EQ(tally.FirstCaller, 2);
+  EXPECT_EQ(tally.HourCount[10], 1);
+  EXPECT_EQ(tally.SpeedCount[k9600], 0);
+}
+
+}  // namespace
