@@ -1,0 +1,66 @@
+#include "settings/load_settings.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "run/error_log.h"
+#include "util/conversions.h"
+#include "util/line_reader.h"
+
+namespace {
+
+constexpr std::string_view kSettingsName = "CALLBAR.CFG";
+
+/// The read buffer of the settings file; the file is a few short lines.
+constexpr std::size_t kSettingsBufferSize = 4096;
+
+}  // namespace
+
+bool FillSettings(const SettingLine& lines, RunSettings& settings) {
+  settings.SystemName = lines.Slot[1];
+  settings.ReportPath = lines.Slot[3];
+  settings.NodeText = lines.Slot[2];
+  ParsedInteger node = ParseInteger(TextView(settings.NodeText));
+  // A node number is kept in 16 bits. A value that does not fit is refused like
+  // any other non-number rather than wrapped, so that 65536 cannot turn into 0
+  // and select all nodes without a word in the error log.
+  bool valid = node.status == 0 && node.value >= INT16_MIN && node.value <= INT16_MAX;
+  settings.NodeNumber = valid ? static_cast<std::int16_t>(node.value) : 0;
+  settings.AllNodes = settings.NodeNumber == 0;
+  return valid;
+}
+
+void LoadSettings(int argc, char** argv, RunSettings& settings) {
+  FindProgramDir(settings.ProgramDir);
+
+  // The path as the user named it, or the fixed name in the program's own
+  // directory; the latter is also found when its letter case differs.
+  PathText path;
+  FileHandle file;
+  bool opened;
+  if (argc >= 2) {
+    StorePath(path, argv[1]);
+    opened = OpenForReading(argv[1], file);
+  } else {
+    StorePath(path, PathView(settings.ProgramDir));
+    JoinPath(path, kSettingsName);
+    opened = OpenFixedName(PathView(settings.ProgramDir), kSettingsName, file);
+  }
+  if (!opened) {
+    AppendErrorLine(kConfigMissing);
+    EndRun(1);
+  }
+
+  char buffer[kSettingsBufferSize];
+  TextReader reader;
+  AttachTextFile(reader, file, path.chars, buffer, sizeof buffer);
+  SettingLine lines;
+  ReadSettingLines(reader, 3, lines);
+  CloseFile(file, path.chars);
+
+  // Written only now, with the file closed, so that it always stands ahead of
+  // the colour file's line in the error log.
+  if (!FillSettings(lines, settings)) AppendErrorLine(kNodeInvalid);
+}

@@ -1,0 +1,23 @@
+#include "settings/setting_lines.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "util/text_ops.h"
+
+void ReadSettingLines(TextReader& reader, int limit, SettingLine& lines) {
+  if (limit > kMaxSettingLines) limit = kMaxSettingLines;
+  for (ShortText& slot : lines.Slot) slot.length = 0;
+  int counter = 1;
+  // The whole text is read even after the last wanted line, so that a file is
+  // always consumed the same way however many lines it holds.
+  while (!AtEndOfText(reader)) {
+    std::string_view line = ReadLineView(reader);
+    // Only the very first column makes a comment: " ;" is a counted line.
+    if (!line.empty() && line.front() == ';') continue;
+    std::int16_t semicolon = FindText(";", line);
+    std::string_view value = semicolon == 0 ? line : CopyView(line, 1, semicolon - 1);
+    if (counter <= limit) StoreText(lines.Slot[counter], value);
+    ++counter;
+  }
+}

@@ -1,0 +1,181 @@
+// Whole-program tests of where the settings file and the colour file are found,
+// and of the error-log lines they raise, in order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run/error_log.h"
+#include "support/board.h"
+#include "support/expected_stamp.h"
+#include "support/run_board.h"
+
+namespace {
+
+constexpr char kGoodSettings[] = "Test Board\r\n0\r\nCALLBAR.RPT\r\n";
+constexpr char kColours[] = "YELLOW\r\nBCYAN\r\nBRED\r\nWHITE\r\nMAGNETA\r\nYELLOW\r\nY\r\n";
+
+/// The error log of the run, "" when none was written.
+std::string ErrorLog(const Board& board) {
+  return board.WorkFileExists("callbar.err") ? board.ReadWorkFile("callbar.err") : "";
+}
+
+/// A directory of the board outside the program's and the current directory.
+std::string MakeOtherDir(const Board& board, const std::string& name) {
+  std::string dir = board.root + "/" + name;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The settings come from the argument, the colour file still from the program's
+// directory: the colour file beside the argument's settings file is not read.
+TEST(SettingsProgramTest, ArgumentSettingsColourFileStillFromProgramDir) {
+  Board board;
+  std::string other = MakeOtherDir(board, "other");
+  // The node line tells the two settings files apart: only the argument's is invalid.
+  WriteWholeFile(other + "/BOARD.CFG", "Other Board\r\nnone\r\nOTHER.RPT\r\n");
+  WriteWholeFile(other + "/CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.CFG", kGoodSettings);
+
+  RunResult run = RunBoard(board, {.arguments = {"../other/BOARD.CFG"}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ErrorLog(board),
+            ErrorLine(kNodeInvalid) + ErrorLine(kColoursMissing) + ErrorLine(kCallerLogMissing));
+}
+
+TEST(SettingsProgramTest, ColourFileInProgramDirIsFoundWithArgumentSettings) {
+  Board board;
+  std::string other = MakeOtherDir(board, "other");
+  WriteWholeFile(other + "/BOARD.CFG", kGoodSettings);
+  board.WriteProgramFile("CALLBAR.COL", kColours);
+
+  RunResult run = RunBoard(board, {.arguments = {other + "/BOARD.CFG"}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ErrorLog(board), ErrorLine(kCallerLogMissing));
+}
+
+// The report path is the argument's settings file's third line, taken from
+// the current directory.
+TEST(SettingsProgramTest, ReportGoesWhereArgumentSettingsSay) {
+  Board board;
+  std::string other = MakeOtherDir(board, "other");
+  WriteWholeFile(other + "/BOARD.CFG", "Other Board\r\n0 ;all\r\n../other/OUT.RPT\r\n");
+  board.WriteProgramFile("CALLBAR.CFG", kGoodSettings);
+  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteWorkFile("CALLERS.LOG", "");
+
+  RunResult run = RunBoard(board, {.arguments = {"../other/BOARD.CFG"}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ErrorLog(board), ErrorLine(kNodeInvalid));
+  ASSERT_TRUE(std::filesystem::exists(other + "/OUT.RPT"));
+  EXPECT_NE(ReadWholeFile(other + "/OUT.RPT").find("Other Board"), std::string::npos);
+  EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
+}
+
+// A settings file in the current directory is not the program's settings file.
+TEST(SettingsProgramTest, SettingsFileOnlyInCurrentDirIsNotUsed) {
+  Board board;
+  board.WriteWorkFile("CALLBAR.CFG", kGoodSettings);
+  board.WriteWorkFile("CALLBAR.COL", kColours);
+  board.WriteWorkFile("CALLERS.LOG", "");
+
+  RunResult run = RunBoard(board, {});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.screen, "");
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(ErrorLog(board), ErrorLine(kConfigMissing));
+  EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
+  EXPECT_EQ(board.ReadWorkFile("CALLERS.LOG"), "");
+}
+
+// The fixed names are found beside the program whatever their letter case.
+TEST(SettingsProgramTest, LowerCaseFilesNextToTheProgramAreFound) {
+  Board board;
+  board.WriteProgramFile("callbar.cfg", "Test Board\r\nx\r\nCALLBAR.RPT\r\n");
+  board.WriteProgramFile("callbar.col", kColours);
+
+  RunResult run = RunBoard(board, {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ErrorLog(board), ErrorLine(kNodeInvalid) + ErrorLine(kCallerLogMissing));
+}
+
+// The node error line is written before the colour file is looked for.
+TEST(SettingsProgramTest, NodeErrorLineStandsBeforeColourLine) {
+  Board board;
+  board.WriteProgramFile("CALLBAR.CFG", "Test Board\r\n5 ; the node\r\nCALLBAR.RPT\r\n");
+
+  RunResult run = RunBoard(board, {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ErrorLog(board),
+            ErrorLine(kNodeInvalid) + ErrorLine(kColoursMissing) + ErrorLine(kCallerLogMissing));
+}
+
+// A node number beyond 16 bits is refused instead of wrapping round to 0.
+TEST(SettingsProgramTest, NodeOutsideSixteenBitsIsLogged) {
+  Board board;
+  board.WriteProgramFile("CALLBAR.CFG", "Test Board\r\n65536\r\nCALLBAR.RPT\r\n");
+  board.WriteProgramFile("CALLBAR.COL", kColours);
+
+  RunResult run = RunBoard(board, {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ErrorLog(board), ErrorLine(kNodeInvalid) + ErrorLine(kCallerLogMissing));
+}
+
+// An argument naming a missing file ends the run; the program's own settings
+// file is no fallback.
+TEST(SettingsProgramTest, MissingArgumentFileEndsTheRun) {
+  Board board;
+  board.WriteProgramFile("CALLBAR.CFG", kGoodSettings);
+  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteWorkFile("CALLERS.LOG", "");
+
+  RunResult run = RunBoard(board, {.arguments = {"NOSUCH.CFG"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.screen, "");
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(ErrorLog(board), ErrorLine(kConfigMissing));
+  EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
+}
+
+// The argument is used as written: its letter case is not folded.
+TEST(SettingsProgramTest, ArgumentIsNotCaseFolded) {
+  Board board;
+  board.WriteWorkFile("BOARD.CFG", kGoodSettings);
+  board.WriteProgramFile("CALLBAR.COL", kColours);
+
+  RunResult run = RunBoard(board, {.arguments = {"board.cfg"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ErrorLog(board), ErrorLine(kConfigMissing));
+}
+
+// A deep directory works: the path is not cut to fit a short text.
+TEST(SettingsProgramTest, LongSettingsPathWorks) {
+  Board board;
+  std::string relative = "deep";
+  for (int i = 0; i < 8; ++i) relative += "/directory_level_" + std::to_string(i);
+  std::filesystem::create_directories(board.WorkPath(relative));
+  relative += "/SETTINGS.CFG";
+  ASSERT_GT(relative.size(), 79u);
+  WriteWholeFile(board.WorkPath(relative), "Test Board\r\n+x\r\nCALLBAR.RPT\r\n");
+  board.WriteProgramFile("CALLBAR.COL", kColours);
+
+  RunResult run = RunBoard(board, {.arguments = {relative}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ErrorLog(board), ErrorLine(kNodeInvalid) + ErrorLine(kCallerLogMissing));
+
+  RunResult absolute = RunBoard(board, {.arguments = {board.WorkPath(relative)}});
+  EXPECT_EQ(absolute.status, 0);
+}
+
+// Only the first argument names the settings file.
+TEST(SettingsProgramTest, LaterArgumentsAreIgnored) {
+  Board board;
+  board.WriteWorkFile("FIRST.CFG", kGoodSettings);
+  board.WriteProgramFile("CALLBAR.COL", kColours);
+
+  RunResult run = RunBoard(board, {.arguments = {"FIRST.CFG", "NOSUCH.CFG"}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ErrorLog(board), ErrorLine(kCallerLogMissing));
+}
+
+}  // namespace
