@@ -1,0 +1,222 @@
+#include "support/run_board.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// What the drain thread collects besides the screen.
+struct Streams {
+  std::string standard_output;
+  std::string standard_error;
+};
+
+/// A terminal that hands bytes through unchanged: no echo, no line editing, no
+/// output translation. Ctrl-C still raises SIGINT, and without flushing what the
+/// program has already written.
+termios TransparentTerminal() {
+  termios terminal = {};
+  terminal.c_iflag = 0;
+  terminal.c_oflag = 0;
+  terminal.c_cflag = CS8 | CREAD | CLOCAL;
+  terminal.c_lflag = ISIG | NOFLSH;
+  terminal.c_cc[VINTR] = 3;   // Ctrl-C
+  terminal.c_cc[VQUIT] = 28;  // Ctrl-backslash
+  terminal.c_cc[VMIN] = 1;
+  terminal.c_cc[VTIME] = 0;
+  cfsetispeed(&terminal, B38400);
+  cfsetospeed(&terminal, B38400);
+  return terminal;
+}
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    bool replaced = false;
+    for (const std::string& added : extra) {
+      std::size_t equals = added.find('=');
+      if (text.substr(0, equals + 1) == std::string_view(added).substr(0, equals + 1)) {
+        replaced = true;
+      }
+    }
+    if (!replaced) entries.emplace_back(text);
+  }
+  for (const std::string& added : extra) entries.push_back(added);
+  return entries;
+}
+
+std::vector<char*> PointerList(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+/// Reads the terminal and both pipes until each has reached its end.
+void DrainOutput(RunningProgram& program, int out_fd, int err_fd, Streams& streams) {
+  pollfd fds[3] = {{program.terminal, POLLIN, 0}, {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  int open_count = 3;
+  char bytes[4096];
+  while (open_count > 0) {
+    int ready = poll(fds, 3, 1000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    for (int i = 0; i < 3; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, bytes, sizeof bytes);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) {  // end of a pipe; EIO on the terminal once the program has closed it
+        fds[i].fd = -1;
+        --open_count;
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(program.mutex);
+      if (i == 0) program.screen.append(bytes, static_cast<std::size_t>(n));
+      if (i == 1) streams.standard_output.append(bytes, static_cast<std::size_t>(n));
+      if (i == 2) streams.standard_error.append(bytes, static_cast<std::size_t>(n));
+      program.changed.notify_all();
+    }
+  }
+  std::lock_guard<std::mutex> lock(program.mutex);
+  program.drained = true;
+  program.changed.notify_all();
+}
+
+void OpenToEverybody(const Board& board, bool writable_work_dir) {
+  chmod(board.root.c_str(), 0755);
+  chmod(board.program_dir.c_str(), 0755);
+  chmod(board.work_dir.c_str(), writable_work_dir ? 0777 : 0555);
+}
+
+}  // namespace
+
+std::string RunningProgram::Screen() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return screen;
+}
+
+bool RunningProgram::WaitForScreen(std::string_view text, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex);
+  return changed.wait_for(lock, timeout, [&] {
+    return screen.find(text) != std::string::npos || drained;
+  }) && screen.find(text) != std::string::npos;
+}
+
+void RunningProgram::SendBreak() { kill(pid, SIGINT); }
+
+void RunningProgram::TypeControlC() {
+  char control_c = 3;
+  while (write(terminal, &control_c, 1) < 0 && errno == EINTR) {
+  }
+}
+
+bool RunningProgram::Ended() {
+  if (reaped) return true;
+  int status = 0;
+  pid_t done = waitpid(pid, &status, WNOHANG);
+  if (done == pid) {
+    reaped = true;
+    wait_status = status;
+  }
+  return reaped;
+}
+
+RunResult RunBoard(const Board& board, const RunOptions& options) {
+  RunResult result;
+  // A program that ends while the test still feeds it a pipe must not end the test.
+  signal(SIGPIPE, SIG_IGN);
+  if (options.uid >= 0) OpenToEverybody(board, options.writable_work_dir);
+
+  std::vector<std::string> arguments = {board.binary};
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<std::string> environment = ChildEnvironment(options.environment);
+  std::vector<char*> argv = PointerList(arguments);
+  std::vector<char*> envp = PointerList(environment);
+
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "cannot make pipes";
+    return result;
+  }
+  termios terminal = TransparentTerminal();
+  winsize window = {};
+  window.ws_row = 25;
+  window.ws_col = 80;
+
+  RunningProgram program;
+  pid_t pid = forkpty(&program.terminal, nullptr, &terminal, &window);
+  if (pid < 0) {
+    ADD_FAILURE() << "forkpty failed: " << strerror(errno);
+    return result;
+  }
+  if (pid == 0) {
+    // The child: only calls that are safe between fork and exec.
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(board.work_dir.c_str()) != 0) _exit(126);
+    if (options.uid >= 0) {
+      gid_t gid = static_cast<gid_t>(options.uid);
+      if (setgroups(1, &gid) != 0 || setgid(gid) != 0 ||
+          setuid(static_cast<uid_t>(options.uid)) != 0) {
+        _exit(126);
+      }
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  program.pid = pid;
+  fcntl(program.terminal, F_SETFD, FD_CLOEXEC);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+
+  Streams streams;
+  std::thread drain(DrainOutput, std::ref(program), out_pipe[0], err_pipe[0], std::ref(streams));
+
+  if (options.while_running) options.while_running(program);
+
+  auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  while (!program.Ended()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &program.wait_status, 0);
+      program.reaped = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  drain.join();
+  close(program.terminal);
+  close(out_pipe[0]);
+  close(err_pipe[0]);
+
+  if (WIFEXITED(program.wait_status)) result.status = WEXITSTATUS(program.wait_status);
+  if (WIFSIGNALED(program.wait_status)) result.signal = WTERMSIG(program.wait_status);
+  result.screen = program.screen;
+  result.standard_output = streams.standard_output;
+  result.standard_error = streams.standard_error;
+  EXPECT_FALSE(result.timed_out) << "the program did not end within " << options.timeout.count()
+                                 << " s";
+  return result;
+}
