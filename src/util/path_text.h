@@ -21,7 +21,7 @@ inline std::string_view PathView(const PathText& path) {
 /// Appends `piece`; returns false (and leaves the path unchanged) when it would not fit.
 inline bool JoinPath(PathText& path, std::string_view piece) {
   if (piece.size() > kPathCapacity - path.length) return false;
-  std::memcpy(path.chars + path.length, piece.data(), piece.size());
+  if (!piece.empty()) std::memcpy(path.chars + path.length, piece.data(), piece.size());
   path.length += piece.size();
   path.chars[path.length] = '\0';
   return true;
