@@ -50,6 +50,7 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
     bool replaced = false;
     for (const std::string& added : extra) {
       std::size_t equals = added.find('=');
+      if (equals == std::string::npos) continue;
       if (text.substr(0, equals + 1) == std::string_view(added).substr(0, equals + 1)) {
         replaced = true;
       }
@@ -163,6 +164,7 @@ RunResult RunBoard(const Board& board, const RunOptions& options) {
   pid_t pid = forkpty(&program.terminal, nullptr, &terminal, &window);
   if (pid < 0) {
     ADD_FAILURE() << "forkpty failed: " << strerror(errno);
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
     return result;
   }
   if (pid == 0) {

@@ -16,8 +16,9 @@
 // files the test wrote stay owned by root, so a file made read-only with chmod is
 // really read-only for the program.
 //
-// `while_running` is called once the program has started, with the program still
-// running; it can wait for screen text, press Ctrl-Break or feed a FIFO:
+// `while_running` is called once the program has started, while the harness keeps
+// draining its output (the program may have ended already); it can wait for screen
+// text, press Ctrl-Break or feed a FIFO:
 //
 //   options.while_running = [](RunningProgram& program) {
 //     ASSERT_TRUE(program.WaitForScreen("Processing"));
