@@ -1,5 +1,7 @@
 #include "calllog/read_caller_log.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -13,12 +15,6 @@
 
 namespace {
 
-constexpr std::string_view kCallerMark = "CALLER #";
-
-/// The connect-speed tokens, in SpeedCount order.
-constexpr std::string_view kSpeedTokens[kSpeedCount] = {"LOCAL", "300",  "1200",  "2400",
-                                                        "4800",  "9600", "14400", "16800"};
-
 /// Adds 1 to a counter; past 2147483647 it wraps to -2147483648.
 void AddOne(std::int32_t& counter) {
   counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
@@ -26,37 +22,90 @@ void AddOne(std::int32_t& counter) {
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool Holds(std::string_view line, std::string_view pattern) {
-  return line.find(pattern) != std::string_view::npos;
+constexpr std::size_t kNowhere = std::string_view::npos;
+
+/// A text to look for, and which of its characters is sought first: one that is
+/// rare in caller logs, so that few places need a full comparison.
+struct Pattern {
+  std::string_view text;
+  std::size_t anchor = 0;
+};
+
+constexpr Pattern kCallerMark = {"CALLER #", 7};  // '#'
+constexpr Pattern kAtMark = {" at ", 2};          // 't'
+constexpr Pattern kOnMark = {" on ", 2};          // 'n'
+constexpr Pattern kErrorCorrection = {"Error Correction"};
+constexpr Pattern kAnsi = {"ANSI"};
+constexpr Pattern kLocalToken = {"LOCAL"};
+
+/// Where the first occurrence of `pattern` in `line` at or after `from` begins,
+/// or kNowhere.
+std::size_t FindPattern(std::string_view line, const Pattern& pattern, std::size_t from = 0) {
+  const std::size_t size = pattern.text.size();
+  if (line.size() < size || from > line.size() - size) return kNowhere;
+  const char* begin = line.data();
+  const char* last = begin + (line.size() - size) + pattern.anchor;  // last possible anchor
+  const char* probe = begin + from + pattern.anchor;
+  const char sought = pattern.text[pattern.anchor];
+  while (probe <= last) {
+    const void* found = std::memchr(probe, sought, static_cast<std::size_t>(last - probe) + 1);
+    if (found == nullptr) return kNowhere;
+    const char* start = static_cast<const char*>(found) - pattern.anchor;
+    if (std::memcmp(start, pattern.text.data(), size) == 0) {
+      return static_cast<std::size_t>(start - begin);
+    }
+    probe = static_cast<const char*>(found) + 1;
+  }
+  return kNowhere;
 }
 
-/// True when `line` holds "CALLER #". Almost every line of a log is looked at
-/// here, so the rare '#' is sought first and only then the text in front of it.
-bool HoldsCallerMark(std::string_view line) {
-  constexpr std::size_t kLead = kCallerMark.size() - 1;  // "CALLER " in front of the '#'
-  if (line.size() < kCallerMark.size()) return false;
-  const char* end = line.data() + line.size();
-  const char* from = line.data() + kLead;
-  while (from < end) {
-    const void* found = std::memchr(from, '#', static_cast<std::size_t>(end - from));
-    if (found == nullptr) return false;
-    const char* hash = static_cast<const char*>(found);
-    if (std::memcmp(hash - kLead, kCallerMark.data(), kLead) == 0) return true;
-    from = hash + 1;
-  }
-  return false;
+bool Holds(std::string_view line, const Pattern& pattern) {
+  return FindPattern(line, pattern) != kNowhere;
 }
 
 /// True when `detail` holds `marker` at a place where no decimal digit follows it,
 /// so that node 1 does not take the calls of nodes 10 to 19.
-bool HoldsNodeMarker(std::string_view detail, std::string_view marker) {
-  std::size_t at = detail.find(marker);
-  while (at != std::string_view::npos) {
-    std::size_t after = at + marker.size();
+bool HoldsNodeMarker(std::string_view detail, const Pattern& marker) {
+  std::size_t at = FindPattern(detail, marker);
+  while (at != kNowhere) {
+    std::size_t after = at + marker.text.size();
     if (after == detail.size() || !IsDecimalDigit(detail[after])) return true;
-    at = detail.find(marker, at + 1);
+    at = FindPattern(detail, marker, at + 1);
   }
   return false;
+}
+
+/// The SpeedCount entries whose tokens ("LOCAL", "300", "1200", "2400", "4800",
+/// "9600", "14400", "16800") the detail line holds, one bit per entry. Every
+/// number token ends in "00", so only the places of "00" are looked at, and the
+/// characters in front of each tell which tokens end there.
+unsigned FindSpeedTokens(std::string_view detail) {
+  unsigned found = Holds(detail, kLocalToken) ? 1u << kLocal : 0u;
+  const char* begin = detail.data();
+  const char* end = begin + detail.size();
+  const char* probe = begin;
+  while (end - probe >= 2) {
+    const void* zero = std::memchr(probe, '0', static_cast<std::size_t>(end - probe) - 1);
+    if (zero == nullptr) break;
+    const char* pair = static_cast<const char*>(zero);
+    probe = pair + 1;
+    if (pair[1] != '0') continue;
+    const std::size_t lead = static_cast<std::size_t>(pair - begin);
+    if (lead >= 1 && pair[-1] == '3') found |= 1u << k300;
+    if (lead >= 2) {
+      std::string_view two(pair - 2, 2);
+      if (two == "12") found |= 1u << k1200;
+      if (two == "24") found |= 1u << k2400;
+      if (two == "48") found |= 1u << k4800;
+      if (two == "96") found |= 1u << k9600;
+    }
+    if (lead >= 3) {
+      std::string_view three(pair - 3, 3);
+      if (three == "144") found |= 1u << k14400;
+      if (three == "168") found |= 1u << k16800;
+    }
+  }
+  return found;
 }
 
 /// Where the pass stands: the log, and a header met while a record's lines were
@@ -74,7 +123,7 @@ struct PassState {
 std::string_view ReadRecordLine(PassState& state) {
   if (state.record_ended) return std::string_view();
   std::string_view line = ReadLineView(*state.reader);
-  if (!HoldsCallerMark(line)) return line;
+  if (!Holds(line, kCallerMark)) return line;
   // The header must outlive later reads of the log, so it is kept in its own text.
   StoreText(state.next_header, line);
   state.has_next_header = true;
@@ -82,23 +131,31 @@ std::string_view ReadRecordLine(PassState& state) {
   return std::string_view();
 }
 
+/// What follows the first occurrence of `mark`; without one, the line from its
+/// fourth character on, as if the mark had stood at its front.
+std::string_view AfterMark(std::string_view detail, const Pattern& mark) {
+  std::size_t at = FindPattern(detail, mark);
+  std::size_t cut = at == kNowhere ? mark.text.size() - 1 : at + mark.text.size();
+  return detail.substr(std::min(cut, detail.size()));
+}
+
 /// The date text of a stripped detail line: the eight characters after " on "
-/// with the century put in front of the seventh. Years 00 to 68 are of this
-/// century, every other piece of the last.
+/// with the century put in front of the seventh (or after a shorter piece).
+/// Years 00 to 68 are of this century, every other piece of the last.
 ShortText CutCallDate(std::string_view detail) {
-  std::int16_t on = FindText(" on ", detail);
-  std::string_view piece = CopyView(detail, static_cast<std::int16_t>(on + 4), 8);
+  std::string_view piece = CopyView(AfterMark(detail, kOnMark), 1, 8);
   bool this_century = piece.size() >= 8 && IsDecimalDigit(piece[6]) && IsDecimalDigit(piece[7]) &&
                       (piece[6] - '0') * 10 + (piece[7] - '0') <= 68;
-  ShortText date = MakeText(piece);
-  InsertText(this_century ? "20" : "19", date, 7);
+  ShortText date;
+  StoreText(date, piece.substr(0, 6));
+  JoinText(date, this_century ? "20" : "19");
+  JoinText(date, piece.substr(std::min<std::size_t>(6, piece.size())));
   return date;
 }
 
 /// The hour of a stripped detail line: the two characters after " at ".
 std::int32_t CutCallHour(std::string_view detail) {
-  std::int16_t at = FindText(" at ", detail);
-  return ParseInteger(CopyView(detail, static_cast<std::int16_t>(at + 4), 2)).value;
+  return ParseInteger(CopyView(AfterMark(detail, kAtMark), 1, 2)).value;
 }
 
 /// Counts one call from its stripped detail line, then reads the record's third
@@ -109,26 +166,30 @@ void CountCall(PassState& state, std::string_view detail, CallTally& tally) {
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
 
   ShortText date = CutCallDate(detail);
-  double day = DayNumber(TextView(date));
   if (tally.FirstRecord) {
-    tally.FirstDate = date;
-    tally.FirstDay = day;
+    StoreText(tally.FirstDate, TextView(date));
+    tally.FirstDay = DayNumber(TextView(date));
+    StoreText(tally.LastDate, TextView(date));
+    tally.LastDay = tally.FirstDay;
+  } else if (!TextEquals(tally.LastDate, TextView(date))) {
+    // Most calls share the date of the call before; its day number stands.
+    StoreText(tally.LastDate, TextView(date));
+    tally.LastDay = DayNumber(TextView(date));
   }
-  tally.LastDate = date;
-  tally.LastDay = day;
 
+  unsigned speeds = FindSpeedTokens(detail);
   for (int speed = 0; speed < kSpeedCount; ++speed) {
-    if (Holds(detail, kSpeedTokens[speed])) AddOne(tally.SpeedCount[speed]);
+    if (speeds & (1u << speed)) AddOne(tally.SpeedCount[speed]);
   }
   tally.FirstRecord = false;
 
   // The detail line is not looked at again: the next read may overwrite it.
   std::string_view ansi_line = ReadRecordLine(state);
-  if (Holds(ansi_line, "Error Correction")) {
+  if (Holds(ansi_line, kErrorCorrection)) {
     AddOne(tally.EcCount);
     ansi_line = ReadRecordLine(state);
   }
-  if (Holds(ansi_line, "ANSI")) AddOne(tally.AnsiCount);
+  if (Holds(ansi_line, kAnsi)) AddOne(tally.AnsiCount);
 }
 
 /// Rewrites the progress line in one write. Without a terminal nothing is
@@ -161,7 +222,7 @@ void TallyCallerLog(TextReader& reader, const RunSettings& settings, CallTally& 
     } else {
       if (AtEndOfText(reader)) break;
       header = ReadLineView(reader);
-      if (!HoldsCallerMark(header)) continue;
+      if (!Holds(header, kCallerMark)) continue;
     }
     state.record_ended = false;
 
@@ -174,7 +235,7 @@ void TallyCallerLog(TextReader& reader, const RunSettings& settings, CallTally& 
       CountCall(state, StripLeadingView(ReadRecordLine(state)), tally);
     } else {
       std::string_view detail = StripLeadingView(ReadRecordLine(state));
-      if (HoldsNodeMarker(detail, TextView(node_marker))) {
+      if (HoldsNodeMarker(detail, {TextView(node_marker), 0})) {
         AddOne(tally.LastCaller);
         CountCall(state, detail, tally);
       }

@@ -48,6 +48,16 @@ const std::vector<LogCase>& LogCases() {
       {.name = "no header at all",
        .lines = {"Welcome to the board", "at 10:00 on 03-15-94 LOCAL"},
        .first_record = true},
+      {.name = "only the exact mark opens a record",
+       .lines = {"caller # 1", "CALLER#2", "CALLER  # 3", "CALLER ", "#", "CALLER_#", "ANSI"},
+       .first_record = true},
+      {.name = "a mark that ends the line opens a record",
+       .lines = {"## CALLER #", "A at 10:00 on 03-15-94", ""},
+       .hours = {{10, 1}},
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
       {.name = "full record",
        .lines = {"CALLER # 15", "JOHN DOE at 14:23 on 03-15-94 Node 1 14400", "Error Correction",
                  "ANSI graphics", "Logoff"},
@@ -403,6 +413,42 @@ TEST_F(CallerLogFileTest, TalliesEachLogReadFromAFile) {
       ReadCallerLog(reader, settings, tally);
       ExpectTally(tally, c);
       EXPECT_LT(reader.file.descriptor, 0) << "the log is closed";
+    }
+  }
+}
+
+TEST(ReadCallerLogTest, SpeedTokensAreFoundAnywhereInTheDetailLine) {
+  struct SpeedCase {
+    std::string_view detail;
+    std::array<std::int32_t, kSpeedCount> speeds;  // LOCAL 300 1200 2400 4800 9600 14400 16800
+  };
+  const SpeedCase cases[] = {
+      {"300", {0, 1, 0, 0, 0, 0, 0, 0}},
+      {"1200", {0, 0, 1, 0, 0, 0, 0, 0}},
+      {"x3000y", {0, 1, 0, 0, 0, 0, 0, 0}},
+      {"12400", {0, 0, 0, 1, 0, 0, 0, 0}},
+      {"14400", {0, 0, 0, 0, 0, 0, 1, 0}},
+      {"16800", {0, 0, 0, 0, 0, 0, 0, 1}},
+      {"at 9:00 4800", {0, 0, 0, 0, 1, 0, 0, 0}},
+      {"ends in 9600", {0, 0, 0, 0, 0, 1, 0, 0}},
+      {"28800 33600 57600 38400 19200", {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"LOCAL/2400", {1, 0, 0, 1, 0, 0, 0, 0}},
+      {"local LOCA 00 0 30 0", {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"1300 and 1200 and 1200", {0, 1, 1, 0, 0, 0, 0, 0}},
+      {"00", {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"", {0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const SpeedCase& c : cases) {
+    SCOPED_TRACE(c.detail);
+    std::string log = "CALLER # 1\r\n" + std::string(c.detail) + "\r\n\r\n";
+    TextReader reader;
+    AttachMemoryText(reader, log.data(), log.size());
+    RunSettings settings = SettingsFor("");
+    CallTally tally;
+    ResetTally(tally);
+    TallyCallerLog(reader, settings, tally);
+    for (int speed = 0; speed < kSpeedCount; ++speed) {
+      EXPECT_EQ(tally.SpeedCount[speed], c.speeds[speed]) << "speed entry " << speed;
     }
   }
 }
