@@ -1,0 +1,61 @@
+// The picture of the graph: the box, the scale rows, the hour axis and the title.
+#include "report/canvas.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr char kTopLeft = static_cast<char>(0xC9);      // ╔
+constexpr char kTopRight = static_cast<char>(0xBB);     // ╗
+constexpr char kDoubleBar = static_cast<char>(0xCD);    // ═
+constexpr char kScaleLeft = static_cast<char>(0xD7);    // ╫
+constexpr char kScaleRight = static_cast<char>(0xB6);   // ╢
+constexpr char kSingleBar = static_cast<char>(0xC4);    // ─
+constexpr char kSide = static_cast<char>(0xBA);         // ║
+constexpr char kBottomLeft = static_cast<char>(0xC8);   // ╚
+constexpr char kBottomRight = static_cast<char>(0xBC);  // ╝
+
+constexpr std::string_view kTitleFront = "\xB5 CallBar: Statistics For ";  // ╡ first
+constexpr std::string_view kTitleBack = " \xC6";                           // ╞ last
+
+// The longest name whose title still fits the 74 columns from column 5 to 78.
+constexpr int kLongestTitleName = 46;
+
+constexpr std::string_view kHourAxis =
+    "       00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21 22 23";
+
+/// A 79-column row: five margin spaces, the left edge, 72 fill characters, the right edge.
+void FillRow(CanvasRow& row, char left, char fill, char right) {
+  for (int i = 0; i < 5; ++i) row.chars[i] = ' ';
+  row.chars[5] = left;
+  for (int i = 6; i < kCanvasWidth - 1; ++i) row.chars[i] = fill;
+  row.chars[kCanvasWidth - 1] = right;
+  row.length = kCanvasWidth;
+}
+
+/// Centres the title on the top border; a name too long for it keeps its first 46 characters.
+void PlaceTitle(const ShortText& system_name, CanvasRow& row) {
+  std::string_view name = TextView(system_name);
+  if (name.size() > kLongestTitleName) name = name.substr(0, kLongestTitleName);
+  const int length = static_cast<int>(kTitleFront.size() + name.size() + kTitleBack.size());
+  int column = ((74 - length) / 2) + 5;
+  for (char c : kTitleFront) SetCharAt(row, column++, c);
+  for (char c : name) SetCharAt(row, column++, c);
+  for (char c : kTitleBack) SetCharAt(row, column++, c);
+}
+
+}  // namespace
+
+void BuildCanvas(const ShortText& system_name, Canvas& canvas) {
+  FillRow(canvas.Row[1], kTopLeft, kDoubleBar, kTopRight);
+  for (int row = 2; row <= 16; ++row) {
+    if (row == 2 || row == 7 || row == 12) {
+      FillRow(canvas.Row[row], kScaleLeft, kSingleBar, kScaleRight);
+    } else {
+      FillRow(canvas.Row[row], kSide, ' ', kSide);
+    }
+  }
+  FillRow(canvas.Row[17], kBottomLeft, kDoubleBar, kBottomRight);
+  StoreText(canvas.Row[18], kHourAxis);
+  PlaceTitle(system_name, canvas.Row[1]);
+}

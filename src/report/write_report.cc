@@ -1,0 +1,63 @@
+// The report phase: the graph and the totals on the screen, then in the report file.
+#include "report/write_report.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "report/hour_bars.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// A path longer than this is cut: the report file is named by its first 79 characters.
+constexpr std::size_t kLongestReportPath = 79;
+
+/// Adds bytes to the report; the buffer holds any report, whatever its counts.
+void JoinBytes(ReportBytes& report, std::string_view bytes) {
+  std::size_t room = sizeof(report.bytes) - report.length;
+  std::size_t n = bytes.size() < room ? bytes.size() : room;
+  std::memcpy(report.bytes + report.length, bytes.data(), n);
+  report.length += n;
+}
+
+void JoinLine(ReportBytes& report, std::string_view line) {
+  JoinBytes(report, line);
+  JoinBytes(report, kLineEnd);
+}
+
+}  // namespace
+
+void ComposeReport(const Canvas& canvas, const StatisticsBlock& block, ReportBytes& report) {
+  report.length = 0;
+  JoinLine(report, "\x02");
+  for (int row = 1; row <= kCanvasRows; ++row) JoinLine(report, TextView(canvas.Row[row]));
+  for (const ShortText& line : block.Line) JoinLine(report, TextView(line));
+}
+
+void WriteReport(const RunSettings& settings, const CallTally& tally, Canvas& canvas) {
+  ConsoleClearScreen();
+  ConsoleWrite("Processing Graph Now. . .\r\n");
+  DrawHourBars(tally, canvas);
+
+  StatisticsBlock block;
+  FormatStatisticsBlock(tally, settings.AllNodes, block);
+  static ReportBytes report;
+  ComposeReport(canvas, block, report);
+
+  // The screen gets the same 22 lines as the file, without the file's first line.
+  const std::string_view file_bytes(report.bytes, report.length);
+  ConsoleWrite(file_bytes.substr(3));
+
+  if (settings.ReportPath.length == 0) {
+    WriteStandardOutput(file_bytes);
+    return;
+  }
+  char path[kLongestReportPath + 1];
+  std::string_view name = TextView(settings.ReportPath).substr(0, kLongestReportPath);
+  std::memcpy(path, name.data(), name.size());
+  path[name.size()] = '\0';
+  ReplaceFileContents(path, file_bytes);
+}
