@@ -168,6 +168,9 @@ void SetUpConsole() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A write past a file-size limit then fails with EFBIG, a write fault, instead of
+  // killing the run and leaving a temporary report file behind.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 
   if (terminal < 0) {
     do {

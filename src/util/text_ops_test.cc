@@ -106,7 +106,8 @@ TEST(TextOpsTest, InsertTextClampsAndCuts) {
     InsertText(c.piece, t, static_cast<std::int16_t>(c.index));
     EXPECT_EQ(Str(t), c.out) << c.piece << " " << c.text << " " << c.index;
   }
-  ShortText full = MakeText(std::string(254, 'a') + "b");
+  const std::string source = std::string(254, 'a') + "b";
+  ShortText full = MakeText(source);
   InsertText("XYZ", full, 2);
   EXPECT_EQ(full.length, 255);
   EXPECT_EQ(Str(full).substr(0, 5), "aXYZa");
