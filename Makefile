@@ -47,3 +47,17 @@ asan:
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+
+# The fuzz targets of fuzz/, in a clang build of their own; each runs FUZZ_SECONDS.
+#   make fuzz                  every target for 60 seconds
+#   make fuzz FUZZ_SECONDS=1800
+FUZZ_DIR := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := line_reader_fuzzer settings_fuzzer report_fuzzer
+
+.PHONY: fuzz
+fuzz:
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCALLBAR_FUZZ=ON -DCALLBAR_TESTS=OFF -DCALLBAR_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target $(FUZZ_TARGETS)
+	fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)

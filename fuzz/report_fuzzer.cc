@@ -1,0 +1,282 @@
+// Fuzzes the whole analysis-and-report path on a caller log held in memory: the
+// tally, the canvas with the board's name, the hour bars, the statistics block
+// and the report file's bytes.
+//
+// Input: byte 1 is the length of the board name, byte 2 holds the length of the
+// node line (bits 0 to 2) and a flag (bit 3) that replaces the counters after
+// the pass by 152 raw bytes, so that counts no small log can reach are drawn
+// too. Then come the node line, the name, the raw counters if flagged, and the
+// rest is the caller log.
+#include <cinttypes>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "calllog/call_tally.h"
+#include "calllog/read_caller_log.h"
+#include "line_rule.h"
+#include "report/canvas.h"
+#include "report/hour_bars.h"
+#include "report/statistics_block.h"
+#include "report/write_report.h"
+#include "settings/load_settings.h"
+#include "settings/run_settings.h"
+#include "settings/setting_lines.h"
+#include "util/line_reader.h"
+#include "util/short_text.h"
+
+namespace {
+
+constexpr char kBarCell = static_cast<char>(0xDB);    // █
+constexpr char kBelowZero = static_cast<char>(0xDC);  // ▄
+constexpr char kTopRight = static_cast<char>(0xBB);   // ╗
+constexpr int kCounterCount = 24 + kSpeedCount + 4;
+
+/// Takes up to `count` bytes off the front of the input.
+std::string_view TakeBytes(std::string_view& input, std::size_t count) {
+  std::string_view piece = input.substr(0, count);
+  input.remove_prefix(piece.size());
+  return piece;
+}
+
+/// A settings value as the line reader would give it: no carriage return, no byte 26.
+ShortText SettingValue(std::string_view bytes) {
+  ShortText text = MakeText(bytes);
+  for (int i = 0; i < text.length; ++i) {
+    if (text.chars[i] == '\r' || text.chars[i] == '\x1A') text.chars[i] = ' ';
+  }
+  return text;
+}
+
+std::int32_t RawCounter(std::string_view bytes, int index) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, bytes.data() + 4 * index, 4);
+  return static_cast<std::int32_t>(value);
+}
+
+/// Overwrites the counters with raw values; hour counts are never negative.
+void ReplaceCounters(std::string_view bytes, CallTally& tally) {
+  int index = 0;
+  for (std::int32_t& count : tally.HourCount) count = RawCounter(bytes, index++) & 0x7FFFFFFF;
+  for (std::int32_t& count : tally.SpeedCount) count = RawCounter(bytes, index++);
+  tally.EcCount = RawCounter(bytes, index++);
+  tally.AnsiCount = RawCounter(bytes, index++);
+  tally.FirstCaller = RawCounter(bytes, index++);
+  tally.LastCaller = RawCounter(bytes, index++);
+}
+
+std::size_t CountOccurrences(std::string_view text, std::string_view pattern) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(pattern); at != std::string_view::npos;
+       at = text.find(pattern, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+/// No counter exceeds the number of headers the log can hold.
+void CheckTally(const CallTally& tally, const RunSettings& settings, std::size_t headers) {
+  const auto within = [headers](std::int32_t count) {
+    return count >= 0 && static_cast<std::size_t>(count) <= headers;
+  };
+  std::size_t hours = 0;
+  for (std::int32_t count : tally.HourCount) {
+    FUZZ_CHECK(within(count));
+    hours += static_cast<std::size_t>(count);
+  }
+  FUZZ_CHECK(hours <= headers);
+  for (std::int32_t count : tally.SpeedCount) FUZZ_CHECK(within(count));
+  FUZZ_CHECK(within(tally.EcCount));
+  FUZZ_CHECK(within(tally.AnsiCount));
+  FUZZ_CHECK(tally.AnsiCount + tally.EcCount <= static_cast<std::int64_t>(2 * headers));
+  if (!settings.AllNodes) {
+    FUZZ_CHECK(tally.FirstCaller == 0);
+    FUZZ_CHECK(within(tally.LastCaller));
+    FUZZ_CHECK(tally.FirstRecord == (tally.LastCaller == 0));
+  }
+  FUZZ_CHECK(tally.FirstDate.length <= 10);
+  FUZZ_CHECK(tally.LastDate.length <= 10);
+  if (tally.FirstRecord) {
+    FUZZ_CHECK(hours == 0 && tally.FirstDate.length == 0 && tally.LastDate.length == 0);
+    FUZZ_CHECK(tally.FirstDay == 0 && tally.LastDay == 0);
+  }
+}
+
+/// The canvas as built: 79-character rows, a 78-character hour axis, the right
+/// corner kept, and the title centred when the name fits.
+void CheckBuiltCanvas(const Canvas& canvas, const ShortText& name) {
+  for (int row = 1; row < kCanvasRows; ++row) FUZZ_CHECK(canvas.Row[row].length == kCanvasWidth);
+  FUZZ_CHECK(canvas.Row[18].length == 78);
+  FUZZ_CHECK(CharAt(canvas.Row[1], kCanvasWidth) == kTopRight);
+  if (name.length > 46) return;
+  const std::string_view row = TextView(canvas.Row[1]);
+  const int length = name.length + 28;
+  const std::size_t start = static_cast<std::size_t>((74 - length) / 2 + 5);
+  FUZZ_CHECK(row.substr(start - 1, 26) == "\xB5 CallBar: Statistics For ");  // ╡
+  FUZZ_CHECK(row.substr(start - 1 + 26, name.length) == TextView(name));
+  FUZZ_CHECK(row.substr(start - 1 + 26 + name.length, 2) == " \xC6");  // ╞
+}
+
+/// The hour values after scaling, by the passes themselves while they are few.
+void ScaleHours(const CallTally& tally, std::int64_t (&value)[24]) {
+  std::int64_t peak = 0;
+  for (int hour = 0; hour < 24; ++hour) {
+    value[hour] = tally.HourCount[hour];
+    if (value[hour] > peak) peak = value[hour];
+  }
+  if (peak <= 15) return;
+  if (peak <= 5000) {
+    do {
+      peak = 0;
+      for (std::int64_t& v : value) {
+        if (v > 0) v -= 5;
+        if (v > peak) peak = v;
+      }
+    } while (peak > 15);
+    return;
+  }
+  const std::int64_t passes = (peak - 15 + 4) / 5;
+  for (std::int64_t& v : value) {
+    if (v > 5 * passes) {
+      v -= 5 * passes;
+    } else if (v > 0) {
+      v = v % 5 == 0 ? 0 : v % 5 - 5;
+    }
+  }
+}
+
+/// A scale label in columns 1 to 5 of `row`, or the margin unchanged.
+void ExpectLabel(CanvasRow& row, std::int64_t value) {
+  char digits[24];
+  int n = std::snprintf(digits, sizeof digits, "%" PRId64, value);
+  if (n > 5) n = 5;
+  int column = n == 5 ? 1 : 2;
+  for (int i = 0; i < n; ++i) SetCharAt(row, column++, digits[i]);
+}
+
+/// Every cell of the drawn canvas: what the bars, markers and labels put there,
+/// and elsewhere what the built canvas held.
+void CheckDrawnCanvas(const Canvas& built, const Canvas& drawn, const CallTally& tally) {
+  Canvas expected = built;
+  std::int64_t value[24];
+  ScaleHours(tally, value);
+  std::int64_t peak = 0;
+  for (std::int32_t count : tally.HourCount) peak = count > peak ? count : peak;
+  const std::int64_t top = peak <= 15 ? 15 : peak;
+  ExpectLabel(expected.Row[2], top);
+  ExpectLabel(expected.Row[7], top - 5);
+  ExpectLabel(expected.Row[12], top - 10);
+  for (int hour = 0; hour < 24; ++hour) {
+    for (int level = 1; level <= 15; ++level) {
+      char cell = 0;
+      if (value[hour] >= level) cell = kBarCell;
+      if (value[hour] < 0 && level == 1) cell = kBelowZero;
+      if (cell == 0) continue;
+      SetCharAt(expected.Row[17 - level], 8 + 3 * hour, cell);
+      SetCharAt(expected.Row[17 - level], 9 + 3 * hour, cell);
+    }
+  }
+  for (int row = 1; row <= kCanvasRows; ++row) {
+    FUZZ_CHECK(TextView(drawn.Row[row]) == TextView(expected.Row[row]));
+  }
+}
+
+/// The four lines of totals, formatted here on their own.
+void CheckStatistics(const StatisticsBlock& block, const CallTally& tally, bool all_nodes) {
+  const std::int32_t calls = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(tally.LastCaller) - static_cast<std::uint32_t>(tally.FirstCaller) +
+      (all_nodes ? 1u : 0u));
+  const std::int32_t* speed = tally.SpeedCount;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "\xB3 Local: %4" PRId32 " \xB3  300: %4" PRId32 " \xB3  1200: %4" PRId32
+                " \xB3  2400: %4" PRId32 " \xB3Number of Calls: %4" PRId32 " \xB3",
+                speed[kLocal], speed[k300], speed[k1200], speed[k2400], calls);
+  FUZZ_CHECK(TextView(block.Line[0]) == line);
+  std::snprintf(line, sizeof line,
+                "\xB3  4800: %4" PRId32 " \xB3 9600: %4" PRId32 " \xB3 14400: %4" PRId32
+                " \xB3 16800: %4" PRId32 " \xB3 Days in report: %4.0f \xB3",
+                speed[k4800], speed[k9600], speed[k14400], speed[k16800],
+                tally.LastDay - tally.FirstDay + 1);
+  FUZZ_CHECK(TextView(block.Line[1]) == std::string_view(line).substr(0, 255));
+  // The dates may hold any byte, a zero too, so they are joined, not formatted.
+  std::string expected;
+  std::snprintf(line, sizeof line, "\xB3 Error Correction Connects: %7" PRId32, tally.EcCount);
+  expected.assign(line).append("     \xB3 Reports Generated From: ");
+  expected.append(TextView(tally.FirstDate)).append(" \xB3");
+  FUZZ_CHECK(TextView(block.Line[2]) == expected);
+  std::snprintf(line, sizeof line, "\xB3 ANSI Graphics Selected By: %7" PRId32, tally.AnsiCount);
+  expected.assign(line).append("     \xB3                     To: ");
+  expected.append(TextView(tally.LastDate)).append(" \xB3");
+  FUZZ_CHECK(TextView(block.Line[3]) == expected);
+}
+
+/// The report file: byte 2, the 18 rows and the 4 lines, each whole and ended by CR LF.
+void CheckReport(const ReportBytes& report, const Canvas& canvas, const StatisticsBlock& block) {
+  std::string_view bytes(report.bytes, report.length);
+  FUZZ_CHECK(bytes.substr(0, 3) == "\x02\r\n");
+  bytes.remove_prefix(3);
+  const auto take_line = [&bytes](std::string_view line) {
+    FUZZ_CHECK(bytes.substr(0, line.size()) == line);
+    FUZZ_CHECK(bytes.substr(line.size(), 2) == "\r\n");
+    bytes.remove_prefix(line.size() + 2);
+  };
+  for (int row = 1; row <= kCanvasRows; ++row) take_line(TextView(canvas.Row[row]));
+  for (const ShortText& line : block.Line) take_line(TextView(line));
+  FUZZ_CHECK(bytes.empty());
+  FUZZ_CHECK(CountOccurrences(std::string_view(report.bytes, report.length), "\r\n") == 23);
+  FUZZ_CHECK(CountOccurrences(std::string_view(report.bytes, report.length), "\r") == 23);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t name_length = static_cast<unsigned char>(input[0]);
+  const unsigned flags = static_cast<unsigned char>(input[1]);
+  input.remove_prefix(2);
+  SettingLine lines;
+  lines.Slot[2] = SettingValue(TakeBytes(input, flags & 7));
+  lines.Slot[1] = SettingValue(TakeBytes(input, name_length));
+  std::string_view counters;
+  if (flags & 8) {
+    counters = TakeBytes(input, 4 * kCounterCount);
+    if (counters.size() < 4 * kCounterCount) return 0;
+  }
+  const std::string_view log = input;
+
+  static RunSettings settings;
+  FillSettings(lines, settings);
+
+  static CallTally tally;
+  ResetTally(tally);
+  TextReader reader;
+  AttachMemoryText(reader, log.data(), log.size());
+  TallyCallerLog(reader, settings, tally);
+  FUZZ_CHECK(AtEndOfText(reader));
+  const std::string_view readable =
+      ReadableBytes(reinterpret_cast<const unsigned char*>(log.data()), log.size());
+  CheckTally(tally, settings, CountOccurrences(readable, "CALLER #"));
+  if (!counters.empty()) ReplaceCounters(counters, tally);
+
+  static Canvas built;
+  BuildCanvas(settings.SystemName, built);
+  CheckBuiltCanvas(built, settings.SystemName);
+  static Canvas canvas;
+  canvas = built;
+  DrawHourBars(tally, canvas);
+  CheckDrawnCanvas(built, canvas, tally);
+
+  static StatisticsBlock block;
+  FormatStatisticsBlock(tally, settings.AllNodes, block);
+  CheckStatistics(block, tally, settings.AllNodes);
+
+  static ReportBytes report;
+  ComposeReport(canvas, block, report);
+  CheckReport(report, canvas, block);
+  return 0;
+}

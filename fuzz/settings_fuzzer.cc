@@ -1,0 +1,91 @@
+// Fuzzes the settings readers on one text, read as a settings file (three
+// counted lines) and as a colour file (seven): the slots must follow the
+// setting-line rule, the fields must agree with the slots, and the colour table
+// must come out whole with an ANSI flag of "Y" or "N".
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "line_rule.h"
+#include "settings/load_colours.h"
+#include "settings/load_settings.h"
+#include "settings/run_settings.h"
+#include "settings/setting_lines.h"
+#include "util/conversions.h"
+#include "util/line_reader.h"
+#include "util/short_text.h"
+
+namespace {
+
+/// Reads `raw` with `limit` and compares every slot with the line rule.
+void CheckSettingLines(std::string_view raw, std::string_view text, int limit, SettingLine& lines) {
+  TextReader reader;
+  AttachMemoryText(reader, raw.data(), raw.size());
+  ReadSettingLines(reader, limit, lines);
+  // The file is always read to its end.
+  FUZZ_CHECK(AtEndOfText(reader));
+
+  std::size_t position = 0;
+  int counted = 0;
+  while (position < text.size()) {
+    std::string_view value;
+    if (!ExpectedSettingValue(NextExpectedLine(text, position), value)) continue;
+    if (++counted > limit) continue;
+    FUZZ_CHECK(TextView(lines.Slot[counted]) == value);
+  }
+  for (int slot = counted + 1; slot <= limit; ++slot) FUZZ_CHECK(lines.Slot[slot].length == 0);
+}
+
+void CheckSettings(const SettingLine& lines) {
+  RunSettings settings;
+  bool valid = FillSettings(lines, settings);
+  FUZZ_CHECK(TextView(settings.SystemName) == TextView(lines.Slot[1]));
+  FUZZ_CHECK(TextView(settings.NodeText) == TextView(lines.Slot[2]));
+  FUZZ_CHECK(TextView(settings.ReportPath) == TextView(lines.Slot[3]));
+  FUZZ_CHECK(settings.AllNodes == (settings.NodeNumber == 0));
+  ParsedInteger node = ParseInteger(TextView(settings.NodeText));
+  if (valid) {
+    FUZZ_CHECK(node.status == 0);
+    FUZZ_CHECK(node.value == settings.NodeNumber);
+  } else {
+    FUZZ_CHECK(settings.NodeNumber == 0);
+    FUZZ_CHECK(settings.AllNodes);
+  }
+}
+
+void CheckColours(const SettingLine& lines) {
+  ColourTable colours;
+  StartColours(colours);
+  FUZZ_CHECK(TextEquals(colours.AnsiFlag, "Y"));
+  FillColours(lines, colours);
+  FUZZ_CHECK(TextEquals(colours.AnsiFlag, "Y") || TextEquals(colours.AnsiFlag, "N"));
+  char first = CharAt(lines.Slot[7], 1);
+  FUZZ_CHECK(TextEquals(colours.AnsiFlag, "Y") == (first == 'Y' || first == 'y'));
+  for (int i = 0; i < 6; ++i) {
+    // A value is kept, or replaced by an escape text of 7 characters, and at
+    // most two characters are then folded away.
+    std::size_t value = lines.Slot[i + 1].length;
+    std::size_t entry = colours.ColourEntry[i].length;
+    FUZZ_CHECK(entry <= (value > 7 ? value : 7));
+    FUZZ_CHECK(entry + 2 >= (value < 7 ? value : 7));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view raw(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = ReadableBytes(data, size);
+
+  SettingLine settings_lines;
+  CheckSettingLines(raw, text, 3, settings_lines);
+  CheckSettings(settings_lines);
+
+  SettingLine colour_lines;
+  CheckSettingLines(raw, text, kMaxSettingLines, colour_lines);
+  for (int slot = 1; slot <= 3; ++slot) {
+    FUZZ_CHECK(TextView(colour_lines.Slot[slot]) == TextView(settings_lines.Slot[slot]));
+  }
+  CheckColours(colour_lines);
+  return 0;
+}
