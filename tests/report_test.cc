@@ -106,6 +106,9 @@ const GoldenCase kGoldenCases[] = {
     {"wide_counts", "wide_counts.log"},
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+
 class GoldenReportTest : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenReportTest, FileAndScreenHoldTheReport) {
