@@ -3,10 +3,11 @@
 // and the report file's bytes.
 //
 // Input: byte 1 is the length of the board name, byte 2 holds the length of the
-// node line (bits 0 to 2) and a flag (bit 3) that replaces the counters after
-// the pass by 152 raw bytes, so that counts no small log can reach are drawn
-// too. Then come the node line, the name, the raw counters if flagged, and the
-// rest is the caller log.
+// node line (bits 0 to 2), a flag (bit 3) that replaces the counters after the
+// pass by 152 raw bytes, so that counts no small log can reach are drawn too,
+// and (bits 4 to 7) the read buffer of a second pass over the log as a file.
+// Then come the node line, the name, the raw counters if flagged, and the rest
+// is the caller log. Both passes, in memory and through the file, must agree.
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "calllog/call_tally.h"
 #include "calllog/read_caller_log.h"
 #include "line_rule.h"
+#include "memory_file.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
 #include "report/statistics_block.h"
@@ -34,6 +36,11 @@ constexpr char kBarCell = static_cast<char>(0xDB);    // █
 constexpr char kBelowZero = static_cast<char>(0xDC);  // ▄
 constexpr char kTopRight = static_cast<char>(0xBB);   // ╗
 constexpr int kCounterCount = 24 + kSpeedCount + 4;
+
+/// Read buffers for the pass over the log as a file: the run's own and small ones
+/// that make records straddle fills.
+constexpr std::size_t kBufferSizes[16] = {4096, 1,   2,   3,   5,   8,   13,   31,
+                                          64,   100, 255, 256, 257, 511, 1000, 2048};
 
 /// Takes up to `count` bytes off the front of the input.
 std::string_view TakeBytes(std::string_view& input, std::size_t count) {
@@ -103,6 +110,20 @@ void CheckTally(const CallTally& tally, const RunSettings& settings, std::size_t
     FUZZ_CHECK(hours == 0 && tally.FirstDate.length == 0 && tally.LastDate.length == 0);
     FUZZ_CHECK(tally.FirstDay == 0 && tally.LastDay == 0);
   }
+}
+
+/// The pass through a file gives the same tally as the pass in memory.
+void CheckSameTally(const CallTally& a, const CallTally& b) {
+  for (int hour = 0; hour < 24; ++hour) FUZZ_CHECK(a.HourCount[hour] == b.HourCount[hour]);
+  for (int speed = 0; speed < kSpeedCount; ++speed) {
+    FUZZ_CHECK(a.SpeedCount[speed] == b.SpeedCount[speed]);
+  }
+  FUZZ_CHECK(a.EcCount == b.EcCount && a.AnsiCount == b.AnsiCount);
+  FUZZ_CHECK(a.FirstCaller == b.FirstCaller && a.LastCaller == b.LastCaller);
+  FUZZ_CHECK(TextView(a.FirstDate) == TextView(b.FirstDate));
+  FUZZ_CHECK(TextView(a.LastDate) == TextView(b.LastDate));
+  FUZZ_CHECK(a.FirstDay == b.FirstDay && a.LastDay == b.LastDay);
+  FUZZ_CHECK(a.FirstRecord == b.FirstRecord);
 }
 
 /// The canvas as built: 79-character rows, a 78-character hour axis, the right
@@ -261,6 +282,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view readable =
       ReadableBytes(reinterpret_cast<const unsigned char*>(log.data()), log.size());
   CheckTally(tally, settings, CountOccurrences(readable, "CALLER #"));
+
+  // Exactly the buffer's size on the heap, so a fill past its end is caught.
+  const std::size_t capacity = kBufferSizes[flags >> 4];
+  char* buffer = new char[capacity];
+  static CallTally file_tally;
+  ResetTally(file_tally);
+  TextReader file_reader;
+  AttachTextFile(file_reader, FileHandle{MemoryFile(log)}, "fuzz log", buffer, capacity);
+  TallyCallerLog(file_reader, settings, file_tally);
+  FUZZ_CHECK(AtEndOfText(file_reader));
+  delete[] buffer;
+  CheckSameTally(tally, file_tally);
   if (!counters.empty()) ReplaceCounters(counters, tally);
 
   static Canvas built;

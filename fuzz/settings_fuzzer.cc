@@ -1,7 +1,8 @@
 // Fuzzes the settings readers on one text, read as a settings file (three
 // counted lines) and as a colour file (seven): the slots must follow the
 // setting-line rule, the fields must agree with the slots, and the colour table
-// must come out whole with an ANSI flag of "Y" or "N".
+// must come out whole with an ANSI flag of "Y" or "N". Every value is also
+// converted as a node number and compared with the number rule worked by hand.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,6 +17,44 @@
 #include "util/short_text.h"
 
 namespace {
+
+/// The number rule, step by step: spaces, one sign, "$" and hexadecimal digits
+/// or decimal digits, nothing after them; else 0 and the place of the misfit.
+ParsedInteger ExpectedInteger(std::string_view text) {
+  const std::size_t n = text.size();
+  const auto misfit = [](std::size_t i) {
+    return ParsedInteger{0, static_cast<std::int16_t>(i + 1)};
+  };
+  std::size_t i = 0;
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const bool hex = i < n && text[i] == '$';
+  if (hex) ++i;
+  const std::size_t first = i;
+  std::uint64_t value = 0;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) break;
+    value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+    if (value > (hex ? 0xFFFFFFFFu : 2147483647u)) return misfit(i);
+  }
+  if (i == first || i < n) return misfit(i);
+  std::uint32_t pattern = static_cast<std::uint32_t>(value);
+  if (negative) pattern = 0u - pattern;
+  return ParsedInteger{static_cast<std::int32_t>(pattern), 0};
+}
+
+void CheckInteger(std::string_view text) {
+  const ParsedInteger got = ParseInteger(text);
+  const ParsedInteger expected = ExpectedInteger(text);
+  FUZZ_CHECK(got.status == expected.status);
+  FUZZ_CHECK(got.value == expected.value);
+}
 
 /// Reads `raw` with `limit` and compares every slot with the line rule.
 void CheckSettingLines(std::string_view raw, std::string_view text, int limit, SettingLine& lines) {
@@ -87,5 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(TextView(colour_lines.Slot[slot]) == TextView(settings_lines.Slot[slot]));
   }
   CheckColours(colour_lines);
+  for (int slot = 1; slot <= kMaxSettingLines; ++slot)
+    CheckInteger(TextView(colour_lines.Slot[slot]));
   return 0;
 }
