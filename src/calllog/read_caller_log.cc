@@ -221,6 +221,8 @@ void TallyCallerLog(TextReader& reader, const RunSettings& settings, CallTally& 
       state.has_next_header = false;
     } else {
       if (AtEndOfText(reader)) break;
+      // Lines between records are passed over in bulk; only a '#' is looked at.
+      SkipLinesWithout(reader, kCallerMark.text, kCallerMark.anchor);
       header = ReadLineView(reader);
       if (!Holds(header, kCallerMark)) continue;
     }

@@ -19,9 +19,9 @@ void StopAtEndMark(TextReader& reader) {
   }
 }
 
-// Makes at least one unread byte available, unless the text has ended. A line
+// Refills the buffer until it holds an unread byte or the text has ended. A line
 // feed owed by a carriage return at the end of the previous fill is skipped here.
-void EnsureBytes(TextReader& reader) {
+[[gnu::noinline]] void FillBuffer(TextReader& reader) {
   while (reader.position == reader.end && !reader.final) {
     std::size_t got = ReadFileBytes(reader.file, reader.buffer, reader.capacity, reader.path);
     reader.data = reader.buffer;
@@ -38,6 +38,12 @@ void EnsureBytes(TextReader& reader) {
     }
   }
   if (reader.final) reader.skip_line_feed = false;
+}
+
+// Makes at least one unread byte available, unless the text has ended. Most
+// calls find bytes left and cost one comparison.
+inline void EnsureBytes(TextReader& reader) {
+  if (reader.position == reader.end) FillBuffer(reader);
 }
 
 // Steps over the carriage return at `cr` and one line feed directly after it.
@@ -57,7 +63,45 @@ std::size_t FindCarriageReturn(const TextReader& reader) {
                        : static_cast<std::size_t>(static_cast<const char*>(cr) - reader.data);
 }
 
+// Where the line holding `at` begins: after the last carriage return in front of
+// it (and after a line feed directly behind that return), or at `from`, a line start.
+std::size_t FindLineStart(const TextReader& reader, std::size_t from, std::size_t at) {
+  const void* cr = memrchr(reader.data + from, kCarriageReturn, at - from);
+  if (cr == nullptr) return from;
+  std::size_t start = static_cast<std::size_t>(static_cast<const char*>(cr) - reader.data) + 1;
+  if (start < at && reader.data[start] == kLineFeed) ++start;
+  return start;
+}
+
 }  // namespace
+
+void SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor) {
+  EnsureBytes(reader);
+  const std::size_t from = reader.position;
+  // Only the lines that end inside the buffer are looked at; the last one may
+  // run on into the next fill and is left to ReadLineView.
+  const void* last_cr = memrchr(reader.data + from, kCarriageReturn, reader.end - from);
+  if (last_cr == nullptr) return;
+  const std::size_t limit =
+      static_cast<std::size_t>(static_cast<const char*>(last_cr) - reader.data);
+  const char sought = mark[anchor];
+  std::size_t probe = from;
+  while (probe < limit) {
+    const void* found = std::memchr(reader.data + probe, sought, limit - probe);
+    if (found == nullptr) break;
+    const std::size_t hit = static_cast<std::size_t>(static_cast<const char*>(found) - reader.data);
+    const std::size_t start = FindLineStart(reader, from, hit);
+    // The line is seen up to its 255th character, and the mark must stand whole in it.
+    if (hit - start >= anchor && hit - anchor + mark.size() <= start + kShortTextCapacity &&
+        hit - anchor + mark.size() <= limit &&
+        std::memcmp(reader.data + hit - anchor, mark.data(), mark.size()) == 0) {
+      reader.position = start;
+      return;
+    }
+    probe = hit + 1;
+  }
+  PassLineEnd(reader, limit);
+}
 
 void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
                     std::size_t capacity) {

@@ -35,6 +35,12 @@ void AttachMemoryText(TextReader& reader, const char* data, std::size_t size);
 /// True when no byte is left or the next byte is 26. Consumes nothing.
 bool AtEndOfText(TextReader& reader);
 
+/// Passes over whole lines that cannot hold `mark` within their first 255
+/// characters, looking only at the bytes equal to `mark[anchor]`. Stops at the
+/// start of a line that holds it, at the end of the text, or in front of a line
+/// that runs past the bytes in the buffer; the next read then gives that line.
+void SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor);
+
 /// The next line (at most 255 characters), valid until the next read.
 std::string_view ReadLineView(TextReader& reader);
 

@@ -104,4 +104,51 @@ TEST(LineReaderTest, AtEndOfTextConsumesNothing) {
   EXPECT_TRUE(AtEndOfText(reader));
 }
 
+// Skipping must find exactly the lines a plain read finds to hold the mark: the
+// mark past the 255th character, cut by that limit, split by a line end or led by
+// a line feed, and every line end falling across the edge of a buffer fill.
+TEST(LineReaderTest, SkipLinesWithoutFindsTheSameLines) {
+  const std::string mark = "CALLER #";
+  const std::string text = "a #\r\nCALLER # 1\r\n#\r\n" + std::string(250, 'x') + "CALLER # 2\r\n" +
+                           std::string(247, 'y') + "CALLER # 3\r\n" + std::string(300, 'z') +
+                           "CALLER # 4\r\nCALLER\r\n# 5\r\n" +
+                           "\nCALLER # 6\r\n\r\n\nCALLER # 7\n\rCALLER #\rCALLER # 9";
+  auto holds = [&](std::string_view line) { return line.find(mark) != std::string_view::npos; };
+  std::vector<std::string> expected;
+  {
+    TextReader reader;
+    AttachMemoryText(reader, text.data(), text.size());
+    while (!AtEndOfText(reader)) {
+      std::string_view line = ReadLineView(reader);
+      if (holds(line)) expected.emplace_back(line);
+    }
+  }
+  ASSERT_EQ(expected.size(), 6u);  // 2 is cut short at 255, 4 lies beyond it, 5 is split
+
+  char dir_template[] = "/tmp/callbar-reader-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string path = std::string(dir_template) + "/text";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  for (std::size_t capacity : {1, 2, 3, 5, 8, 9, 13, 64, 255, 256, 257, 300, 4096}) {
+    FileHandle file;
+    ASSERT_TRUE(OpenForReading(path.c_str(), file));
+    std::vector<char> buffer(capacity);
+    TextReader reader;
+    AttachTextFile(reader, file, path.c_str(), buffer.data(), capacity);
+    std::vector<std::string> found;
+    while (!AtEndOfText(reader)) {
+      SkipLinesWithout(reader, mark, 7);
+      std::string_view line = ReadLineView(reader);
+      if (holds(line)) found.emplace_back(line);
+    }
+    EXPECT_EQ(found, expected) << "capacity " << capacity;
+    CloseFile(file, path.c_str());
+  }
+  std::remove(path.c_str());
+  std::remove(dir_template);
+}
+
 }  // namespace
