@@ -130,6 +130,10 @@ void CutEndOfFileMark(int descriptor, const char* path) {
   }
   const void* mark = memchr(tail, kEndOfFileMark, got);
   if (mark == nullptr) return;
+  // Whole lines behind the mark were added by a run that could only write the
+  // file and so could not find the mark; they stay, and the mark with them.
+  const char* after = static_cast<const char*>(mark) + 1;
+  if (memmem(after, static_cast<std::size_t>(tail + got - after), "\r\n", 2) != nullptr) return;
   const off_t length = start + (static_cast<const char*>(mark) - tail);
   if (!TruncateTo(descriptor, length)) FailIo(errno, IoOperation::kWrite, path);
 }

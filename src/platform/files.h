@@ -27,8 +27,8 @@ void CloseFile(FileHandle& file, const char* path);
 /// Adds `bytes` at the end of the text file `name` in the current directory, in
 /// one write: an existing file (exact name, else any letter case) is opened for
 /// appending and an end-of-file mark (byte 26) in its last 128 bytes is removed
-/// with what follows it; the file is created only when no such file exists. An
-/// existing file is never emptied. Any failure is fatal.
+/// with what follows it, unless whole lines follow it; the file is created only
+/// when no such file exists. An existing file is never emptied. Any failure is fatal.
 void AppendToTextFile(const char* name, std::string_view bytes);
 
 /// Writes all of `bytes` to standard output; a failure is fatal.
