@@ -2,6 +2,7 @@
 #include "run/run.h"
 
 #include <cstddef>
+#include <string_view>
 
 #include "calllog/call_tally.h"
 #include "calllog/read_caller_log.h"
@@ -26,6 +27,26 @@ Canvas canvas;
 TextReader caller_log;
 char caller_log_buffer[kCallerLogBufferSize];
 
+// What --help shows. These two answers are for a Unix shell, so their lines end in LF.
+constexpr std::string_view kUsage =
+    "Usage: callbar [SETTINGS-FILE]\n"
+    "       callbar --help | --version\n"
+    "\n"
+    "Counts the calls in CALLERS.LOG in the current directory, shows a 24-hour bar\n"
+    "graph of them on the terminal and writes it to the report file named in the\n"
+    "settings. Problems are recorded in callbar.err in the current directory.\n"
+    "\n"
+    "  SETTINGS-FILE  the settings file; without it, CALLBAR.CFG beside the program.\n"
+    "                 The colour file CALLBAR.COL is always read from beside the program.\n"
+    "  --help         show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 after a run, also when CALLERS.LOG is missing; 1 when the settings\n"
+    "file is missing; 255 after Ctrl-C; otherwise the code of a failed read or write\n"
+    "(2, 3, 4, 5, 100, 101), reported on one line on standard output. See callbar(1).\n";
+
+constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
+
 }  // namespace
 
 bool OpenCallerLog(TextReader& reader, char* buffer, std::size_t capacity) {
@@ -37,6 +58,15 @@ bool OpenCallerLog(TextReader& reader, char* buffer, std::size_t capacity) {
 }
 
 int RunCallbar(int argc, char** argv) {
+  // Only these two exact words are options; any other first argument names the settings file.
+  if (argc > 1 && std::string_view(argv[1]) == "--help") {
+    WriteStandardOutput(kUsage);
+    return 0;
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "--version") {
+    WriteStandardOutput(kVersion);
+    return 0;
+  }
   SetUpConsole();
   LoadSettings(argc, argv, settings);  // a missing settings file ends the run with 1
   LoadColours(settings);
