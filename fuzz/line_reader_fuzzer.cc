@@ -1,35 +1,22 @@
-// Fuzzes the line reader. The first input byte picks a read buffer of 1 to 256
-// bytes; the rest is the text. It is read twice, once in place from memory and
-// once as a file through that small buffer, so that lines and line ends straddle
-// buffer fills. Both must give the lines of the line rule, and both must end.
-#include <sys/mman.h>
-#include <unistd.h>
-
+// Fuzzes the line reader. Byte 1 of the input picks a read buffer of 1 to 256
+// bytes, byte 2 says before which lines the bulk skip over lines without
+// "CALLER #" is tried (bit n for lines n, n + 8, ...), byte 3 which character of
+// the mark that skip looks for; the rest is the text. It is read twice, in place
+// from memory and as a file through the small buffer, so that lines and line
+// ends straddle buffer fills. Both must give the lines of the line rule, a skip
+// may pass over only whole lines without the mark, and the reading must end.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "line_rule.h"
+#include "memory_file.h"
 #include "util/line_reader.h"
 #include "util/short_text.h"
 
 namespace {
 
-/// A file in memory that holds the text of the current input.
-int TextFile(std::string_view text) {
-  static int descriptor = memfd_create("callbar-fuzz-text", 0);
-  FUZZ_CHECK(descriptor >= 0);
-  FUZZ_CHECK(ftruncate(descriptor, 0) == 0);
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = pwrite(descriptor, text.data() + written, text.size() - written,
-                       static_cast<off_t>(written));
-    FUZZ_CHECK(n > 0);
-    written += static_cast<std::size_t>(n);
-  }
-  FUZZ_CHECK(lseek(descriptor, 0, SEEK_SET) == 0);
-  return descriptor;
-}
+constexpr std::string_view kMark = "CALLER #";
 
 /// A line as the reader hands it out: never more than 255 characters, never a
 /// carriage return or a byte 26 in it.
@@ -39,47 +26,67 @@ void CheckLineShape(std::string_view line) {
   FUZZ_CHECK(line.find('\x1A') == std::string_view::npos);
 }
 
+/// Moves the expected position over the lines a skip passed, which must be
+/// whole lines whose first 255 characters do not hold the mark.
+void FollowSkip(std::string_view text, std::size_t& position, std::size_t reached) {
+  FUZZ_CHECK(reached >= position && reached <= text.size());
+  while (position < reached) {
+    FUZZ_CHECK(NextExpectedLine(text, position).find(kMark) == std::string_view::npos);
+  }
+  FUZZ_CHECK(position == reached);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size < 3) return 0;
   const std::size_t capacity = static_cast<std::size_t>(data[0]) + 1;
-  const std::string_view raw(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::string_view text = ReadableBytes(data + 1, size - 1);
+  const unsigned skips = data[1];
+  const std::size_t anchor = data[2] % kMark.size();
+  const std::string_view raw(reinterpret_cast<const char*>(data + 3), size - 3);
+  const std::string_view text = ReadableBytes(data + 3, size - 3);
 
   TextReader memory;
   AttachMemoryText(memory, raw.data(), raw.size());
 
   // Exactly `capacity` bytes on the heap, so a fill past its end is caught.
   char* buffer = new char[capacity];
-  FileHandle file{TextFile(raw)};
+  FileHandle file{MemoryFile(raw)};
   TextReader disk;
   AttachTextFile(disk, file, "fuzz text", buffer, capacity);
 
-  std::size_t position = 0;
+  std::size_t memory_position = 0;
+  std::size_t disk_position = 0;
   std::size_t lines = 0;
   ShortText disk_line;
   for (;;) {
-    bool at_end = position == text.size();
-    FUZZ_CHECK(AtEndOfText(memory) == at_end);
-    FUZZ_CHECK(AtEndOfText(disk) == at_end);
-    if (at_end) break;
+    FUZZ_CHECK(AtEndOfText(memory) == (memory_position == text.size()));
+    FUZZ_CHECK(AtEndOfText(disk) == (disk_position == text.size()));
+    if (memory_position == text.size() && disk_position == text.size()) break;
     // Every line consumes at least one byte, so the loop ends.
-    FUZZ_CHECK(++lines <= text.size());
+    FUZZ_CHECK(++lines <= 2 * text.size());
 
-    std::string_view expected = NextExpectedLine(text, position);
+    if (skips & (1u << (lines % 8))) {
+      SkipLinesWithout(memory, kMark, anchor);
+      FollowSkip(text, memory_position, memory.position);
+      SkipLinesWithout(disk, kMark, anchor);
+      FollowSkip(text, disk_position, FileReaderOffset(disk, text));
+    }
+
     std::string_view line = ReadLineView(memory);
     CheckLineShape(line);
-    FUZZ_CHECK(line == expected);
+    FUZZ_CHECK(line == NextExpectedLine(text, memory_position));
     ReadTextLine(disk, disk_line);
     CheckLineShape(TextView(disk_line));
-    FUZZ_CHECK(TextView(disk_line) == expected);
+    FUZZ_CHECK(TextView(disk_line) == NextExpectedLine(text, disk_position));
   }
 
   // Reading past the end is harmless: an empty line, and the end stays.
   for (int i = 0; i < 2; ++i) {
+    SkipLinesWithout(memory, kMark, anchor);
     FUZZ_CHECK(ReadLineView(memory).empty());
     FUZZ_CHECK(AtEndOfText(memory));
+    SkipLinesWithout(disk, kMark, anchor);
     ReadTextLine(disk, disk_line);
     FUZZ_CHECK(disk_line.length == 0);
     FUZZ_CHECK(AtEndOfText(disk));
