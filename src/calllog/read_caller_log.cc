@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "calllog/day_number.h"
+#include "calllog/detail_scan.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "util/conversions.h"
@@ -22,8 +23,6 @@ void AddOne(std::int32_t& counter) {
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::size_t kNowhere = std::string_view::npos;
-
 /// A text to look for, and which of its characters is sought first: one that is
 /// rare in caller logs, so that few places need a full comparison.
 struct Pattern {
@@ -32,11 +31,8 @@ struct Pattern {
 };
 
 constexpr Pattern kCallerMark = {"CALLER #", 7};  // '#'
-constexpr Pattern kAtMark = {" at ", 2};          // 't'
-constexpr Pattern kOnMark = {" on ", 2};          // 'n'
 constexpr Pattern kErrorCorrection = {"Error Correction"};
 constexpr Pattern kAnsi = {"ANSI"};
-constexpr Pattern kLocalToken = {"LOCAL"};
 
 /// Where the first occurrence of `pattern` in `line` at or after `from` begins,
 /// or kNowhere.
@@ -60,7 +56,8 @@ std::size_t FindPattern(std::string_view line, const Pattern& pattern, std::size
 }
 
 bool Holds(std::string_view line, const Pattern& pattern) {
-  return FindPattern(line, pattern) != kNowhere;
+  // The lines of a record mostly begin with what is looked for in them.
+  return line.starts_with(pattern.text) || FindPattern(line, pattern) != kNowhere;
 }
 
 /// True when `detail` holds `marker` at a place where no decimal digit follows it,
@@ -73,39 +70,6 @@ bool HoldsNodeMarker(std::string_view detail, const Pattern& marker) {
     at = FindPattern(detail, marker, at + 1);
   }
   return false;
-}
-
-/// The SpeedCount entries whose tokens ("LOCAL", "300", "1200", "2400", "4800",
-/// "9600", "14400", "16800") the detail line holds, one bit per entry. Every
-/// number token ends in "00", so only the places of "00" are looked at, and the
-/// characters in front of each tell which tokens end there.
-unsigned FindSpeedTokens(std::string_view detail) {
-  unsigned found = Holds(detail, kLocalToken) ? 1u << kLocal : 0u;
-  const char* begin = detail.data();
-  const char* end = begin + detail.size();
-  const char* probe = begin;
-  while (end - probe >= 2) {
-    const void* zero = std::memchr(probe, '0', static_cast<std::size_t>(end - probe) - 1);
-    if (zero == nullptr) break;
-    const char* pair = static_cast<const char*>(zero);
-    probe = pair + 1;
-    if (pair[1] != '0') continue;
-    const std::size_t lead = static_cast<std::size_t>(pair - begin);
-    if (lead >= 1 && pair[-1] == '3') found |= 1u << k300;
-    if (lead >= 2) {
-      std::string_view two(pair - 2, 2);
-      if (two == "12") found |= 1u << k1200;
-      if (two == "24") found |= 1u << k2400;
-      if (two == "48") found |= 1u << k4800;
-      if (two == "96") found |= 1u << k9600;
-    }
-    if (lead >= 3) {
-      std::string_view three(pair - 3, 3);
-      if (three == "144") found |= 1u << k14400;
-      if (three == "168") found |= 1u << k16800;
-    }
-  }
-  return found;
 }
 
 /// Where the pass stands: the log, and a header met while a record's lines were
@@ -131,55 +95,69 @@ std::string_view ReadRecordLine(PassState& state) {
   return std::string_view();
 }
 
-/// What follows the first occurrence of `mark`; without one, the line from its
-/// fourth character on, as if the mark had stood at its front.
-std::string_view AfterMark(std::string_view detail, const Pattern& mark) {
-  std::size_t at = FindPattern(detail, mark);
-  std::size_t cut = at == kNowhere ? mark.text.size() - 1 : at + mark.text.size();
+/// What follows a mark of four characters that first stands at `at`; without
+/// one, the line from its fourth character on, as if the mark had stood at its front.
+std::string_view AfterMark(std::string_view detail, std::size_t at) {
+  std::size_t cut = at == kNowhere ? 3 : at + 4;
   return detail.substr(std::min(cut, detail.size()));
 }
 
-/// The date text of a stripped detail line: the eight characters after " on "
-/// with the century put in front of the seventh (or after a shorter piece).
-/// Years 00 to 68 are of this century, every other piece of the last.
-ShortText CutCallDate(std::string_view detail) {
-  std::string_view piece = CopyView(AfterMark(detail, kOnMark), 1, 8);
-  bool this_century = piece.size() >= 8 && IsDecimalDigit(piece[6]) && IsDecimalDigit(piece[7]) &&
-                      (piece[6] - '0') * 10 + (piece[7] - '0') <= 68;
-  ShortText date;
-  StoreText(date, piece.substr(0, 6));
-  JoinText(date, this_century ? "20" : "19");
-  JoinText(date, piece.substr(std::min<std::size_t>(6, piece.size())));
-  return date;
+/// The hour: the first two characters of `piece`, as a number.
+std::int32_t CutCallHour(std::string_view piece) {
+  if (piece.size() >= 2 && IsDecimalDigit(piece[0]) && IsDecimalDigit(piece[1])) {
+    return (piece[0] - '0') * 10 + (piece[1] - '0');
+  }
+  return ParseInteger(CopyView(piece, 1, 2)).value;
 }
 
-/// The hour of a stripped detail line: the two characters after " at ".
-std::int32_t CutCallHour(std::string_view detail) {
-  return ParseInteger(CopyView(AfterMark(detail, kAtMark), 1, 2)).value;
+/// A date text of at most ten characters.
+struct CallDate {
+  char chars[10];
+  std::size_t length = 0;
+  std::string_view View() const { return std::string_view(chars, length); }
+};
+
+/// The date text: the first eight characters of `piece` with the century put in
+/// front of the seventh (or after a shorter piece). Years 00 to 68 are of this
+/// century, every other piece of the last.
+CallDate CutCallDate(std::string_view piece) {
+  piece = piece.substr(0, std::min<std::size_t>(8, piece.size()));
+  const bool this_century = piece.size() >= 8 && IsDecimalDigit(piece[6]) &&
+                            IsDecimalDigit(piece[7]) &&
+                            (piece[6] - '0') * 10 + (piece[7] - '0') <= 68;
+  CallDate date;
+  const std::size_t head = std::min<std::size_t>(6, piece.size());
+  // A piece may be empty and have no characters at all to copy.
+  std::copy(piece.begin(), piece.begin() + head, date.chars);
+  date.chars[head] = this_century ? '2' : '1';
+  date.chars[head + 1] = this_century ? '0' : '9';
+  std::copy(piece.begin() + head, piece.end(), date.chars + head + 2);
+  date.length = piece.size() + 2;
+  return date;
 }
 
 /// Counts one call from its stripped detail line, then reads the record's third
 /// line and, after an error-correcting connect, its fourth.
 void CountCall(PassState& state, std::string_view detail, CallTally& tally) {
-  std::int32_t hour = CutCallHour(detail);
+  const DetailMarks marks = ScanDetail(detail);
+  std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
 
-  ShortText date = CutCallDate(detail);
+  const CallDate date = CutCallDate(AfterMark(detail, marks.on));
   if (tally.FirstRecord) {
-    StoreText(tally.FirstDate, TextView(date));
-    tally.FirstDay = DayNumber(TextView(date));
-    StoreText(tally.LastDate, TextView(date));
+    StoreText(tally.FirstDate, date.View());
+    tally.FirstDay = DayNumber(date.View());
+    StoreText(tally.LastDate, date.View());
     tally.LastDay = tally.FirstDay;
-  } else if (!TextEquals(tally.LastDate, TextView(date))) {
+  } else if (!TextEquals(tally.LastDate, date.View())) {
     // Most calls share the date of the call before; its day number stands.
-    StoreText(tally.LastDate, TextView(date));
-    tally.LastDay = DayNumber(TextView(date));
+    StoreText(tally.LastDate, date.View());
+    tally.LastDay = DayNumber(date.View());
   }
 
-  unsigned speeds = FindSpeedTokens(detail);
-  for (int speed = 0; speed < kSpeedCount; ++speed) {
-    if (speeds & (1u << speed)) AddOne(tally.SpeedCount[speed]);
+  for (unsigned speeds = marks.speeds; speeds != 0; speeds &= speeds - 1) {
+    AddOne(tally.SpeedCount[__builtin_ctz(speeds)]);
   }
   tally.FirstRecord = false;
 
@@ -222,9 +200,9 @@ void TallyCallerLog(TextReader& reader, const RunSettings& settings, CallTally& 
     } else {
       if (AtEndOfText(reader)) break;
       // Lines between records are passed over in bulk; only a '#' is looked at.
-      SkipLinesWithout(reader, kCallerMark.text, kCallerMark.anchor);
+      const bool at_header = SkipLinesWithout(reader, kCallerMark.text, kCallerMark.anchor);
       header = ReadLineView(reader);
-      if (!Holds(header, kCallerMark)) continue;
+      if (!at_header && !Holds(header, kCallerMark)) continue;
     }
     state.record_ended = false;
 

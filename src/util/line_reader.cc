@@ -75,13 +75,13 @@ std::size_t FindLineStart(const TextReader& reader, std::size_t from, std::size_
 
 }  // namespace
 
-void SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor) {
+bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor) {
   EnsureBytes(reader);
   const std::size_t from = reader.position;
   // Only the lines that end inside the buffer are looked at; the last one may
   // run on into the next fill and is left to ReadLineView.
   const void* last_cr = memrchr(reader.data + from, kCarriageReturn, reader.end - from);
-  if (last_cr == nullptr) return;
+  if (last_cr == nullptr) return false;
   const std::size_t limit =
       static_cast<std::size_t>(static_cast<const char*>(last_cr) - reader.data);
   const char sought = mark[anchor];
@@ -96,11 +96,12 @@ void SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anc
         hit - anchor + mark.size() <= limit &&
         std::memcmp(reader.data + hit - anchor, mark.data(), mark.size()) == 0) {
       reader.position = start;
-      return;
+      return true;
     }
     probe = hit + 1;
   }
   PassLineEnd(reader, limit);
+  return false;
 }
 
 void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,

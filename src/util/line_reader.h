@@ -39,7 +39,8 @@ bool AtEndOfText(TextReader& reader);
 /// characters, looking only at the bytes equal to `mark[anchor]`. Stops at the
 /// start of a line that holds it, at the end of the text, or in front of a line
 /// that runs past the bytes in the buffer; the next read then gives that line.
-void SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor);
+/// True when it stopped in front of a line that holds the mark.
+bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor);
 
 /// The next line (at most 255 characters), valid until the next read.
 std::string_view ReadLineView(TextReader& reader);

@@ -140,8 +140,13 @@ TEST(LineReaderTest, SkipLinesWithoutFindsTheSameLines) {
     AttachTextFile(reader, file, path.c_str(), buffer.data(), capacity);
     std::vector<std::string> found;
     while (!AtEndOfText(reader)) {
-      SkipLinesWithout(reader, mark, 7);
+      const bool at_mark = SkipLinesWithout(reader, mark, 7);
       std::string_view line = ReadLineView(reader);
+      // A skip that says it stopped at the mark is right; one that did not say so
+      // may still stand in front of such a line, at the edge of a fill.
+      if (at_mark) {
+        EXPECT_TRUE(holds(line)) << "capacity " << capacity;
+      }
       if (holds(line)) found.emplace_back(line);
     }
     EXPECT_EQ(found, expected) << "capacity " << capacity;

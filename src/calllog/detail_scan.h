@@ -1,0 +1,24 @@
+// One look at the detail line of a call: where its time and date marks stand
+// and which connect-speed tokens it holds.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+inline constexpr std::size_t kNowhere = std::string_view::npos;
+
+/// Where " at " and " on " first stand (kNowhere when absent), and which speed
+/// tokens ("LOCAL", "300", "1200", "2400", "4800", "9600", "14400", "16800") the
+/// line holds, as plain substrings: bit k for SpeedCount entry k.
+struct DetailMarks {
+  std::size_t at = kNowhere;
+  std::size_t on = kNowhere;
+  unsigned speeds = 0;
+};
+
+/// The marks of a line of at most 255 characters, 16 places at a time where the
+/// processor allows it.
+DetailMarks ScanDetail(std::string_view detail);
+
+/// The same, one place at a time: the reference the fast form must agree with.
+DetailMarks ScanDetailPlain(std::string_view detail);
