@@ -204,9 +204,18 @@ void ExpectSmallMemory(const MeasuredRun& run, long small_kb) {
 
 const std::string kTwoCalls = std::string(kFirstCall) + std::string(kSecondCall);
 
+/// True when the board's file system has room for `bytes` more, with 1 GB to spare
+/// for everything else that runs beside the test.
+bool HasRoomFor(const Board& board, std::uintmax_t bytes) {
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(board.root, error);
+  return !error && space.available >= bytes + (1ULL << 30);
+}
+
 TEST(ExtremesTest, AOneGigabyteLogIsCountedInFullInSmallMemory) {
   const Yardstick small = SmallRun(kTwoCalls + LastCall(3));
   Board board;
+  if (!HasRoomFor(board, 1ULL << 30)) GTEST_SKIP() << "no room for a 1 GB caller log";
   SetUpBoard(board, "");
   // Caller 1 opens the log, so that the number of calls is the last caller number.
   const long pairs = RepeatCount("", kTwoCalls, 1LL << 30);
@@ -242,6 +251,7 @@ TEST(ExtremesTest, ALogThatIsOneLineOf100MegabytesCountsAsItsFirst255Characters)
 TEST(ExtremesTest, AHundredMegabyteLineBetweenRecordsIsPassedOver) {
   const Yardstick small = SmallRun(kTwoCalls + LastCall(3));
   Board board;
+  if (!HasRoomFor(board, 1ULL << 30)) GTEST_SKIP() << "no room for a 1 GB caller log";
   SetUpBoard(board, "");
   WriteRepeated(board.WorkPath("CALLERS.LOG"), kTwoCalls, "a # not a header, ", 100 << 20,
                 "\r\n" + LastCall(3));
