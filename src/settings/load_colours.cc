@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::string_view kColoursName = "CALLBAR.COL";
 
-/// The read buffer of the colour file; the file is a few short lines.
-constexpr std::size_t kColoursBufferSize = 4096;
-
 /// A colour name of the colour file and the escape text that replaces it.
 struct ColourName {
   std::string_view name;
@@ -85,11 +82,7 @@ void LoadColours(RunSettings& settings) {
   PathText path;
   StorePath(path, PathView(settings.ProgramDir));
   JoinPath(path, kColoursName);
-  char buffer[kColoursBufferSize];
-  TextReader reader;
-  AttachTextFile(reader, file, path.chars, buffer, sizeof buffer);
   SettingLine lines;
-  ReadSettingLines(reader, 7, lines);
-  CloseFile(file, path.chars);
+  ReadSettingsFile(file, path.chars, 7, lines);
   FillColours(lines, settings.Colours);
 }

@@ -13,9 +13,6 @@ namespace {
 
 constexpr std::string_view kSettingsName = "CALLBAR.CFG";
 
-/// The read buffer of the settings file; the file is a few short lines.
-constexpr std::size_t kSettingsBufferSize = 4096;
-
 }  // namespace
 
 bool FillSettings(const SettingLine& lines, RunSettings& settings) {
@@ -53,12 +50,8 @@ void LoadSettings(int argc, char** argv, RunSettings& settings) {
     EndRun(1);
   }
 
-  char buffer[kSettingsBufferSize];
-  TextReader reader;
-  AttachTextFile(reader, file, path.chars, buffer, sizeof buffer);
   SettingLine lines;
-  ReadSettingLines(reader, 3, lines);
-  CloseFile(file, path.chars);
+  ReadSettingsFile(file, path.chars, 3, lines);
 
   // Written only now, with the file closed, so that it always stands ahead of
   // the colour file's line in the error log.

@@ -14,11 +14,11 @@ struct ColourTable {
 };
 
 struct RunSettings {
-  ShortText SystemName;     // board name for the report title, as written
-  ShortText ReportPath;     // path of the report file, as written
-  ShortText NodeText;       // node line as written, spaces included
+  ShortText SystemName;         // board name for the report title, as written
+  ShortText ReportPath;         // path of the report file, as written
+  ShortText NodeText;           // node line as written, spaces included
   std::int16_t NodeNumber = 0;  // NodeText as a number, 0 when it is none
-  bool AllNodes = true;     // NodeNumber is 0: every node's calls count
-  PathText ProgramDir;      // directory of the program's own file, ending in "/"
+  bool AllNodes = true;         // NodeNumber is 0: every node's calls count
+  PathText ProgramDir;          // directory of the program's own file, ending in "/"
   ColourTable Colours;
 };

@@ -1,9 +1,17 @@
 #include "settings/setting_lines.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "util/text_ops.h"
+
+namespace {
+
+// Settings files are small; lines that run past one fill are read across fills.
+constexpr std::size_t kSettingsBufferSize = 4096;
+
+}  // namespace
 
 void ReadSettingLines(TextReader& reader, int limit, SettingLine& lines) {
   if (limit > kMaxSettingLines) limit = kMaxSettingLines;
@@ -20,4 +28,12 @@ void ReadSettingLines(TextReader& reader, int limit, SettingLine& lines) {
     if (counter <= limit) StoreText(lines.Slot[counter], value);
     ++counter;
   }
+}
+
+void ReadSettingsFile(FileHandle& file, const char* path, int limit, SettingLine& lines) {
+  char buffer[kSettingsBufferSize];
+  TextReader reader;
+  AttachTextFile(reader, file, path, buffer, sizeof buffer);
+  ReadSettingLines(reader, limit, lines);
+  CloseFile(file, path);
 }

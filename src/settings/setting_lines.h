@@ -16,3 +16,6 @@ struct SettingLine {
 /// Reads the text to its end; slots 1 to `limit` get the first counted values,
 /// slots without a counted line are empty.
 void ReadSettingLines(TextReader& reader, int limit, SettingLine& lines);
+
+/// ReadSettingLines over an open settings file, which is then closed.
+void ReadSettingsFile(FileHandle& file, const char* path, int limit, SettingLine& lines);

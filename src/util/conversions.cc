@@ -14,6 +14,16 @@ int HexDigitValue(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Where a number's digits begin: after leading spaces (byte 32 only) and one
+// optional sign, which sets `negative`.
+std::size_t SkipSpacesAndSign(std::string_view text, bool& negative) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  return i;
+}
+
 // A text that is not a number: value 0 and the 1-based position of the misfit.
 ParsedInteger NotANumber(std::size_t zero_based_position) {
   return ParsedInteger{0, static_cast<std::int16_t>(zero_based_position + 1)};
@@ -22,14 +32,9 @@ ParsedInteger NotANumber(std::size_t zero_based_position) {
 }  // namespace
 
 ParsedInteger ParseInteger(std::string_view text) {
-  std::size_t i = 0;
-  std::size_t n = text.size();
-  while (i < n && text[i] == ' ') ++i;
+  const std::size_t n = text.size();
   bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  std::size_t i = SkipSpacesAndSign(text, negative);
   std::uint32_t value = 0;
   std::size_t first_digit;
   if (i < n && text[i] == '$') {
@@ -55,14 +60,9 @@ ParsedInteger ParseInteger(std::string_view text) {
 }
 
 double ParseReal(std::string_view text) {
-  std::size_t i = 0;
-  std::size_t n = text.size();
-  while (i < n && text[i] == ' ') ++i;
+  const std::size_t n = text.size();
   bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  std::size_t i = SkipSpacesAndSign(text, negative);
   double mantissa = 0;
   int digits = 0;
   int scale = 0;  // power of ten owed by digits after the point
