@@ -1,0 +1,84 @@
+#include "calllog/detail_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "calllog/call_tally.h"
+
+namespace {
+
+// What the marks are, found the slow and obvious way.
+DetailMarks Expected(std::string_view line) {
+  static const char* const kTokens[kSpeedCount] = {"LOCAL", "300",  "1200",  "2400",
+                                                   "4800",  "9600", "14400", "16800"};
+  DetailMarks marks;
+  marks.at = line.find(" at ");
+  marks.on = line.find(" on ");
+  for (int k = 0; k < kSpeedCount; ++k) {
+    if (line.find(kTokens[k]) != std::string_view::npos) marks.speeds |= 1u << k;
+  }
+  return marks;
+}
+
+void ExpectSame(const std::string& line) {
+  const DetailMarks want = Expected(line);
+  for (const DetailMarks& got : {ScanDetail(line), ScanDetailPlain(line)}) {
+    EXPECT_EQ(got.at, want.at) << '"' << line << '"';
+    EXPECT_EQ(got.on, want.on) << '"' << line << '"';
+    EXPECT_EQ(got.speeds, want.speeds) << '"' << line << '"';
+  }
+}
+
+TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
+  const std::string cases[] = {
+      "",
+      " at ",
+      " on ",
+      "at 12:00 on 01-01-94",
+      "JOHN SMITH from SPRINGFIELD, IL at 14:32 on 03-15-94 2400 Baud Node 1",
+      "KEVIN SMITH from SPRINGFIELD, IL at 09:11 on 01-01-93 LOCAL Baud Node 1",
+      "X on  at  on at 14400 16800 LOCA LOCAL",
+      "28800 19200 38400 115200 local LOCAl",
+      "300",
+      "1200",
+      "00",
+      "000000",
+      "x 14400",
+      "16800 at",
+      "a at b on c at d on e",
+      std::string(15, 'x') + " at " + std::string(30, 'y') + "9600",
+      std::string(16, 'x') + "LOCAL",
+      std::string(17, 'x') + "300",
+      std::string(250, 'q') + "1200",
+      std::string(251, 'q') + " on ",
+  };
+  for (const std::string& line : cases) ExpectSame(line);
+}
+
+// Every mark at every place of lines of every length, so that each falls across
+// the edges of the blocks that the fast form looks at together.
+TEST(DetailScanTest, MarksAtEveryPlace) {
+  for (const char* mark : {" at ", " on ", "LOCAL", "300", "14400", "16800", "9600"}) {
+    for (std::size_t length = 0; length <= 70; ++length) {
+      for (std::size_t at = 0; at + std::char_traits<char>::length(mark) <= length; ++at) {
+        std::string line(length, '.');
+        line.replace(at, std::char_traits<char>::length(mark), mark);
+        ExpectSame(line);
+      }
+    }
+  }
+}
+
+TEST(DetailScanTest, AgreesOnRandomLines) {
+  std::mt19937 random(1994);
+  const std::string alphabet = " ato nLOCA0123456789-:";
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(random() % 256, ' ');
+    for (char& c : line) c = alphabet[random() % alphabet.size()];
+    ExpectSame(line);
+  }
+}
+
+}  // namespace
