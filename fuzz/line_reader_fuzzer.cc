@@ -27,13 +27,18 @@ void CheckLineShape(std::string_view line) {
 }
 
 /// Moves the expected position over the lines a skip passed, which must be
-/// whole lines whose first 255 characters do not hold the mark.
-void FollowSkip(std::string_view text, std::size_t& position, std::size_t reached) {
+/// whole lines whose first 255 characters do not hold the mark. A skip that
+/// says it found the mark stands in front of a line that holds it.
+void FollowSkip(std::string_view text, std::size_t& position, std::size_t reached, bool found) {
   FUZZ_CHECK(reached >= position && reached <= text.size());
   while (position < reached) {
     FUZZ_CHECK(NextExpectedLine(text, position).find(kMark) == std::string_view::npos);
   }
   FUZZ_CHECK(position == reached);
+  if (found) {
+    std::size_t next = position;
+    FUZZ_CHECK(NextExpectedLine(text, next).find(kMark) != std::string_view::npos);
+  }
 }
 
 }  // namespace
@@ -67,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(++lines <= 2 * text.size());
 
     if (skips & (1u << (lines % 8))) {
-      SkipLinesWithout(memory, kMark, anchor);
-      FollowSkip(text, memory_position, memory.position);
-      SkipLinesWithout(disk, kMark, anchor);
-      FollowSkip(text, disk_position, FileReaderOffset(disk, text));
+      bool found = SkipLinesWithout(memory, kMark, anchor);
+      FollowSkip(text, memory_position, memory.position, found);
+      found = SkipLinesWithout(disk, kMark, anchor);
+      FollowSkip(text, disk_position, FileReaderOffset(disk, text), found);
     }
 
     std::string_view line = ReadLineView(memory);
@@ -83,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Reading past the end is harmless: an empty line, and the end stays.
   for (int i = 0; i < 2; ++i) {
-    SkipLinesWithout(memory, kMark, anchor);
+    FUZZ_CHECK(!SkipLinesWithout(memory, kMark, anchor));
     FUZZ_CHECK(ReadLineView(memory).empty());
     FUZZ_CHECK(AtEndOfText(memory));
-    SkipLinesWithout(disk, kMark, anchor);
+    FUZZ_CHECK(!SkipLinesWithout(disk, kMark, anchor));
     ReadTextLine(disk, disk_line);
     FUZZ_CHECK(disk_line.length == 0);
     FUZZ_CHECK(AtEndOfText(disk));
