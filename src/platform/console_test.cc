@@ -70,6 +70,7 @@ ScreenResult RunOnTerminal(const std::function<void()>& body) {
   struct termios raw = {};
   cfmakeraw(&raw);
   int master = -1;
+  FlushBeforeFork();
   const pid_t child = forkpty(&master, nullptr, &raw, nullptr);
   if (child < 0) return {};
   if (child == 0) {

@@ -225,6 +225,7 @@ TEST_F(FilesTest, ConcurrentRunsNeverMixOrLoseLines) {
   constexpr int kRuns = 6;
   constexpr int kLines = 150;
   std::vector<pid_t> children;
+  FlushBeforeFork();
   for (int run = 0; run < kRuns; ++run) {
     const pid_t child = fork();
     if (child == 0) {

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
+#include <iostream>
 #include <string>
 
 /// The unprivileged user a child becomes when file permissions must count.
@@ -18,10 +20,20 @@ struct ChildResult {
   std::string output;
 };
 
+/// Empties the test runner's output buffers before a fork, so that a child which
+/// ends through exit() does not write the runner's pending lines a second time.
+inline void FlushBeforeFork() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
 /// Runs `body` in a child (as uid 65534 when `unprivileged`); a body that returns exits with 0.
 inline ChildResult RunInChild(const std::function<void()>& body, bool unprivileged = false) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return {};
+  FlushBeforeFork();
   const pid_t child = fork();
   if (child == 0) {
     close(pipe_ends[0]);
