@@ -78,6 +78,15 @@ void AddPiece(ReportLine& line, const char* piece) {
   }
 }
 
+// A path is the user's text: its control bytes are shown as '?' so that the
+// report stays one line on the screen.
+void AddPath(ReportLine& line, const char* path) {
+  for (; *path != '\0' && line.length < sizeof(line.chars) - 2; ++path) {
+    const unsigned char byte = static_cast<unsigned char>(*path);
+    line.chars[line.length++] = byte < 32 || byte == 127 ? '?' : *path;
+  }
+}
+
 void AddNumber(ReportLine& line, int number) {
   char digits[12];
   std::size_t count = 0;
@@ -116,7 +125,11 @@ void FailIo(int error_number, IoOperation operation, const char* path) {
   AddPiece(line, ") ");
   AddPiece(line, OperationName(operation));
   AddPiece(line, " ");
-  AddPiece(line, path == nullptr || *path == '\0' ? "\"\"" : path);
+  if (path == nullptr || *path == '\0') {
+    AddPiece(line, "\"\"");
+  } else {
+    AddPath(line, path);
+  }
   AddPiece(line, ": ");
   AddPiece(line, error_number == 0 ? "fewer bytes written than given" : strerror(error_number));
   line.chars[line.length++] = '\r';

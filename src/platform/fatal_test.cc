@@ -54,4 +54,13 @@ TEST(FailIoTest, ReportsOneLineOnStandardOutputAndExitsWithTheCode) {
             std::string::npos);
 }
 
+TEST(FailIoTest, ControlBytesInThePathCannotBreakTheLine) {
+  const ChildResult result =
+      RunInChild([] { FailIo(ENOENT, IoOperation::kCreate, "/a\nb\rc\x1B[2Jd\x7F\x01\x1F \xC9"); });
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.output,
+            "callbar: fatal error 3 (path not found) creating /a?b?c?[2Jd??? \xC9: "
+            "No such file or directory\r\n");
+}
+
 }  // namespace
