@@ -314,9 +314,12 @@ void AppendToTextFile(const char* name, std::string_view bytes) {
     if (descriptor >= 0) break;
     if (other_error != 0 && other_error != ENOENT) FailIo(other_error, IoOperation::kOpen, name);
     // No such file in any letter case: create it, unless another run just did.
-    descriptor = OpenRetrying(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
+    // A link to a missing file stands for the log, which is created where it points.
+    struct stat link_status;
+    const bool link = lstat(name, &link_status) == 0 && S_ISLNK(link_status.st_mode);
+    descriptor = OpenRetrying(name, O_RDWR | O_APPEND | O_CREAT | (link ? 0 : O_EXCL), 0666);
     if (descriptor >= 0) break;
-    if (errno != EEXIST || attempt + 1 == kCreateAttempts) {
+    if (link || errno != EEXIST || attempt + 1 == kCreateAttempts) {
       FailIo(errno, IoOperation::kCreate, name);
     }
   }

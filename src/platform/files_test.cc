@@ -185,6 +185,23 @@ TEST_F(FilesTest, AppendRemovesAnEndOfFileMarkInTheLast128Bytes) {
   }
 }
 
+TEST_F(FilesTest, ALogThatIsALinkToAMissingFileIsCreatedWhereTheLinkPoints) {
+  fs::create_directory(Path("logs"));
+  fs::create_symlink("logs/board.err", Path("callbar.err"));
+  const ChildResult made = RunInChild([] { AppendToTextFile("callbar.err", "one\r\n"); });
+  EXPECT_EQ(made.status, 0) << made.output;
+  AppendToTextFile("callbar.err", "two\r\n");
+  EXPECT_TRUE(fs::is_symlink(Path("callbar.err")));
+  EXPECT_EQ(Get(Path("logs/board.err")), "one\r\ntwo\r\n");
+
+  // A link into a missing directory fails as creating the file there would.
+  fs::remove(Path("callbar.err"));
+  fs::create_symlink("nowhere/board.err", Path("callbar.err"));
+  const ChildResult lost = RunInChild([] { AppendToTextFile("callbar.err", "one\r\n"); });
+  EXPECT_EQ(lost.status, 3) << lost.output;
+  EXPECT_EQ(Names(dir_), (std::set<std::string>{"callbar.err", "logs"}));
+}
+
 TEST_F(FilesTest, AReadOnlyLogEndsTheRunWithAccessDeniedAndKeepsItsContents) {
   Put(Path("callbar.err"), "old\r\n");
   chmod(Path("callbar.err").c_str(), 0444);
