@@ -205,6 +205,14 @@ void WriteInPlace(int descriptor, std::string_view bytes, const char* path) {
   if (!CloseDescriptor(descriptor)) FailIo(errno, IoOperation::kClose, path);
 }
 
+// Writes `bytes` into a device or a pipe, which cannot be replaced and takes
+// the bytes as they come; it is opened under `name`.
+void WriteThrough(const char* name, std::string_view bytes, const char* path) {
+  const int descriptor = OpenRetrying(name, O_WRONLY);
+  if (descriptor < 0) FailIo(errno, IoOperation::kCreate, path);
+  WriteInPlace(descriptor, bytes, path);
+}
+
 // Empties an open regular file before it is written in place.
 void EmptyOpenFile(int descriptor, const char* path) {
   if (!TruncateTo(descriptor, 0)) {
@@ -345,19 +353,27 @@ void WriteStandardOutput(std::string_view bytes) {
 
 void ReplaceFileContents(const char* path, std::string_view bytes) {
   if (*path == '\0') FailIo(ENOENT, IoOperation::kCreate, path);
-  PathText target;
-  ResolveLinks(path, target);
-
+  // What the path ends at is asked of the path itself: a link such as
+  // /dev/stdout may lead to a pipe, whose link text names no file.
   struct stat status;
-  const bool exists = stat(target.chars, &status) == 0;
+  bool exists = stat(path, &status) == 0;
   if (!exists && errno != ENOENT && errno != ENOTDIR) FailIo(errno, IoOperation::kCreate, path);
   if (exists && S_ISDIR(status.st_mode)) FailIo(EISDIR, IoOperation::kCreate, path);
 
   if (exists && !S_ISREG(status.st_mode)) {
-    // A device or a pipe cannot be replaced; it takes the bytes as they come.
-    const int descriptor = OpenRetrying(target.chars, O_WRONLY | O_TRUNC);
-    if (descriptor < 0) FailIo(errno, IoOperation::kCreate, path);
-    WriteInPlace(descriptor, bytes, path);
+    WriteThrough(path, bytes, path);
+    return;
+  }
+
+  // A regular file, or none yet: the links are followed to the name it has or
+  // will have, so that the replacement is made in that file's directory.
+  PathText target;
+  ResolveLinks(path, target);
+  exists = stat(target.chars, &status) == 0;
+  if (!exists && errno != ENOENT && errno != ENOTDIR) FailIo(errno, IoOperation::kCreate, path);
+  if (exists && S_ISDIR(status.st_mode)) FailIo(EISDIR, IoOperation::kCreate, path);
+  if (exists && !S_ISREG(status.st_mode)) {  // it changed since it was looked at
+    WriteThrough(target.chars, bytes, path);
     return;
   }
 

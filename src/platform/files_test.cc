@@ -339,6 +339,17 @@ TEST_F(FilesTest, ReplaceWritesDevicesAndPipesInPlace) {
   ReplaceFileContents("/dev/null", "gone");
 }
 
+// A child's standard output is a pipe: the names that lead to it through the
+// host's links take the bytes, though the last link names no file.
+TEST_F(FilesTest, ReplaceWritesStandardOutputThroughItsLinks) {
+  for (const char* path : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    const ChildResult result = RunInChild([path] { ReplaceFileContents(path, "\x02report\r\n"); });
+    EXPECT_EQ(result.status, 0) << path;
+    EXPECT_EQ(result.output, "\x02report\r\n") << path;
+  }
+  EXPECT_TRUE(Names(dir_).empty());
+}
+
 TEST_F(FilesTest, ReplaceFailuresEndTheRunWithTheirCodeAndLeaveNoTrace) {
   Put(Path("REPORT.TXT"), "old");
   fs::create_directory(Path("adir"));
