@@ -213,6 +213,25 @@ void WriteThrough(const char* name, std::string_view bytes, const char* path) {
   WriteInPlace(descriptor, bytes, path);
 }
 
+// Writes `bytes` over the regular file `name` where it is, flushed to the disk.
+void RewriteInPlace(const char* name, std::string_view bytes, const char* path) {
+  const int descriptor = OpenRetrying(name, O_WRONLY | O_TRUNC);
+  if (descriptor < 0) FailIo(errno, IoOperation::kCreate, path);
+  bool written = WriteAll(descriptor, bytes.data(), bytes.size());
+  if (written) {
+    int result;
+    do {
+      result = fsync(descriptor);
+    } while (result != 0 && errno == EINTR);
+    written = result == 0;
+  }
+  if (!written) {
+    DiscardDescriptor(descriptor);
+    FailIo(errno, IoOperation::kWrite, path);
+  }
+  if (!CloseDescriptor(descriptor)) FailIo(errno, IoOperation::kClose, path);
+}
+
 // Empties an open regular file before it is written in place.
 void EmptyOpenFile(int descriptor, const char* path) {
   if (!TruncateTo(descriptor, 0)) {
@@ -414,6 +433,14 @@ void ReplaceFileContents(const char* path, std::string_view bytes) {
   do {
     result = rename(temporary.chars, target.chars);
   } while (result != 0 && errno == EINTR);
+  if (result != 0 && exists &&
+      (errno == EPERM || errno == EACCES || errno == EBUSY || errno == EXDEV)) {
+    // A file we may write but not replace: another owner's file in a sticky
+    // directory, a file mounted on its own. It is rewritten where it is.
+    unlink(temporary.chars);
+    RewriteInPlace(target.chars, bytes, path);
+    return;
+  }
   if (result != 0) FailTemporary(-1, temporary, IoOperation::kRename, path);
   FlushDirectory(target);
 }

@@ -414,4 +414,18 @@ TEST_F(FilesTest, ReplaceRespectsPermissionsOfAnUnprivilegedRun) {
   EXPECT_EQ(Names(dir_), std::set<std::string>{"REPORT.TXT"});
 }
 
+TEST_F(FilesTest, ReplaceRewritesInPlaceAReportItMayWriteButNotReplace) {
+  // Root's writable report in a sticky directory: the rename is refused to
+  // uid 65534, so the report is rewritten where it is and no temporary stays.
+  fs::create_directory(Path("shared"));
+  chmod(Path("shared").c_str(), 01777);
+  Put(Path("shared/REPORT.TXT"), "old report, longer than the new one");
+  chmod(Path("shared/REPORT.TXT").c_str(), 0666);
+  const ChildResult result =
+      RunInChild([this] { ReplaceFileContents(Path("shared/REPORT.TXT").c_str(), "new"); }, true);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(Get(Path("shared/REPORT.TXT")), "new");
+  EXPECT_EQ(Names(Path("shared")), std::set<std::string>{"REPORT.TXT"});
+}
+
 }  // namespace
