@@ -214,6 +214,10 @@ Expectation Expect(Effect effect, int error, const Scenario& scenario) {
     case Effect::kTemporaryFallback:
       if (scenario.has_old_report) return {0, false, true, {}};
       return {FatalCode(error, Effect::kFatalCreate), true, false, {}};
+    case Effect::kFatalRename:
+      // A report that may be written but not replaced is rewritten in place.
+      if (error == EACCES && scenario.has_old_report) return {0, false, true, {}};
+      return {FatalCode(error, effect), true, false, {}};
     default:
       return {FatalCode(error, effect), true, false, {}};
   }

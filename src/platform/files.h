@@ -37,5 +37,7 @@ void WriteStandardOutput(std::string_view bytes);
 /// Replaces the file at `path` with `bytes` so that a reader sees either the old
 /// file or the whole new one: written beside it under a temporary name, flushed,
 /// closed and renamed over it. A link is followed, a device or pipe written in
-/// place. On any failure the old file stays as it was and the run ends (fatal).
+/// place. A failure ends the run (fatal) with the old file as it was; only an
+/// existing file that may be written but not replaced (no temporary file can be
+/// made beside it, or the rename is refused) is rewritten in place instead.
 void ReplaceFileContents(const char* path, std::string_view bytes);
