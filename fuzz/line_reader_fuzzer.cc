@@ -3,7 +3,8 @@
 // "CALLER #" is tried (bit n for lines n, n + 8, ...), byte 3 which character of
 // the mark that skip looks for; the rest is the text. It is read twice, in place
 // from memory and as a file through the small buffer, so that lines and line
-// ends straddle buffer fills. Both must give the lines of the line rule, a skip
+// ends straddle buffer fills; every other line is read with a note of whether it
+// holds the mark's sought character. Both must give the lines of the line rule, a skip
 // may pass over only whole lines without the mark, and the reading must end.
 #include <cstddef>
 #include <cstdint>
@@ -78,12 +79,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FollowSkip(text, disk_position, FileReaderOffset(disk, text), found);
     }
 
-    std::string_view line = ReadLineView(memory);
+    // Every other line is read with a note of whether it holds the mark's
+    // sought character, which must be true of the line.
+    const char sought = kMark[anchor];
+    bool holds = false;
+    std::string_view line;
+    if (lines % 2 == 0) {
+      line = ReadLineView(memory);
+      holds = line.find(sought) != std::string_view::npos;
+    } else {
+      line = ReadLineViewNoting(memory, sought, holds);
+    }
     CheckLineShape(line);
+    FUZZ_CHECK(holds == (line.find(sought) != std::string_view::npos));
     FUZZ_CHECK(line == NextExpectedLine(text, memory_position));
-    ReadTextLine(disk, disk_line);
-    CheckLineShape(TextView(disk_line));
-    FUZZ_CHECK(TextView(disk_line) == NextExpectedLine(text, disk_position));
+    if (lines % 2 == 0) {
+      line = ReadLineViewNoting(disk, sought, holds);
+    } else {
+      ReadTextLine(disk, disk_line);
+      line = TextView(disk_line);
+      holds = line.find(sought) != std::string_view::npos;
+    }
+    CheckLineShape(line);
+    FUZZ_CHECK(holds == (line.find(sought) != std::string_view::npos));
+    FUZZ_CHECK(line == NextExpectedLine(text, disk_position));
   }
 
   // Reading past the end is harmless: an empty line, and the end stays.

@@ -1,7 +1,12 @@
 #include "util/line_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -73,34 +78,50 @@ std::size_t FindLineStart(const TextReader& reader, std::size_t from, std::size_
   return start;
 }
 
+// True when the bytes at `at` are those of `mark`. Marks of eight bytes, such as
+// a header's, are compared as one word.
+bool MarkStandsAt(const char* at, std::string_view mark) {
+  if (mark.size() == 8) {
+    std::uint64_t seen, wanted;
+    std::memcpy(&seen, at, 8);
+    std::memcpy(&wanted, mark.data(), 8);
+    return seen == wanted;
+  }
+  return std::memcmp(at, mark.data(), mark.size()) == 0;
+}
+
 }  // namespace
 
 bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor) {
   EnsureBytes(reader);
   const std::size_t from = reader.position;
-  // Only the lines that end inside the buffer are looked at; the last one may
-  // run on into the next fill and is left to ReadLineView.
-  const void* last_cr = memrchr(reader.data + from, kCarriageReturn, reader.end - from);
-  if (last_cr == nullptr) return false;
-  const std::size_t limit =
-      static_cast<std::size_t>(static_cast<const char*>(last_cr) - reader.data);
   const char sought = mark[anchor];
   std::size_t probe = from;
-  while (probe < limit) {
-    const void* found = std::memchr(reader.data + probe, sought, limit - probe);
+  while (probe < reader.end) {
+    const void* found = std::memchr(reader.data + probe, sought, reader.end - probe);
     if (found == nullptr) break;
     const std::size_t hit = static_cast<std::size_t>(static_cast<const char*>(found) - reader.data);
     const std::size_t start = FindLineStart(reader, from, hit);
     // The line is seen up to its 255th character, and the mark must stand whole in it.
-    if (hit - start >= anchor && hit - anchor + mark.size() <= start + kShortTextCapacity &&
-        hit - anchor + mark.size() <= limit &&
-        std::memcmp(reader.data + hit - anchor, mark.data(), mark.size()) == 0) {
-      reader.position = start;
-      return true;
+    if (hit - start >= anchor && hit - anchor + mark.size() <= start + kShortTextCapacity) {
+      if (hit - anchor + mark.size() > reader.end) {
+        // The mark would run on into the next fill: the line is left to the next read.
+        reader.position = start;
+        return false;
+      }
+      if (MarkStandsAt(reader.data + hit - anchor, mark)) {
+        reader.position = start;
+        return true;
+      }
     }
     probe = hit + 1;
   }
-  PassLineEnd(reader, limit);
+  // Only the lines that end inside the buffer are passed; the last one may run
+  // on into the next fill and is left to ReadLineView.
+  const void* last_cr = memrchr(reader.data + from, kCarriageReturn, reader.end - from);
+  if (last_cr != nullptr) {
+    PassLineEnd(reader, static_cast<std::size_t>(static_cast<const char*>(last_cr) - reader.data));
+  }
   return false;
 }
 
@@ -165,6 +186,46 @@ std::string_view ReadLineView(TextReader& reader) {
     cr = FindCarriageReturn(reader);
   }
   return std::string_view(reader.scratch, kept);
+}
+
+namespace {
+
+// The plain way of ReadLineViewNoting, for the lines the quick look leaves.
+[[gnu::noinline]] std::string_view ReadLineViewSearched(TextReader& reader, char mark,
+                                                        bool& holds_mark) {
+  const std::string_view line = ReadLineView(reader);
+  holds_mark = !line.empty() && std::memchr(line.data(), mark, line.size()) != nullptr;
+  return line;
+}
+
+}  // namespace
+
+std::string_view ReadLineViewNoting(TextReader& reader, char mark, bool& holds_mark) {
+#if defined(__SSE2__)
+  // The lines of a record are short: their end and any mark byte are sought
+  // together, 16 bytes at a time, while whole blocks lie in the buffer. A mark
+  // byte before the line end, or a line longer than any block looked at, leaves
+  // the line to the plain way.
+  EnsureBytes(reader);
+  const std::size_t start = reader.position;
+  const char* s = reader.data + start;
+  const std::size_t left = reader.end - start;
+  const std::size_t blocks_end = std::min<std::size_t>(left, kShortTextCapacity + 16);
+  const __m128i returns = _mm_set1_epi8(kCarriageReturn);
+  const __m128i marks = _mm_set1_epi8(mark);
+  for (std::size_t i = 0; i + 16 <= blocks_end; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, marks))));
+    if (found == 0) continue;
+    const std::size_t at = i + static_cast<unsigned>(__builtin_ctz(found));
+    if (s[at] != kCarriageReturn) break;
+    PassLineEnd(reader, start + at);
+    holds_mark = false;
+    return std::string_view(s, std::min<std::size_t>(at, kShortTextCapacity));
+  }
+#endif
+  return ReadLineViewSearched(reader, mark, holds_mark);
 }
 
 void ReadTextLine(TextReader& reader, ShortText& text) { StoreText(text, ReadLineView(reader)); }

@@ -45,5 +45,9 @@ bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anc
 /// The next line (at most 255 characters), valid until the next read.
 std::string_view ReadLineView(TextReader& reader);
 
+/// The next line, as ReadLineView, and in `holds_mark` whether it holds the byte
+/// `mark`: a line without it needs no search for a text that contains it.
+std::string_view ReadLineViewNoting(TextReader& reader, char mark, bool& holds_mark);
+
 /// The next line into `text`.
 void ReadTextLine(TextReader& reader, ShortText& text);

@@ -43,15 +43,34 @@ std::vector<Case> Cases() {
        std::string("a\0\t\f\b\x1b", 6) + "\r\n",
        {std::string("a\0\t\f\b\x1b", 6)}},
       {"empty lines", "\r\n\r\n", {"", ""}},
+      {"hash at the front, in the middle, at the end of lines",
+       "#a\r\n" + std::string(20, 'b') + "#" + std::string(20, 'b') + "\r\n" +
+           std::string(31, 'c') + "#\r\n" + std::string(32, 'd') + "\r\n",
+       {"#a", std::string(20, 'b') + "#" + std::string(20, 'b'), std::string(31, 'c') + "#",
+        std::string(32, 'd')}},
+      {"hash past the 255th character",
+       std::string(255, 'e') + "#\r\n" + std::string(254, 'f') + "#\r\n",
+       {std::string(255, 'e'), std::string(254, 'f') + "#"}},
   };
 }
 
-std::vector<std::string> ReadAll(TextReader& reader) {
+/// How the lines are read: whole into a text, or in place with a note of
+/// whether each holds a '#', which is checked against the line.
+enum class ReadMode { kText, kNoting };
+
+std::vector<std::string> ReadAll(TextReader& reader, ReadMode mode = ReadMode::kText) {
   std::vector<std::string> lines;
   while (!AtEndOfText(reader) && lines.size() < 100) {
-    ShortText text;
-    ReadTextLine(reader, text);
-    lines.emplace_back(TextView(text));
+    if (mode == ReadMode::kText) {
+      ShortText text;
+      ReadTextLine(reader, text);
+      lines.emplace_back(TextView(text));
+    } else {
+      bool holds_mark = false;
+      std::string_view line = ReadLineViewNoting(reader, '#', holds_mark);
+      EXPECT_EQ(holds_mark, line.find('#') != std::string_view::npos) << line;
+      lines.emplace_back(line);
+    }
   }
   // Reading past the end is harmless and gives an empty text.
   EXPECT_EQ(ReadLineView(reader), "");
@@ -61,9 +80,11 @@ std::vector<std::string> ReadAll(TextReader& reader) {
 
 TEST(LineReaderTest, MemoryText) {
   for (const Case& c : Cases()) {
-    TextReader reader;
-    AttachMemoryText(reader, c.bytes.data(), c.bytes.size());
-    EXPECT_EQ(ReadAll(reader), c.lines) << c.name;
+    for (ReadMode mode : {ReadMode::kText, ReadMode::kNoting}) {
+      TextReader reader;
+      AttachMemoryText(reader, c.bytes.data(), c.bytes.size());
+      EXPECT_EQ(ReadAll(reader, mode), c.lines) << c.name;
+    }
   }
 }
 
@@ -78,14 +99,16 @@ TEST(LineReaderTest, FileThroughSmallBuffers) {
     ASSERT_NE(f, nullptr);
     std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
     std::fclose(f);
-    for (std::size_t capacity : {1, 2, 3, 4, 5, 7, 64, 256, 4096}) {
-      FileHandle file;
-      ASSERT_TRUE(OpenForReading(path.c_str(), file));
-      std::vector<char> buffer(capacity);
-      TextReader reader;
-      AttachTextFile(reader, file, path.c_str(), buffer.data(), capacity);
-      EXPECT_EQ(ReadAll(reader), c.lines) << c.name << " capacity " << capacity;
-      CloseFile(file, path.c_str());
+    for (std::size_t capacity : {1, 2, 3, 4, 5, 7, 16, 17, 64, 256, 4096}) {
+      for (ReadMode mode : {ReadMode::kText, ReadMode::kNoting}) {
+        FileHandle file;
+        ASSERT_TRUE(OpenForReading(path.c_str(), file));
+        std::vector<char> buffer(capacity);
+        TextReader reader;
+        AttachTextFile(reader, file, path.c_str(), buffer.data(), capacity);
+        EXPECT_EQ(ReadAll(reader, mode), c.lines) << c.name << " capacity " << capacity;
+        CloseFile(file, path.c_str());
+      }
     }
   }
   std::remove(path.c_str());
