@@ -1,8 +1,10 @@
 #include "calllog/detail_scan.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "calllog/call_tally.h"
+#include "util/short_text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,43 +32,6 @@ unsigned SpeedsEndingAt(const char* begin, const char* pair) {
   return found;
 }
 
-#if defined(__SSE2__)
-
-/// Looks at the 16 places from `i` on at once, each against the characters that
-/// stand 0 to 4 places after it (and up to 3 before it for a speed token): all of
-/// s[i - 3] .. s[i + 19] that lie in the line must be readable. Places in front
-/// of `from` (0 to 16) were looked at already; found places are reported `base`
-/// further on.
-void ScanDetailBlock(const char* s, std::size_t i, unsigned from, std::size_t base,
-                     DetailMarks& marks) {
-  const auto load = [&](std::size_t at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-  };
-  const auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-  const auto mask = [from](__m128i bits) {
-    return from >= 16 ? 0u : (static_cast<unsigned>(_mm_movemask_epi8(bits)) >> from) << from;
-  };
-  const __m128i b0 = load(i), b1 = load(i + 1), b2 = load(i + 2), b3 = load(i + 3);
-  const __m128i spaced = _mm_and_si128(is(b0, ' '), is(b3, ' '));
-  const unsigned at = mask(_mm_and_si128(spaced, _mm_and_si128(is(b1, 'a'), is(b2, 't'))));
-  const unsigned on = mask(_mm_and_si128(spaced, _mm_and_si128(is(b1, 'o'), is(b2, 'n'))));
-  unsigned zeros = mask(_mm_and_si128(is(b0, '0'), is(b1, '0')));
-  unsigned local = mask(_mm_and_si128(_mm_and_si128(is(b0, 'L'), is(b1, 'O')),
-                                      _mm_and_si128(is(b2, 'C'), is(b3, 'A'))));
-  if (at != 0 && marks.at == kNowhere)
-    marks.at = base + i + static_cast<unsigned>(__builtin_ctz(at));
-  if (on != 0 && marks.on == kNowhere)
-    marks.on = base + i + static_cast<unsigned>(__builtin_ctz(on));
-  for (; zeros != 0; zeros &= zeros - 1) {
-    marks.speeds |= SpeedsEndingAt(s, s + i + __builtin_ctz(zeros));
-  }
-  for (; local != 0; local &= local - 1) {
-    if (s[i + __builtin_ctz(local) + 4] == 'L') marks.speeds |= 1u << kLocal;
-  }
-}
-
-#endif
-
 }  // namespace
 
 DetailMarks ScanDetailPlain(std::string_view detail) {
@@ -86,25 +51,66 @@ DetailMarks ScanDetailPlain(std::string_view detail) {
 
 #if defined(__SSE2__)
 
-/// The places of a detail line are looked at 16 at a time. Blocks are read in
-/// place while all the bytes they test lie inside the line; the end of the line,
-/// with the three characters in front of it, is copied once into a zero-padded
-/// block, whose padding matches nothing.
+/// The line is looked at 16 bytes at a time for the four bytes that begin or end
+/// the marks: ' ', '0', 'L' and 'O', one bit per place in words of 64 places.
+/// Their combinations name the few places where a mark can stand: a space three
+/// places before another (" at ", " on "), "00" (every number token ends in it)
+/// and "LO"; those are then looked at one by one, in the order of the line.
+/// The last bytes are read by a block that ends with the line, over bytes
+/// already looked at; a line shorter than one block is looked at the plain way.
 DetailMarks ScanDetail(std::string_view detail) {
-  constexpr std::size_t kReach = 16 + 4;  // bytes from a block's first place on that it reads
   const char* s = detail.data();
   const std::size_t n = detail.size();
-  DetailMarks marks;
+  if (n < 16 || n > kShortTextCapacity) return ScanDetailPlain(detail);
+
+  constexpr std::size_t kWords = (kShortTextCapacity + 63) / 64 + 1;  // and one of 0s to shift in
+  std::uint64_t spaces[kWords] = {}, zeros[kWords] = {}, ells[kWords] = {}, ohs[kWords] = {};
+  const __m128i space = _mm_set1_epi8(' '), zero = _mm_set1_epi8('0');
+  const __m128i ell = _mm_set1_epi8('L'), oh = _mm_set1_epi8('O');
+  // The places of `bytes` from `drop` on go to the bits from `place` on.
+  const auto note = [&](__m128i bytes, std::size_t place, unsigned drop) {
+    const auto bits = [&](__m128i c) {
+      return static_cast<std::uint64_t>(
+                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c))) >> drop)
+             << (place % 64);
+    };
+    const std::size_t word = place / 64;
+    spaces[word] |= bits(space);
+    zeros[word] |= bits(zero);
+    ells[word] |= bits(ell);
+    ohs[word] |= bits(oh);
+  };
   std::size_t i = 0;
-  for (; i + kReach <= n; i += 16) ScanDetailBlock(s, i, 0, 0, marks);
+  for (; i + 16 <= n; i += 16) note(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), i, 0);
   if (i < n) {
-    const std::size_t start = i >= 3 ? i - 3 : 0;
-    const std::size_t copied = n - start;  // fewer than kReach + 3
-    alignas(16) char tail[2 * 16 + kReach] = {};
-    for (std::size_t k = 0; k < copied; ++k) tail[k] = s[start + k];
-    const unsigned seen = static_cast<unsigned>(i - start);
-    ScanDetailBlock(tail, 0, seen, start, marks);
-    if (copied > 16) ScanDetailBlock(tail, 16, 0, start, marks);
+    note(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)), i,
+         static_cast<unsigned>(16 - (n - i)));
+  }
+
+  DetailMarks marks;
+  const std::size_t words = (n + 63) / 64;
+  for (std::size_t k = 0; k < words; ++k) {
+    // Bit p of the result: the place p + j of `bits`, across the edge of the word.
+    const auto ahead = [k](const std::uint64_t* bits, unsigned j) {
+      return (bits[k] >> j) | (bits[k + 1] << (64 - j));
+    };
+    const std::size_t base = 64 * k;
+    for (std::uint64_t spaced = spaces[k] & ahead(spaces, 3); spaced != 0; spaced &= spaced - 1) {
+      const std::size_t p = base + static_cast<unsigned>(__builtin_ctzll(spaced));
+      const char a = s[p + 1], b = s[p + 2];
+      if (marks.at == kNowhere && a == 'a' && b == 't') marks.at = p;
+      if (marks.on == kNowhere && a == 'o' && b == 'n') marks.on = p;
+      if (marks.at != kNowhere && marks.on != kNowhere) break;
+    }
+    for (std::uint64_t pairs = zeros[k] & ahead(zeros, 1); pairs != 0; pairs &= pairs - 1) {
+      marks.speeds |= SpeedsEndingAt(s, s + base + static_cast<unsigned>(__builtin_ctzll(pairs)));
+    }
+    for (std::uint64_t lo = ells[k] & ahead(ohs, 1); lo != 0; lo &= lo - 1) {
+      const std::size_t p = base + static_cast<unsigned>(__builtin_ctzll(lo));
+      if (p + 5 <= n && s[p + 2] == 'C' && s[p + 3] == 'A' && s[p + 4] == 'L') {
+        marks.speeds |= 1u << kLocal;
+      }
+    }
   }
   return marks;
 }

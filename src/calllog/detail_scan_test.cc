@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -24,7 +26,12 @@ DetailMarks Expected(std::string_view line) {
 
 void ExpectSame(const std::string& line) {
   const DetailMarks want = Expected(line);
-  for (const DetailMarks& got : {ScanDetail(line), ScanDetailPlain(line)}) {
+  // The line alone on the heap, with nothing behind it, so that a read past its
+  // end is caught under the address sanitizer.
+  const std::unique_ptr<char[]> alone(new char[line.size()]);
+  std::copy(line.begin(), line.end(), alone.get());
+  const std::string_view view(alone.get(), line.size());
+  for (const DetailMarks& got : {ScanDetail(view), ScanDetailPlain(view)}) {
     EXPECT_EQ(got.at, want.at) << '"' << line << '"';
     EXPECT_EQ(got.on, want.on) << '"' << line << '"';
     EXPECT_EQ(got.speeds, want.speeds) << '"' << line << '"';
@@ -60,7 +67,7 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
 // Every mark at every place of lines of every length, so that each falls across
 // the edges of the blocks that the fast form looks at together.
 TEST(DetailScanTest, MarksAtEveryPlace) {
-  for (const char* mark : {" at ", " on ", "LOCAL", "300", "14400", "16800", "9600"}) {
+  for (const char* mark : {" at ", " on ", "LOCAL", "LOCA", "300", "14400", "16800", "9600"}) {
     for (std::size_t length = 0; length <= 70; ++length) {
       for (std::size_t at = 0; at + std::char_traits<char>::length(mark) <= length; ++at) {
         std::string line(length, '.');
