@@ -31,8 +31,6 @@ struct Pattern {
 };
 
 constexpr Pattern kCallerMark = {"CALLER #", 7};  // '#'
-constexpr Pattern kErrorCorrection = {"Error Correction"};
-constexpr Pattern kAnsi = {"ANSI"};
 
 /// Where the first occurrence of `pattern` in `line` at or after `from` begins,
 /// or kNowhere.
@@ -55,10 +53,33 @@ std::size_t FindPattern(std::string_view line, const Pattern& pattern, std::size
   return kNowhere;
 }
 
-bool Holds(std::string_view line, const Pattern& pattern) {
-  // The lines of a record mostly begin with what is looked for in them.
-  return line.starts_with(pattern.text) || FindPattern(line, pattern) != kNowhere;
+/// True when `line` holds `text`, whose character at `anchor` is the one sought
+/// first. The lines of a record mostly begin with what is looked for in them.
+template <std::size_t N>
+bool HoldsText(std::string_view line, const char (&text)[N], std::size_t anchor) {
+  constexpr std::size_t size = N - 1;
+  if (line.size() < size) return false;
+  if (std::memcmp(line.data(), text, size) == 0) return true;
+  const char* last = line.data() + (line.size() - size) + anchor;  // last possible anchor
+  const char* probe = line.data() + anchor + 1;                    // the front is looked at
+  while (probe <= last) {
+    const void* found =
+        std::memchr(probe, text[anchor], static_cast<std::size_t>(last - probe) + 1);
+    if (found == nullptr) return false;
+    if (std::memcmp(static_cast<const char*>(found) - anchor, text, size) == 0) return true;
+    probe = static_cast<const char*>(found) + 1;
+  }
+  return false;
 }
+
+/// True when `line` is a header: it holds "CALLER #", sought by its '#'.
+bool HoldsCallerMark(std::string_view line) { return HoldsText(line, "CALLER #", 7); }
+
+/// True when `line` tells of an error-correcting connect.
+bool HoldsErrorCorrection(std::string_view line) { return HoldsText(line, "Error Correction", 0); }
+
+/// True when `line` tells of ANSI graphics, sought by its 'N'.
+bool HoldsAnsi(std::string_view line) { return HoldsText(line, "ANSI", 1); }
 
 /// True when `detail` holds `marker` at a place where no decimal digit follows it,
 /// so that node 1 does not take the calls of nodes 10 to 19.
@@ -70,6 +91,18 @@ bool HoldsNodeMarker(std::string_view detail, const Pattern& marker) {
     at = FindPattern(detail, marker, at + 1);
   }
   return false;
+}
+
+/// The line without its leading blanks; most lines have none and cost one test.
+std::string_view StripBlanks(std::string_view line) {
+  return line.empty() || !InBlankSet(line.front()) ? line : StripLeadingView(line);
+}
+
+/// The caller number's text: the header from its ninth character on, after its
+/// leading blanks.
+std::string_view CallerNumberText(std::string_view header) {
+  header = StripBlanks(header);
+  return header.size() > 8 ? header.substr(8) : std::string_view();
 }
 
 /// Where the pass stands: the log, and a header met while a record's lines were
@@ -86,8 +119,10 @@ struct PassState {
 /// of the record; it is kept as the next record's header.
 std::string_view ReadRecordLine(PassState& state) {
   if (state.record_ended) return std::string_view();
-  std::string_view line = ReadLineView(*state.reader);
-  if (!Holds(line, kCallerMark)) return line;
+  bool holds_mark = false;
+  std::string_view line =
+      ReadLineViewNoting(*state.reader, kCallerMark.text[kCallerMark.anchor], holds_mark);
+  if (!holds_mark || !HoldsCallerMark(line)) return line;
   // The header must outlive later reads of the log, so it is kept in its own text.
   StoreText(state.next_header, line);
   state.has_next_header = true;
@@ -108,6 +143,21 @@ std::int32_t CutCallHour(std::string_view piece) {
     return (piece[0] - '0') * 10 + (piece[1] - '0');
   }
   return ParseInteger(CopyView(piece, 1, 2)).value;
+}
+
+/// The caller number: spaces and up to nine digits, the common form, are read
+/// here; every other text is left to ParseInteger.
+std::int32_t ParseCallerNumber(std::string_view number) {
+  std::size_t i = 0;
+  while (i < number.size() && number[i] == ' ') ++i;
+  const std::size_t digits = number.size() - i;
+  if (digits == 0 || digits > 9) return ParseInteger(number).value;
+  std::int32_t value = 0;
+  for (; i < number.size(); ++i) {
+    if (!IsDecimalDigit(number[i])) return ParseInteger(number).value;
+    value = value * 10 + (number[i] - '0');
+  }
+  return value;
 }
 
 /// A date text of at most ten characters.
@@ -163,11 +213,11 @@ void CountCall(PassState& state, std::string_view detail, CallTally& tally) {
 
   // The detail line is not looked at again: the next read may overwrite it.
   std::string_view ansi_line = ReadRecordLine(state);
-  if (Holds(ansi_line, kErrorCorrection)) {
+  if (HoldsErrorCorrection(ansi_line)) {
     AddOne(tally.EcCount);
     ansi_line = ReadRecordLine(state);
   }
-  if (Holds(ansi_line, kAnsi)) AddOne(tally.AnsiCount);
+  if (HoldsAnsi(ansi_line)) AddOne(tally.AnsiCount);
 }
 
 /// Rewrites the progress line in one write. Without a terminal nothing is
@@ -202,19 +252,18 @@ void TallyCallerLog(TextReader& reader, const RunSettings& settings, CallTally& 
       // Lines between records are passed over in bulk; only a '#' is looked at.
       const bool at_header = SkipLinesWithout(reader, kCallerMark.text, kCallerMark.anchor);
       header = ReadLineView(reader);
-      if (!at_header && !Holds(header, kCallerMark)) continue;
+      if (!at_header && !HoldsCallerMark(header)) continue;
     }
     state.record_ended = false;
 
     // The header is used up before the record's next line is read.
     if (settings.AllNodes) {
-      std::string_view number = CopyView(StripLeadingView(header), 9, kShortTextCapacity);
-      std::int32_t caller = ParseInteger(number).value;
+      std::int32_t caller = ParseCallerNumber(CallerNumberText(header));
       if (tally.FirstRecord) tally.FirstCaller = caller;
       tally.LastCaller = caller;
-      CountCall(state, StripLeadingView(ReadRecordLine(state)), tally);
+      CountCall(state, StripBlanks(ReadRecordLine(state)), tally);
     } else {
-      std::string_view detail = StripLeadingView(ReadRecordLine(state));
+      std::string_view detail = StripBlanks(ReadRecordLine(state));
       if (HoldsNodeMarker(detail, {TextView(node_marker), 0})) {
         AddOne(tally.LastCaller);
         CountCall(state, detail, tally);
