@@ -60,20 +60,14 @@ bool HoldsText(std::string_view line, const char (&text)[N], std::size_t anchor)
   constexpr std::size_t size = N - 1;
   if (line.size() < size) return false;
   if (std::memcmp(line.data(), text, size) == 0) return true;
-  const char* last = line.data() + (line.size() - size) + anchor;  // last possible anchor
-  const char* probe = line.data() + anchor + 1;                    // the front is looked at
-  while (probe <= last) {
-    const void* found =
-        std::memchr(probe, text[anchor], static_cast<std::size_t>(last - probe) + 1);
-    if (found == nullptr) return false;
-    if (std::memcmp(static_cast<const char*>(found) - anchor, text, size) == 0) return true;
-    probe = static_cast<const char*>(found) + 1;
-  }
-  return false;
+  // The front is looked at: the search goes on from the second place.
+  return FindPattern(line, Pattern{std::string_view(text, size), anchor}, 1) != kNowhere;
 }
 
 /// True when `line` is a header: it holds "CALLER #", sought by its '#'.
-bool HoldsCallerMark(std::string_view line) { return HoldsText(line, "CALLER #", 7); }
+bool HoldsCallerMark(std::string_view line) {
+  return HoldsText(line, "CALLER #", kCallerMark.anchor);
+}
 
 /// True when `line` tells of an error-correcting connect.
 bool HoldsErrorCorrection(std::string_view line) { return HoldsText(line, "Error Correction", 0); }
