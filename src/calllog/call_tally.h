@@ -17,9 +17,9 @@ struct CallTally {
   std::int32_t LastCaller;   // all nodes: of the latest record; one node: records counted
   ShortText FirstDate;       // MM-DD-CCYY of the first counted call
   ShortText LastDate;
-  double FirstDay;           // DayNumber of FirstDate
+  double FirstDay;  // DayNumber of FirstDate
   double LastDay;
-  bool FirstRecord;          // true until the first call has been counted
+  bool FirstRecord;  // true until the first call has been counted
 };
 
 /// Every field at its start value: counters 0, dates empty, FirstRecord true.

@@ -24,8 +24,30 @@ DetailMarks Expected(std::string_view line) {
   return marks;
 }
 
+constexpr VectorWidth kWidths[] = {VectorWidth::k16, VectorWidth::k32, VectorWidth::k64};
+
+// The line as it stands in the read buffer: behind the end of the line before,
+// and followed by its carriage return and bytes full of the marks' letters,
+// which must not be taken for the line's.
+void ExpectSameInPlace(const std::string& line, const DetailMarks& want) {
+  if (line.size() > 255) return;
+  std::string buffer = "\r\n" + line + "\r";
+  for (int i = 0; i < 80; ++i) buffer += " at on 00LOCAL"[i % 14];
+  const std::unique_ptr<char[]> alone(new char[buffer.size()]);
+  std::copy(buffer.begin(), buffer.end(), alone.get());
+  for (VectorWidth width : kWidths) {
+    if (!OffersVectorWidth(width)) continue;
+    const DetailMarks got = DetailScannerFor(width)(alone.get() + 2, line.size());
+    const int bytes = width == VectorWidth::k16 ? 16 : width == VectorWidth::k32 ? 32 : 64;
+    EXPECT_EQ(got.at, want.at) << '"' << line << "\" in blocks of " << bytes;
+    EXPECT_EQ(got.on, want.on) << '"' << line << "\" in blocks of " << bytes;
+    EXPECT_EQ(got.speeds, want.speeds) << '"' << line << "\" in blocks of " << bytes;
+  }
+}
+
 void ExpectSame(const std::string& line) {
   const DetailMarks want = Expected(line);
+  ExpectSameInPlace(line, want);
   // The line alone on the heap, with nothing behind it, so that a read past its
   // end is caught under the address sanitizer.
   const std::unique_ptr<char[]> alone(new char[line.size()]);
@@ -68,7 +90,7 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
 // the edges of the blocks that the fast form looks at together.
 TEST(DetailScanTest, MarksAtEveryPlace) {
   for (const char* mark : {" at ", " on ", "LOCAL", "LOCA", "300", "14400", "16800", "9600"}) {
-    for (std::size_t length = 0; length <= 70; ++length) {
+    for (std::size_t length = 0; length <= 135; ++length) {
       for (std::size_t at = 0; at + std::char_traits<char>::length(mark) <= length; ++at) {
         std::string line(length, '.');
         line.replace(at, std::char_traits<char>::length(mark), mark);

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -427,6 +429,140 @@ TEST_F(CallerLogFileTest, TalliesEachLogReadFromAFile) {
       ReadCallerLog(reader, settings, tally);
       ExpectTally(tally, c);
       EXPECT_LT(reader.file.descriptor, 0) << "the log is closed";
+    }
+  }
+}
+
+// A log of many records of every shape, common and broken, long enough that
+// most of its records are counted where they lie in the read buffer.
+std::string AssortedLog(unsigned seed, std::size_t records) {
+  std::mt19937 random(seed);
+  const auto pick = [&random](const std::vector<std::string>& choices) -> const std::string& {
+    return choices[random() % choices.size()];
+  };
+  const std::vector<std::string> headers = {"CALLER # 1771",
+                                            "CALLER # 1771",
+                                            "CALLER # 1771",
+                                            "CALLER # 99999999",
+                                            "CALLER # 123456789",
+                                            "  CALLER # 12",
+                                            "*** CALLER # 7",
+                                            "CALLER #",
+                                            "CALLER #  5",
+                                            "CALLER # 12x",
+                                            "CALLER # " + std::string(300, '9'),
+                                            std::string(250, 'x') + " CALLER # 3"};
+  const std::vector<std::string> speeds = {"2400", "LOCAL", "9600",  "14400",     "16800", "300",
+                                           "1200", "4800",  "28800", "2400 9600", ""};
+  const std::vector<std::string> nodes = {"Node 1", "Node 1", "Node 10", "Node 2", "", "Node 1x"};
+  const std::vector<std::string> odd_details = {
+      "",
+      "  JOHN at 10:00 on 03-15-94 2400 Node 1",
+      "  12:34 on 03-15-94",
+      "\nX at 10:00 on 03-15-94",
+      "NO MARKS AT ALL",
+      "A at 1 on 03-15",
+      "A # 5 at 10:00 on 03-15-94 Node 1",
+      "CALLER # 55",
+      std::string(240, 'y') + " at 10:00 on 03-15-94 9600",
+      std::string(300, 'z') + " at 10:00"};
+  const std::vector<std::string> thirds = {"Error Correction",
+                                           "Error Correction (V.42bis)",
+                                           "ANSI Graphics",
+                                           "ASCII Text Only",
+                                           "x ANSI",
+                                           " Error Correction",
+                                           "",
+                                           "CALLER # 77",
+                                           "Messages # 5",
+                                           std::string(260, 'a') + "ANSI",
+                                           "ANS",
+                                           "AN"};
+  const std::vector<std::string> extras = {"Time On: 13 min   Files Up: 1   Down: 2",
+                                           "Messages Read: 68   Left: 1",
+                                           "------------------------------------------------",
+                                           "Uploads # 3",
+                                           "CALLER",
+                                           "",
+                                           "#",
+                                           std::string(400, '-')};
+  const std::vector<std::string> ends = {"\r\n", "\r\n", "\r\n", "\r\n", "\r", "\r\n\n"};
+  std::string log;
+  const auto line = [&](const std::string& text) {
+    log += text;
+    log += pick(ends);
+  };
+  for (std::size_t r = 0; r < records; ++r) {
+    line(pick(headers));
+    if (random() % 8 == 0) {
+      line(pick(odd_details));
+    } else {
+      char detail[160];
+      std::snprintf(detail, sizeof detail,
+                    "NAME %u from CITY, ST at %02u:%02u on %02u-%02u-%02u %s Baud %s",
+                    static_cast<unsigned>(random() % 1000), static_cast<unsigned>(random() % 26),
+                    static_cast<unsigned>(random() % 60), static_cast<unsigned>(random() % 12 + 1),
+                    static_cast<unsigned>(random() % 28 + 1), static_cast<unsigned>(random() % 100),
+                    pick(speeds).c_str(), pick(nodes).c_str());
+      line(detail);
+    }
+    for (std::size_t n = random() % 4; n > 0; --n) line(pick(thirds));
+    for (std::size_t n = random() % 5; n > 0; --n) line(pick(extras));
+  }
+  return log;
+}
+
+void ExpectSameTally(const CallTally& got, const CallTally& want) {
+  for (int hour = 0; hour < 24; ++hour) EXPECT_EQ(got.HourCount[hour], want.HourCount[hour]);
+  for (int speed = 0; speed < kSpeedCount; ++speed) {
+    EXPECT_EQ(got.SpeedCount[speed], want.SpeedCount[speed]) << "speed entry " << speed;
+  }
+  EXPECT_EQ(got.EcCount, want.EcCount);
+  EXPECT_EQ(got.AnsiCount, want.AnsiCount);
+  EXPECT_EQ(got.FirstCaller, want.FirstCaller);
+  EXPECT_EQ(got.LastCaller, want.LastCaller);
+  EXPECT_EQ(TextView(got.FirstDate), TextView(want.FirstDate));
+  EXPECT_EQ(TextView(got.LastDate), TextView(want.LastDate));
+  EXPECT_EQ(got.FirstDay, want.FirstDay);
+  EXPECT_EQ(got.LastDay, want.LastDay);
+  EXPECT_EQ(got.FirstRecord, want.FirstRecord);
+}
+
+// Records counted where they lie in the buffer give exactly what reading them
+// line by line gives: a buffer of 61 bytes never holds a whole record. The log
+// is cut at many places, so that many records are the last one, whose caller
+// number the tally keeps, and the log ends in every kind of line.
+TEST_F(CallerLogFileTest, RecordsCountedInPlaceAgreeWithLineByLine) {
+  std::vector<char> small(61), large(64 * 1024);
+  std::mt19937 random(1994);
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    const std::string whole = AssortedLog(seed, 1000);
+    for (int cut = 0; cut < 25; ++cut) {
+      const std::string log = whole.substr(0, cut == 0 ? whole.size() : random() % whole.size());
+      WriteLog(log);
+      for (std::string_view node : {std::string_view(), std::string_view("1")}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(log.size()) + " bytes" +
+                     (node.empty() ? ", all nodes" : ", node 1"));
+        const RunSettings settings = SettingsFor(node);
+        const auto tally_file = [&](std::vector<char>& buffer) {
+          FileHandle file;
+          EXPECT_TRUE(OpenForReading(path_.c_str(), file));
+          TextReader reader;
+          AttachTextFile(reader, file, path_.c_str(), buffer.data(), buffer.size());
+          CallTally tally;
+          ResetTally(tally);
+          ReadCallerLog(reader, settings, tally);
+          return tally;
+        };
+        const CallTally line_by_line = tally_file(small);
+        ExpectSameTally(tally_file(large), line_by_line);
+        TextReader reader;
+        AttachMemoryText(reader, log.data(), log.size());
+        CallTally in_memory;
+        ResetTally(in_memory);
+        TallyCallerLog(reader, settings, in_memory);
+        ExpectSameTally(in_memory, line_by_line);
+      }
     }
   }
 }

@@ -29,6 +29,7 @@ void StopAtEndMark(TextReader& reader) {
 [[gnu::noinline]] void FillBuffer(TextReader& reader) {
   while (reader.position == reader.end && !reader.final) {
     std::size_t got = ReadFileBytes(reader.file, reader.buffer, reader.capacity, reader.path);
+    ++reader.fills;
     reader.data = reader.buffer;
     reader.position = 0;
     reader.end = got;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/files.h"
@@ -20,6 +21,7 @@ struct TextReader {
   const char* data = nullptr;  // the unread bytes are data[position, end)
   std::size_t position = 0;
   std::size_t end = 0;
+  std::uint32_t fills = 0;           // buffer fills so far: the bytes in it change with each
   bool final = false;                // no bytes follow `end`: end of file or a byte 26 was met
   bool skip_line_feed = false;       // a line ended in a carriage return at the buffer's end
   char scratch[kShortTextCapacity];  // a line that straddles two buffer fills
