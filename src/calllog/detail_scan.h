@@ -26,8 +26,8 @@ DetailMarks ScanDetail(std::string_view detail);
 DetailMarks ScanDetailPlain(std::string_view detail);
 
 /// Finds the marks of a detail line of at most 255 characters read in place in
-/// the read buffer: the byte in front of it is the end of the line before, and
-/// at least 67 bytes behind it can be read.
+/// the read buffer: the byte in front of it is the end of the line before, the
+/// three bytes in front of it and at least 67 bytes behind it can be read.
 using DetailScanner = DetailMarks (*)(const char* line, std::size_t length);
 
 /// The scanner that looks at blocks of `width`, which the processor must offer.

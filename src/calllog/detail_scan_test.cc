@@ -26,18 +26,18 @@ DetailMarks Expected(std::string_view line) {
 
 constexpr VectorWidth kWidths[] = {VectorWidth::k16, VectorWidth::k32, VectorWidth::k64};
 
-// The line as it stands in the read buffer: behind the end of the line before,
-// and followed by its carriage return and bytes full of the marks' letters,
-// which must not be taken for the line's.
+// The line as it stands in the read buffer: behind the end of a line whose
+// digits could end a speed token, and followed by its carriage return and bytes
+// full of the marks' letters; none of them may be taken for the line's.
 void ExpectSameInPlace(const std::string& line, const DetailMarks& want) {
   if (line.size() > 255) return;
-  std::string buffer = "\r\n" + line + "\r";
+  std::string buffer = "14\r\n" + line + "\r";
   for (int i = 0; i < 80; ++i) buffer += " at on 00LOCAL"[i % 14];
   const std::unique_ptr<char[]> alone(new char[buffer.size()]);
   std::copy(buffer.begin(), buffer.end(), alone.get());
   for (VectorWidth width : kWidths) {
     if (!OffersVectorWidth(width)) continue;
-    const DetailMarks got = DetailScannerFor(width)(alone.get() + 2, line.size());
+    const DetailMarks got = DetailScannerFor(width)(alone.get() + 4, line.size());
     const int bytes = width == VectorWidth::k16 ? 16 : width == VectorWidth::k32 ? 32 : 64;
     EXPECT_EQ(got.at, want.at) << '"' << line << "\" in blocks of " << bytes;
     EXPECT_EQ(got.on, want.on) << '"' << line << "\" in blocks of " << bytes;

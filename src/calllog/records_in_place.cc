@@ -21,18 +21,19 @@ constexpr std::size_t kReadAhead = 128;
 
 constexpr char kLineFeed = 10;
 
-/// Where a record's lines stand in the buffer, as offsets from its start.
+/// Where a record's lines stand in the buffer, as offsets from its start: the
+/// line ends are taken one after another from a walk over the carriage returns.
 struct Place {
-  const LineIndex& index;
   const char* data;
   std::size_t limit;  // every line looked at must end before it
+  IndexWalk returns;  // the carriage returns from the record's header on
 };
 
-/// The line that begins at `start`: its end, when it ends before the limit
-/// within 255 characters, and where the next line begins.
-inline bool EndOfLine(const Place& place, std::size_t start, std::size_t& end, std::size_t& next) {
+/// The line that begins at `start`: its end, the next carriage return, when it
+/// ends before the limit within 255 characters, and where the next line begins.
+inline bool EndOfLine(Place& place, std::size_t start, std::size_t& end, std::size_t& next) {
   if (start >= place.limit) return false;
-  end = NextIndexed(place.index, place.index.returns, start);
+  end = TakeNext(place.returns);
   if (end >= place.limit || end - start > kShortTextCapacity) return false;
   next = end + 1 + (place.data[end + 1] == kLineFeed ? 1 : 0);
   return true;
@@ -72,19 +73,51 @@ bool HoldsAnsiInPlace(std::string_view line) {
   return HoldsAnsi(line);
 }
 
+/// CountDetail for a detail line in place with at least 8 readable bytes behind
+/// it, and its common case read directly: not the first call, two digits for the
+/// hour after " at ", and after " on " the date of the call before. That date
+/// was cut from a piece of eight characters with the century put in front of
+/// the last two: the piece is compared with it as one word.
+void CountDetailInPlace(std::string_view detail, const DetailMarks& marks, CallTally& tally) {
+  const std::size_t hour_at = marks.at + 4, date_at = marks.on + 4;
+  if (tally.FirstRecord || marks.at == kNowhere || marks.on == kNowhere ||
+      hour_at + 2 > detail.size() || date_at + 8 > detail.size() || tally.LastDate.length != 10) {
+    CountDetail(detail, marks, tally);
+    return;
+  }
+  const unsigned tens = static_cast<unsigned char>(detail[hour_at]) - unsigned{'0'};
+  const unsigned ones = static_cast<unsigned char>(detail[hour_at + 1]) - unsigned{'0'};
+  std::uint64_t piece, last, last_year;
+  std::memcpy(&piece, detail.data() + date_at, sizeof piece);
+  std::memcpy(&last, tally.LastDate.chars, sizeof last);
+  std::memcpy(&last_year, tally.LastDate.chars + 2, sizeof last_year);
+  // The first six characters of the date, and the two of its year in place of the century.
+  last = (last & 0x0000FFFFFFFFFFFFu) | (last_year & 0xFFFF000000000000u);
+  if (tens > 9 || ones > 9 || piece != last) {
+    CountDetail(detail, marks, tally);
+    return;
+  }
+  const unsigned hour = tens * 10 + ones;
+  // An hour with no entry is left out of the hours; the rest of the call counts.
+  if (hour < 24) AddOne(tally.HourCount[hour]);
+  for (unsigned speeds = marks.speeds; speeds != 0; speeds &= speeds - 1) {
+    AddOne(tally.SpeedCount[__builtin_ctz(speeds)]);
+  }
+}
+
 /// Counts the record whose header begins at `header`, when all its lines that
 /// are looked at lie whole before the limit; `next` is then where the lines
 /// after them begin, and `hash` the first '#' behind the header. Nothing is
 /// counted when they do not.
-bool TallyRecordAt(const Place& place, std::size_t header, const NodeRule& rule, CallTally& tally,
-                   std::size_t& next, std::size_t& hash) {
+bool TallyRecordAt(const LineIndex& index, Place& place, std::size_t header, const NodeRule& rule,
+                   CallTally& tally, std::size_t& next, std::size_t& hash) {
   const char* data = place.data;
   std::size_t header_end, detail, detail_end, third, third_end, after;
   if (!EndOfLine(place, header, header_end, detail)) return false;
   // A detail line with leading blanks is left to the line-by-line pass, which strips them.
   if (!EndOfLine(place, detail, detail_end, third) || InBlankSet(data[detail])) return false;
   // A record line that holds a '#' may be a header, which would end the record.
-  hash = NextIndexed(place.index, place.index.marks, header_end);
+  hash = NextIndexed(index, index.marks, header_end);
   const std::string_view detail_text(data + detail, detail_end - detail);
   if (hash < detail_end && HoldsCallerMark(detail_text)) return false;
 
@@ -116,7 +149,8 @@ bool TallyRecordAt(const Place& place, std::size_t header, const NodeRule& rule,
   } else {
     AddOne(tally.LastCaller);
   }
-  CountDetail(detail_text, ScanDetailInPlace(data + detail, detail_end - detail), tally);
+  // The header line stands in front of the detail line: the bytes before it can be read.
+  CountDetailInPlace(detail_text, ScanDetailInPlace(data + detail, detail_end - detail), tally);
   AddOneIf(tally.EcCount, error_correction);
   AddOneIf(tally.AnsiCount, HoldsAnsiInPlace(ansi_line));
   RefreshProgressLine(tally);
@@ -135,9 +169,10 @@ bool TallyRecordsInPlace(TextReader& reader, LineIndex& index, const NodeRule& r
       BuildLineIndex(index, reader.data, reader.fills, reader.position, reader.end, '#');
       if (index.to - index.from <= kReadAhead) return true;
     }
-    const Place place{index, reader.data, index.to - kReadAhead};
+    Place place{reader.data, index.to - kReadAhead,
+                WalkIndex(index, index.returns, reader.position)};
     std::size_t next = 0, hash = 0;
-    if (!TallyRecordAt(place, reader.position, rule, tally, next, hash)) {
+    if (!TallyRecordAt(index, place, reader.position, rule, tally, next, hash)) {
       // A record may run past the indexed bytes of a long text held in memory: it
       // is tried again in an index that starts with it, once the old one has
       // been used at least halfway. Each byte is thus indexed at most twice.

@@ -39,3 +39,28 @@ inline std::size_t NextIndexed(const LineIndex& index, const std::uint64_t* bits
   while (seen == 0) seen = bits[++word];
   return index.from + word * 64 + static_cast<unsigned>(__builtin_ctzll(seen));
 }
+
+/// A walk over the set bits of one of the masks of an index, lowest first: the
+/// line ends of a record, one after another, cost a bit operation each.
+struct IndexWalk {
+  const std::uint64_t* bits;
+  std::size_t from;    // the index's first place
+  std::size_t word;    // the word being walked
+  std::uint64_t left;  // its bits not yet taken
+};
+
+/// A walk over `bits` of `index` from the place `at`, which must lie in [from, to].
+inline IndexWalk WalkIndex(const LineIndex& index, const std::uint64_t* bits, std::size_t at) {
+  const std::size_t offset = at - index.from;
+  return {bits, index.from, offset / 64, bits[offset / 64] & (~std::uint64_t{0} << (offset % 64))};
+}
+
+/// The next place of the walk; `to` or beyond when none is left, and then the
+/// walk must not be taken further.
+inline std::size_t TakeNext(IndexWalk& walk) {
+  while (walk.left == 0) walk.left = walk.bits[++walk.word];
+  const std::size_t place =
+      walk.from + walk.word * 64 + static_cast<unsigned>(__builtin_ctzll(walk.left));
+  walk.left &= walk.left - 1;
+  return place;
+}
