@@ -6,6 +6,7 @@
 
 #include "calllog/call_lines.h"
 #include "calllog/detail_scan.h"
+#include "platform/console.h"
 #include "util/short_text.h"
 #include "util/text_ops.h"
 
@@ -52,6 +53,24 @@ std::size_t PlainHeaderAt(const char* data, std::size_t from, std::size_t hash) 
   if (start == from || data[start - 1] == 13) return start;
   return data[start - 1] == kLineFeed && start - 1 > from && data[start - 2] == 13 ? start
                                                                                    : kNowhere;
+}
+
+/// The progress line after a header: without a terminal, which cannot come or
+/// go during the pass, only a pending Ctrl-Break is acted on.
+inline void RefreshProgress(bool shown, const CallTally& tally) {
+  if (shown) {
+    RefreshProgressLine(tally);
+  } else {
+    CheckBreak();
+  }
+}
+
+/// HoldsErrorCorrection with its common answers read directly: a line that
+/// starts with the text, and one too short to hold it.
+bool HoldsErrorCorrectionInPlace(std::string_view line) {
+  constexpr std::string_view kText = "Error Correction";
+  if (line.size() < kText.size()) return false;
+  return std::memcmp(line.data(), kText.data(), kText.size()) == 0 || HoldsErrorCorrection(line);
 }
 
 /// HoldsAnsi for a line in place with at least 16 readable bytes behind it. A
@@ -110,7 +129,7 @@ void CountDetailInPlace(std::string_view detail, const DetailMarks& marks, CallT
 /// after them begin, and `hash` the first '#' behind the header. Nothing is
 /// counted when they do not.
 bool TallyRecordAt(const LineIndex& index, Place& place, std::size_t header, const NodeRule& rule,
-                   CallTally& tally, std::size_t& next, std::size_t& hash) {
+                   bool shown, CallTally& tally, std::size_t& next, std::size_t& hash) {
   const char* data = place.data;
   std::size_t header_end, detail, detail_end, third, third_end, after;
   if (!EndOfLine(place, header, header_end, detail)) return false;
@@ -123,7 +142,7 @@ bool TallyRecordAt(const LineIndex& index, Place& place, std::size_t header, con
 
   if (!rule.all_nodes && !HoldsNodeMarker(detail_text, rule.marker)) {
     // Another node's call: its lines after the detail are passed over.
-    RefreshProgressLine(tally);
+    RefreshProgress(shown, tally);
     next = third;
     return true;
   }
@@ -131,7 +150,7 @@ bool TallyRecordAt(const LineIndex& index, Place& place, std::size_t header, con
   if (!EndOfLine(place, third, third_end, after)) return false;
   std::string_view ansi_line(data + third, third_end - third);
   if (hash < third_end && HoldsCallerMark(ansi_line)) return false;
-  const bool error_correction = HoldsErrorCorrection(ansi_line);
+  const bool error_correction = HoldsErrorCorrectionInPlace(ansi_line);
   if (error_correction) {
     const std::size_t fourth = after;
     std::size_t fourth_end;
@@ -153,7 +172,7 @@ bool TallyRecordAt(const LineIndex& index, Place& place, std::size_t header, con
   CountDetailInPlace(detail_text, ScanDetailInPlace(data + detail, detail_end - detail), tally);
   AddOneIf(tally.EcCount, error_correction);
   AddOneIf(tally.AnsiCount, HoldsAnsiInPlace(ansi_line));
-  RefreshProgressLine(tally);
+  RefreshProgress(shown, tally);
   next = after;
   return true;
 }
@@ -162,6 +181,7 @@ bool TallyRecordAt(const LineIndex& index, Place& place, std::size_t header, con
 
 bool TallyRecordsInPlace(TextReader& reader, LineIndex& index, const NodeRule& rule,
                          CallTally& tally) {
+  const bool shown = ConsoleActive();
   for (;;) {
     if (index.data != reader.data || index.fill != reader.fills || reader.position < index.from ||
         reader.position + 2 * kReadAhead > index.to) {
@@ -172,7 +192,7 @@ bool TallyRecordsInPlace(TextReader& reader, LineIndex& index, const NodeRule& r
     Place place{reader.data, index.to - kReadAhead,
                 WalkIndex(index, index.returns, reader.position)};
     std::size_t next = 0, hash = 0;
-    if (!TallyRecordAt(index, place, reader.position, rule, tally, next, hash)) {
+    if (!TallyRecordAt(index, place, reader.position, rule, shown, tally, next, hash)) {
       // A record may run past the indexed bytes of a long text held in memory: it
       // is tried again in an index that starts with it, once the old one has
       // been used at least halfway. Each byte is thus indexed at most twice.

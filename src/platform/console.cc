@@ -85,9 +85,7 @@ constexpr std::array<Glyph, 256> kGlyphs = BuildGlyphs();
 
 int terminal = -1;               // the controlling terminal; -1 when there is none
 bool terminal_is_cp437 = false;  // the terminal's code set is code page 437 itself
-volatile sig_atomic_t break_pressed = 0;
-
-void NoteBreak(int) { break_pressed = 1; }
+void NoteBreak(int) { console_break_pressed = 1; }
 
 bool IsCp437CodeSet(const char* name) {
   static constexpr const char* kNames[] = {"CP437", "IBM437", "IBM-437", "437", "CSPC8CODEPAGE437"};
@@ -157,6 +155,8 @@ void WriteScreen(std::string_view prefix, std::string_view cp437) {
 
 }  // namespace
 
+volatile std::sig_atomic_t console_break_pressed = 0;
+
 void SetUpConsole() {
   struct sigaction action = {};
   action.sa_handler = NoteBreak;
@@ -200,8 +200,7 @@ void ConsoleClearScreen() {
   WriteScreen("\x1B[H\x1B[2J", "");
 }
 
-void CheckBreak() {
-  if (break_pressed == 0) return;
+void EndRunOnBreak() {
   if (terminal >= 0) WriteTerminal("^C\r\n", 4);
   EndRun(255);
 }

@@ -3,6 +3,7 @@
 // terminal, screen output is dropped. Each operation is one write.
 #pragma once
 
+#include <csignal>
 #include <string_view>
 
 /// Opens the terminal and installs the Ctrl-Break handler; call once, first.
@@ -20,8 +21,16 @@ void ConsoleRewriteRow(std::string_view cp437);
 /// Clears the screen and puts the cursor at the top left.
 void ConsoleClearScreen();
 
-/// Acts on a pending Ctrl-Break: shows "^C" and a line end and ends the run with 255.
-void CheckBreak();
+/// Set when Ctrl-Break is pressed; it is acted on at the next check.
+extern volatile std::sig_atomic_t console_break_pressed;
+
+/// Shows "^C" and a line end and ends the run with 255.
+[[noreturn]] void EndRunOnBreak();
+
+/// Acts on a pending Ctrl-Break. Cheap enough to call after every record.
+inline void CheckBreak() {
+  if (console_break_pressed != 0) EndRunOnBreak();
+}
 
 /// The UTF-8 form of a code-page-437 byte.
 std::string_view Cp437Glyph(unsigned char byte);
