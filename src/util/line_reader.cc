@@ -98,13 +98,33 @@ bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anc
   const std::size_t from = reader.position;
   const char sought = mark[anchor];
   std::size_t probe = from;
+  // The start of the line of the last byte found; a line holds many of them at
+  // worst, and its start is sought once.
+  constexpr std::size_t kUnknown = ~std::size_t{0};
+  std::size_t start = kUnknown, previous = from;
+  // When the sought byte stands in the mark only once, the bytes in front of it
+  // hold none, and the next found within `anchor` bytes cannot be the mark's.
+  const bool sought_once = std::count(mark.begin(), mark.end(), sought) == 1;
+  const std::size_t step = sought_once ? anchor + 1 : 1;
   while (probe < reader.end) {
     const void* found = std::memchr(reader.data + probe, sought, reader.end - probe);
     if (found == nullptr) break;
     const std::size_t hit = static_cast<std::size_t>(static_cast<const char*>(found) - reader.data);
-    const std::size_t start = FindLineStart(reader, from, hit);
+    if (start == kUnknown ||
+        std::memchr(reader.data + previous, kCarriageReturn, hit - previous) != nullptr) {
+      start = FindLineStart(reader, from, hit);
+    }
+    previous = hit;
+    if (hit - anchor + mark.size() > start + kShortTextCapacity) {
+      // The rest of the line lies past what is seen of it: on to its end.
+      const void* cr = std::memchr(reader.data + hit, kCarriageReturn, reader.end - hit);
+      if (cr == nullptr) break;
+      probe = static_cast<std::size_t>(static_cast<const char*>(cr) - reader.data) + 1;
+      start = kUnknown;
+      continue;
+    }
     // The line is seen up to its 255th character, and the mark must stand whole in it.
-    if (hit - start >= anchor && hit - anchor + mark.size() <= start + kShortTextCapacity) {
+    if (hit - start >= anchor) {
       if (hit - anchor + mark.size() > reader.end) {
         // The mark would run on into the next fill: the line is left to the next read.
         reader.position = start;
@@ -115,7 +135,7 @@ bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anc
         return true;
       }
     }
-    probe = hit + 1;
+    probe = hit + step;
   }
   // Only the lines that end inside the buffer are passed; the last one may run
   // on into the next fill and is left to ReadLineView.

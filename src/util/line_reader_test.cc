@@ -129,13 +129,17 @@ TEST(LineReaderTest, AtEndOfTextConsumesNothing) {
 
 // Skipping must find exactly the lines a plain read finds to hold the mark: the
 // mark past the 255th character, cut by that limit, split by a line end or led by
-// a line feed, and every line end falling across the edge of a buffer fill.
+// a line feed, right behind runs of '#', and every line end falling across the
+// edge of a buffer fill.
 TEST(LineReaderTest, SkipLinesWithoutFindsTheSameLines) {
   const std::string mark = "CALLER #";
   const std::string text = "a #\r\nCALLER # 1\r\n#\r\n" + std::string(250, 'x') + "CALLER # 2\r\n" +
                            std::string(247, 'y') + "CALLER # 3\r\n" + std::string(300, 'z') +
                            "CALLER # 4\r\nCALLER\r\n# 5\r\n" +
-                           "\nCALLER # 6\r\n\r\n\nCALLER # 7\n\rCALLER #\rCALLER # 9";
+                           "\nCALLER # 6\r\n\r\n\nCALLER # 7\n\rCALLER #\rCALLER # 9\r" +
+                           "#######CALLER # 10\r\n#CALLER # 11\r\n" + std::string(300, '#') +
+                           "\r\nCALLER # 12\r\n" + std::string(240, '#') + "CALLER # 13\r\n" +
+                           std::string(248, '#') + "CALLER # 14";
   auto holds = [&](std::string_view line) { return line.find(mark) != std::string_view::npos; };
   std::vector<std::string> expected;
   {
@@ -146,7 +150,8 @@ TEST(LineReaderTest, SkipLinesWithoutFindsTheSameLines) {
       if (holds(line)) expected.emplace_back(line);
     }
   }
-  ASSERT_EQ(expected.size(), 6u);  // 2 is cut short at 255, 4 lies beyond it, 5 is split
+  // 2 is cut short at 255, 4 lies beyond it, 5 is split, 14 is cut short.
+  ASSERT_EQ(expected.size(), 10u);
 
   char dir_template[] = "/tmp/callbar-reader-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
