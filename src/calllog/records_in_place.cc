@@ -21,6 +21,7 @@ namespace {
 constexpr std::size_t kReadAhead = 128;
 
 constexpr char kLineFeed = 10;
+constexpr char kCarriageReturn = 13;
 
 /// Where a record's lines stand in the buffer, as offsets from its start: the
 /// line ends are taken one after another from a walk over the carriage returns.
@@ -50,9 +51,10 @@ std::size_t PlainHeaderAt(const char* data, std::size_t from, std::size_t hash) 
     return kNowhere;
   }
   // The mark starts its line when the line before it ends right in front of it.
-  if (start == from || data[start - 1] == 13) return start;
-  return data[start - 1] == kLineFeed && start - 1 > from && data[start - 2] == 13 ? start
-                                                                                   : kNowhere;
+  if (start == from || data[start - 1] == kCarriageReturn) return start;
+  return data[start - 1] == kLineFeed && start - 1 > from && data[start - 2] == kCarriageReturn
+             ? start
+             : kNowhere;
 }
 
 /// The progress line after a header: without a terminal, which cannot come or
