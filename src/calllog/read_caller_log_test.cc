@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -348,24 +349,38 @@ RunSettings SettingsFor(std::string_view node) {
   return settings;
 }
 
-void ExpectTally(const CallTally& tally, const LogCase& c) {
-  std::array<std::int32_t, 24> hours{};
-  for (auto [hour, count] : c.hours) hours[hour] = count;
+void ExpectSameTally(const CallTally& got, const CallTally& want) {
   for (int hour = 0; hour < 24; ++hour) {
-    EXPECT_EQ(tally.HourCount[hour], hours[hour]) << "hour " << hour;
+    EXPECT_EQ(got.HourCount[hour], want.HourCount[hour]) << "hour " << hour;
   }
   for (int speed = 0; speed < kSpeedCount; ++speed) {
-    EXPECT_EQ(tally.SpeedCount[speed], c.speeds[speed]) << "speed entry " << speed;
+    EXPECT_EQ(got.SpeedCount[speed], want.SpeedCount[speed]) << "speed entry " << speed;
   }
-  EXPECT_EQ(tally.EcCount, c.ec);
-  EXPECT_EQ(tally.AnsiCount, c.ansi);
-  EXPECT_EQ(tally.FirstCaller, c.first_caller);
-  EXPECT_EQ(tally.LastCaller, c.last_caller);
-  EXPECT_EQ(TextView(tally.FirstDate), c.first_date);
-  EXPECT_EQ(TextView(tally.LastDate), c.last_date);
-  EXPECT_EQ(tally.FirstDay, c.first_day);
-  EXPECT_EQ(tally.LastDay, c.last_day);
-  EXPECT_EQ(tally.FirstRecord, c.first_record);
+  EXPECT_EQ(got.EcCount, want.EcCount);
+  EXPECT_EQ(got.AnsiCount, want.AnsiCount);
+  EXPECT_EQ(got.FirstCaller, want.FirstCaller);
+  EXPECT_EQ(got.LastCaller, want.LastCaller);
+  EXPECT_EQ(TextView(got.FirstDate), TextView(want.FirstDate));
+  EXPECT_EQ(TextView(got.LastDate), TextView(want.LastDate));
+  EXPECT_EQ(got.FirstDay, want.FirstDay);
+  EXPECT_EQ(got.LastDay, want.LastDay);
+  EXPECT_EQ(got.FirstRecord, want.FirstRecord);
+}
+
+void ExpectTally(const CallTally& tally, const LogCase& c) {
+  CallTally want{};
+  for (auto [hour, count] : c.hours) want.HourCount[hour] = count;
+  std::copy(c.speeds.begin(), c.speeds.end(), want.SpeedCount);
+  want.EcCount = c.ec;
+  want.AnsiCount = c.ansi;
+  want.FirstCaller = c.first_caller;
+  want.LastCaller = c.last_caller;
+  StoreText(want.FirstDate, c.first_date);
+  StoreText(want.LastDate, c.last_date);
+  want.FirstDay = c.first_day;
+  want.LastDay = c.last_day;
+  want.FirstRecord = c.first_record;
+  ExpectSameTally(tally, want);
 }
 
 TEST(ReadCallerLogTest, ResetTallyPutsEveryFieldAtItsStart) {
@@ -512,21 +527,6 @@ std::string AssortedLog(unsigned seed, std::size_t records) {
   return log;
 }
 
-void ExpectSameTally(const CallTally& got, const CallTally& want) {
-  for (int hour = 0; hour < 24; ++hour) EXPECT_EQ(got.HourCount[hour], want.HourCount[hour]);
-  for (int speed = 0; speed < kSpeedCount; ++speed) {
-    EXPECT_EQ(got.SpeedCount[speed], want.SpeedCount[speed]) << "speed entry " << speed;
-  }
-  EXPECT_EQ(got.EcCount, want.EcCount);
-  EXPECT_EQ(got.AnsiCount, want.AnsiCount);
-  EXPECT_EQ(got.FirstCaller, want.FirstCaller);
-  EXPECT_EQ(got.LastCaller, want.LastCaller);
-  EXPECT_EQ(TextView(got.FirstDate), TextView(want.FirstDate));
-  EXPECT_EQ(TextView(got.LastDate), TextView(want.LastDate));
-  EXPECT_EQ(got.FirstDay, want.FirstDay);
-  EXPECT_EQ(got.LastDay, want.LastDay);
-  EXPECT_EQ(got.FirstRecord, want.FirstRecord);
-}
 
 // Records counted where they lie in the buffer give exactly what reading them
 // line by line gives: a buffer of 61 bytes never holds a whole record. The log
