@@ -151,7 +151,7 @@ bool HoldsNodeMarker(std::string_view detail, std::string_view marker) {
   return false;
 }
 
-std::int32_t CallerNumberOfAny(std::string_view header) {
+std::int32_t CallerNumberOf(std::string_view header) {
   header = StripBlanks(header);
   return ParseCallerNumber(header.size() > 8 ? header.substr(8) : std::string_view());
 }

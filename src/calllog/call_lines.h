@@ -44,12 +44,9 @@ inline std::string_view StripBlanks(std::string_view line) {
   return line.empty() || !InBlankSet(line.front()) ? line : StripLeadingView(line);
 }
 
-/// CallerNumberOf for every form of header.
-std::int32_t CallerNumberOfAny(std::string_view header);
-
 /// The caller number of a header: its text from the ninth character on, after
 /// the header's leading blanks, as a number.
-inline std::int32_t CallerNumberOf(std::string_view header) { return CallerNumberOfAny(header); }
+std::int32_t CallerNumberOf(std::string_view header);
 
 /// CallerNumberOf for a header read in place in the read buffer, with at least
 /// eight readable bytes behind it. The common form, "CALLER # " and one to
@@ -58,7 +55,7 @@ inline std::int32_t CallerNumberOf(std::string_view header) { return CallerNumbe
 inline std::int32_t CallerNumberInPlace(std::string_view header) {
   const std::size_t digits = header.size() - 9;
   if (header.size() < 10 || digits > 8 || InBlankSet(header[0]) || header[8] != ' ') {
-    return CallerNumberOfAny(header);
+    return CallerNumberOf(header);
   }
   std::uint64_t word;
   std::memcpy(&word, header.data() + 9, sizeof word);
@@ -69,7 +66,7 @@ inline std::int32_t CallerNumberInPlace(std::string_view header) {
   // Every byte '0' to '9': its high half is 3, and adding 6 keeps it 3.
   constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u;
   if ((word & kHighHalves) != kZeros || ((word + 0x0606060606060606u) & kHighHalves) != kZeros) {
-    return CallerNumberOfAny(header);
+    return CallerNumberOf(header);
   }
   word = (word & 0x0F0F0F0F0F0F0F0Fu) * (10 * 256 + 1) >> 8;              // pairs of digits
   word = (word & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1) >> 16;          // fours
