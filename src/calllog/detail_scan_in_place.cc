@@ -50,16 +50,33 @@ constexpr std::uint32_t InFront(char c, char a, char b) {
          bit(three == InFront('1', '6', '8'), k16800);
 }
 
+/// The places of `places` in front of place `end` of its 64, which lies in 1 to 64.
+[[gnu::always_inline]] inline MarkPlaces PlacesBefore(MarkPlaces places, std::size_t end) {
+  const std::uint64_t inside = ~std::uint64_t{0} >> (64 - end);
+  return {places.ats & inside, places.ons & inside, places.candidates & inside};
+}
+
+/// The speed tokens whose places of "00" or "LO" from `base` on are `candidates`.
+[[gnu::always_inline]] inline unsigned SpeedsAt(const char* line, std::size_t base,
+                                                std::uint64_t candidates) {
+  unsigned speeds = 0;
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const char* p = line + base + __builtin_ctzll(candidates);
+    if (p[0] == '0') {
+      speeds |= SpeedEndingAt(p);
+    } else if (p[2] == 'C' && p[3] == 'A' && p[4] == 'L') {
+      speeds |= 1u << kLocal;
+    }
+  }
+  return speeds;
+}
+
 /// Takes the marks whose places in the 64 bytes from `base` are given; `base`
 /// lies before `length`. The places from the line's end on are cut off first: a
 /// mark that runs into the end meets the carriage return, which none holds.
 [[gnu::always_inline]] inline void TakeMarks(const char* line, std::size_t length, std::size_t base,
                                              MarkPlaces places, DetailMarks& found) {
-  const std::size_t left = length - base < 64 ? length - base : 64;  // 1 to 64
-  const std::uint64_t inside = ~std::uint64_t{0} >> (64 - left);
-  places.ats &= inside;
-  places.ons &= inside;
-  places.candidates &= inside;
+  places = PlacesBefore(places, length - base < 64 ? length - base : 64);
   // The first " at " and " on " are the lowest bits.
   if (found.at == kNowhere && places.ats != 0) {
     found.at = base + static_cast<unsigned>(__builtin_ctzll(places.ats));
@@ -67,23 +84,32 @@ constexpr std::uint32_t InFront(char c, char a, char b) {
   if (found.on == kNowhere && places.ons != 0) {
     found.on = base + static_cast<unsigned>(__builtin_ctzll(places.ons));
   }
-  for (std::uint64_t c = places.candidates; c != 0; c &= c - 1) {
-    const char* p = line + base + __builtin_ctzll(c);
-    if (p[0] == '0') {
-      found.speeds |= SpeedEndingAt(p);
-    } else if (p[2] == 'C' && p[3] == 'A' && p[4] == 'L') {
-      found.speeds |= 1u << kLocal;
-    }
-  }
+  found.speeds |= SpeedsAt(line, base, places.candidates);
 }
 
 /// The line looked at 64 places at a time; `Places` gives the places of 64 bytes.
+/// Most detail lines are of 40 to 128 characters: their one or two chunks are
+/// taken together, the first " at " and " on " from the two at once.
 template <MarkPlaces (*Places)(const char*)>
 [[gnu::always_inline]] inline DetailMarks ScanByChunks(const char* line, std::size_t length) {
   DetailMarks found;
-  for (std::size_t base = 0; base < length; base += 64) {
-    TakeMarks(line, length, base, Places(line + base), found);
+  if (length == 0 || length > 128) {
+    for (std::size_t base = 0; base < length; base += 64) {
+      TakeMarks(line, length, base, Places(line + base), found);
+    }
+    return found;
   }
+  const MarkPlaces low = PlacesBefore(Places(line), length < 64 ? length : 64);
+  MarkPlaces high;
+  if (length > 64) high = PlacesBefore(Places(line + 64), length - 64);
+  const auto first = [](std::uint64_t low_bits, std::uint64_t high_bits) {
+    if (low_bits != 0) return std::size_t{static_cast<unsigned>(__builtin_ctzll(low_bits))};
+    if (high_bits != 0) return 64 + std::size_t{static_cast<unsigned>(__builtin_ctzll(high_bits))};
+    return kNowhere;
+  };
+  found.at = first(low.ats, high.ats);
+  found.on = first(low.ons, high.ons);
+  found.speeds = SpeedsAt(line, 0, low.candidates) | SpeedsAt(line, 64, high.candidates);
   return found;
 }
 
