@@ -57,9 +57,9 @@ void TallyCallerLog(TextReader& reader, const RunSettings& settings, CallTally& 
   JoinText(node_marker, TextView(settings.NodeText));
   const NodeRule rule{settings.AllNodes, TextView(node_marker)};
 
-  // The line ends and '#'s of the buffer, for the records read in place.
+  // The line ends and '#'s of each buffer fill, for the records read in place.
   static LineIndex index;
-  index.data = nullptr;
+  IndexEachFill(reader, index, kCallerMarkText[kCallerMarkAnchor]);
 
   PassState state;
   state.reader = &reader;
@@ -95,6 +95,7 @@ void TallyCallerLog(TextReader& reader, const RunSettings& settings, CallTally& 
     }
     RefreshProgressLine(tally);
   }
+  reader.index = nullptr;
 }
 
 void ReadCallerLog(TextReader& reader, const RunSettings& settings, CallTally& tally) {

@@ -531,14 +531,16 @@ std::string AssortedLog(unsigned seed, std::size_t records) {
 // Records counted where they lie in the buffer give exactly what reading them
 // line by line gives: a buffer of 61 bytes never holds a whole record. The log
 // is cut at many places, so that many records are the last one, whose caller
-// number the tally keeps, and the log ends in every kind of line.
+// number the tally keeps, and the log ends in every kind of line, or at a byte 26.
 TEST_F(CallerLogFileTest, RecordsCountedInPlaceAgreeWithLineByLine) {
   std::vector<char> small(61), large(64 * 1024);
   std::mt19937 random(1994);
   for (unsigned seed = 1; seed <= 4; ++seed) {
     const std::string whole = AssortedLog(seed, 1000);
     for (int cut = 0; cut < 25; ++cut) {
-      const std::string log = whole.substr(0, cut == 0 ? whole.size() : random() % whole.size());
+      std::string log = whole.substr(0, cut == 0 ? whole.size() : random() % whole.size());
+      // Every fifth log has an end-of-file mark somewhere, with records behind it.
+      if (cut % 5 == 4) log.insert(random() % (log.size() + 1), "\x1a" "CALLER # 99\r\n");
       WriteLog(log);
       for (std::string_view node : {std::string_view(), std::string_view("1")}) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(log.size()) + " bytes" +

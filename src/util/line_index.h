@@ -13,6 +13,7 @@ inline constexpr std::size_t kLineIndexSpan = 64 * 1024;  // bytes indexed at mo
 struct LineIndex {
   const char* data = nullptr;  // the text whose bytes data[from, to) are indexed
   std::uint32_t fill = 0;      // the buffer fill they came from
+  char mark = 0;               // the byte whose places `marks` holds
   std::size_t from = 0;
   std::size_t to = 0;  // from plus a whole number of 64-byte words; at most end
   // Bit k of word j stands for the byte data[from + 64 * j + k]. The word after
@@ -22,12 +23,13 @@ struct LineIndex {
 };
 
 /// Indexes the whole 64-byte words of data[from, end), at most kLineIndexSpan bytes:
-/// the carriage returns, and the bytes equal to `mark`.
-void BuildLineIndex(LineIndex& index, const char* data, std::uint32_t fill, std::size_t from,
+/// the carriage returns, and the bytes equal to `mark`. True when a byte 26, the
+/// end-of-text mark, stands among the indexed bytes.
+bool BuildLineIndex(LineIndex& index, const char* data, std::uint32_t fill, std::size_t from,
                     std::size_t end, char mark);
 
 /// BuildLineIndex with blocks of the given width, which the processor must offer.
-void BuildLineIndexWith(VectorWidth width, LineIndex& index, const char* data, std::uint32_t fill,
+bool BuildLineIndexWith(VectorWidth width, LineIndex& index, const char* data, std::uint32_t fill,
                         std::size_t from, std::size_t end, char mark);
 
 /// The first place at or after `at` whose bit is set in `bits` (returns or marks

@@ -14,13 +14,26 @@ constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kEndOfFileMark = 26;
 
-// Cuts the readable bytes at the first end-of-file mark; nothing after it is ever read.
-void StopAtEndMark(TextReader& reader) {
-  const void* mark =
-      std::memchr(reader.data + reader.position, kEndOfFileMark, reader.end - reader.position);
+// Cuts the readable bytes at the first end-of-file mark from `from` on; nothing
+// after it is ever read.
+void StopAtEndMark(TextReader& reader, std::size_t from) {
+  const void* mark = std::memchr(reader.data + from, kEndOfFileMark, reader.end - from);
   if (mark != nullptr) {
     reader.end = static_cast<std::size_t>(static_cast<const char*>(mark) - reader.data);
     reader.final = true;
+  }
+}
+
+// Indexes a new fill, and looks for an end-of-file mark in the same look: only
+// the bytes behind the indexed words, or all when the index saw a mark, are
+// searched for it again. A mark inside the indexed words cuts them short, and
+// they are indexed again up to it.
+void IndexFill(TextReader& reader) {
+  LineIndex& index = *reader.index;
+  const bool marked = BuildLineIndex(index, reader.data, reader.fills, 0, reader.end, index.mark);
+  StopAtEndMark(reader, marked ? 0 : index.to);
+  if (reader.end < index.to) {
+    BuildLineIndex(index, reader.data, reader.fills, 0, reader.end, index.mark);
   }
 }
 
@@ -35,8 +48,10 @@ void StopAtEndMark(TextReader& reader) {
     reader.end = got;
     if (got == 0) {
       reader.final = true;
+    } else if (reader.index != nullptr) {
+      IndexFill(reader);
     } else {
-      StopAtEndMark(reader);
+      StopAtEndMark(reader, 0);
     }
     if (reader.skip_line_feed && reader.position < reader.end) {
       if (reader.data[reader.position] == kLineFeed) ++reader.position;
@@ -150,6 +165,7 @@ void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char*
                     std::size_t capacity) {
   reader.file = file;
   reader.path = path;
+  reader.index = nullptr;
   reader.buffer = buffer;
   reader.capacity = capacity;
   reader.data = buffer;
@@ -162,6 +178,7 @@ void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char*
 void AttachMemoryText(TextReader& reader, const char* data, std::size_t size) {
   reader.file = FileHandle{};
   reader.path = "";
+  reader.index = nullptr;
   reader.buffer = nullptr;
   reader.capacity = 0;
   reader.data = data;
@@ -169,7 +186,13 @@ void AttachMemoryText(TextReader& reader, const char* data, std::size_t size) {
   reader.end = size;
   reader.final = true;
   reader.skip_line_feed = false;
-  StopAtEndMark(reader);
+  StopAtEndMark(reader, 0);
+}
+
+void IndexEachFill(TextReader& reader, LineIndex& index, char mark) {
+  index.data = nullptr;  // of no fill yet
+  index.mark = mark;
+  reader.index = &index;
 }
 
 bool AtEndOfText(TextReader& reader) {

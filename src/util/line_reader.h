@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "util/line_index.h"
 #include "util/short_text.h"
 
 struct TextReader {
@@ -22,6 +23,7 @@ struct TextReader {
   std::size_t position = 0;
   std::size_t end = 0;
   std::uint32_t fills = 0;           // buffer fills so far: the bytes in it change with each
+  LineIndex* index = nullptr;        // when set, built anew for each fill (CR and '#')
   bool final = false;                // no bytes follow `end`: end of file or a byte 26 was met
   bool skip_line_feed = false;       // a line ended in a carriage return at the buffer's end
   char scratch[kShortTextCapacity];  // a line that straddles two buffer fills
@@ -33,6 +35,10 @@ void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char*
 
 /// Reads the `size` bytes at `data` in place, as if they were a file.
 void AttachMemoryText(TextReader& reader, const char* data, std::size_t size);
+
+/// From the next fill on, builds `index` for each fill: its carriage returns and
+/// the places of `mark`. The end-of-file mark is sought in the same look.
+void IndexEachFill(TextReader& reader, LineIndex& index, char mark);
 
 /// True when no byte is left or the next byte is 26. Consumes nothing.
 bool AtEndOfText(TextReader& reader);
