@@ -5,11 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "calllog/call_tally.h"
 #include "calllog/detail_scan.h"
+#include "util/byte_words.h"
 #include "util/text_ops.h"
 
 /// Adds 1 to a counter; past 2147483647 it wraps to -2147483648.
@@ -57,8 +57,7 @@ inline std::int32_t CallerNumberInPlace(std::string_view header) {
   if (header.size() < 10 || digits > 8 || InBlankSet(header[0]) || header[8] != ' ') {
     return CallerNumberOf(header);
   }
-  std::uint64_t word;
-  std::memcpy(&word, header.data() + 9, sizeof word);
+  std::uint64_t word = LoadWord64(header.data() + 9);
   constexpr std::uint64_t kZeros = 0x3030303030303030u;
   const unsigned unused = 8 * static_cast<unsigned>(8 - digits);  // bits behind the digits
   const std::uint64_t front = ~(~std::uint64_t{0} << unused);

@@ -1,10 +1,10 @@
 // The detail line of a record read in place in the read buffer, looked at 64
 // places at a time in blocks of the widest width the processor offers.
 #include <cstdint>
-#include <cstring>
 
 #include "calllog/call_tally.h"
 #include "calllog/detail_scan.h"
+#include "util/byte_words.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,8 +39,7 @@ constexpr std::uint32_t InFront(char c, char a, char b) {
 /// front of the pair are read without a test of where the line begins. Told
 /// without branches: which token stands here is as varied as the calls.
 [[gnu::always_inline]] inline unsigned SpeedEndingAt(const char* pair) {
-  std::uint32_t word;
-  std::memcpy(&word, pair - 3, sizeof word);
+  const std::uint32_t word = LoadWord32(pair - 3);
   const std::uint32_t one = word & 0x00FF0000u, two = word & 0x00FFFF00u,
                       three = word & 0x00FFFFFFu;
   const auto bit = [](bool holds, SpeedIndex speed) { return unsigned{holds} << speed; };

@@ -527,7 +527,6 @@ std::string AssortedLog(unsigned seed, std::size_t records) {
   return log;
 }
 
-
 // Records counted where they lie in the buffer give exactly what reading them
 // line by line gives: a buffer of 61 bytes never holds a whole record. The log
 // is cut at many places, so that many records are the last one, whose caller
@@ -540,7 +539,10 @@ TEST_F(CallerLogFileTest, RecordsCountedInPlaceAgreeWithLineByLine) {
     for (int cut = 0; cut < 25; ++cut) {
       std::string log = whole.substr(0, cut == 0 ? whole.size() : random() % whole.size());
       // Every fifth log has an end-of-file mark somewhere, with records behind it.
-      if (cut % 5 == 4) log.insert(random() % (log.size() + 1), "\x1a" "CALLER # 99\r\n");
+      if (cut % 5 == 4)
+        log.insert(random() % (log.size() + 1),
+                   "\x1a"
+                   "CALLER # 99\r\n");
       WriteLog(log);
       for (std::string_view node : {std::string_view(), std::string_view("1")}) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(log.size()) + " bytes" +

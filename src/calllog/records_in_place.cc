@@ -7,6 +7,7 @@
 #include "calllog/call_lines.h"
 #include "calllog/detail_scan.h"
 #include "platform/console.h"
+#include "util/byte_words.h"
 #include "util/short_text.h"
 #include "util/text_ops.h"
 
@@ -108,10 +109,9 @@ void CountDetailInPlace(std::string_view detail, const DetailMarks& marks, CallT
   }
   const unsigned tens = static_cast<unsigned char>(detail[hour_at]) - unsigned{'0'};
   const unsigned ones = static_cast<unsigned char>(detail[hour_at + 1]) - unsigned{'0'};
-  std::uint64_t piece, last, last_year;
-  std::memcpy(&piece, detail.data() + date_at, sizeof piece);
-  std::memcpy(&last, tally.LastDate.chars, sizeof last);
-  std::memcpy(&last_year, tally.LastDate.chars + 2, sizeof last_year);
+  const std::uint64_t piece = LoadWord64(detail.data() + date_at);
+  std::uint64_t last = LoadWord64(tally.LastDate.chars);
+  const std::uint64_t last_year = LoadWord64(tally.LastDate.chars + 2);
   // The first six characters of the date, and the two of its year in place of the century.
   last = (last & 0x0000FFFFFFFFFFFFu) | (last_year & 0xFFFF000000000000u);
   if (tens > 9 || ones > 9 || piece != last) {
