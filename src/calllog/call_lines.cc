@@ -168,9 +168,7 @@ void CountDetail(std::string_view detail, const DetailMarks& marks, CallTally& t
     CountNewDate(CutCallDate(piece), tally);
   }
 
-  for (unsigned speeds = marks.speeds; speeds != 0; speeds &= speeds - 1) {
-    AddOne(tally.SpeedCount[__builtin_ctz(speeds)]);
-  }
+  CountSpeeds(marks.speeds, tally);
   tally.FirstRecord = false;
 }
 

@@ -73,6 +73,11 @@ inline std::int32_t CallerNumberInPlace(std::string_view header) {
   return static_cast<std::int32_t>(word);
 }
 
+/// Adds the call to the SpeedCount entry of each speed token its detail line holds.
+inline void CountSpeeds(unsigned speeds, CallTally& tally) {
+  for (; speeds != 0; speeds &= speeds - 1) AddOne(tally.SpeedCount[__builtin_ctz(speeds)]);
+}
+
 /// Counts one call from its stripped detail line and the marks found in it: its
 /// hour, its date as the first or latest date, its speeds.
 void CountDetail(std::string_view detail, const DetailMarks& marks, CallTally& tally);

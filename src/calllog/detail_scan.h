@@ -18,8 +18,8 @@ struct DetailMarks {
   unsigned speeds = 0;
 };
 
-/// The marks of a line of at most 255 characters, 16 places at a time where the
-/// processor allows it.
+/// The marks of a line wherever it is held: a copy of it between line ends is
+/// looked at as a line in the read buffer is (a longer line than 255, plainly).
 DetailMarks ScanDetail(std::string_view detail);
 
 /// The same, one place at a time: the reference the fast form must agree with.

@@ -121,9 +121,7 @@ void CountDetailInPlace(std::string_view detail, const DetailMarks& marks, CallT
   const unsigned hour = tens * 10 + ones;
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour < 24) AddOne(tally.HourCount[hour]);
-  for (unsigned speeds = marks.speeds; speeds != 0; speeds &= speeds - 1) {
-    AddOne(tally.SpeedCount[__builtin_ctz(speeds)]);
-  }
+  CountSpeeds(marks.speeds, tally);
 }
 
 /// Counts the record whose header begins at `header`, when all its lines that
