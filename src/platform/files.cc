@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/fatal.h"
-#include "util/path_text.h"
+#include "platform/path_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Process services: the program's own directory and the end of the run.
 #pragma once
 
-#include "util/path_text.h"
+#include "platform/path_text.h"
 
 /// The directory of the running program's own file, ending in "/"; just "/" when
 /// the host does not say.

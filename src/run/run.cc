@@ -68,8 +68,19 @@ int RunCallbar(int argc, char** argv) {
     return 0;
   }
   SetUpConsole();
-  LoadSettings(argc, argv, settings);  // a missing settings file ends the run with 1
-  LoadColours(settings);
+  // Only the first argument is used: the settings file, taken as given.
+  switch (LoadSettings(argc > 1 ? argv[1] : nullptr, settings)) {
+    case SettingsOutcome::kMissing:
+      AppendErrorLine(kConfigMissing);
+      return 1;
+    case SettingsOutcome::kNodeInvalid:
+      // Written with the settings file closed, ahead of the colour file's line.
+      AppendErrorLine(kNodeInvalid);
+      break;
+    case SettingsOutcome::kRead:
+      break;
+  }
+  if (!LoadColours(settings)) AppendErrorLine(kColoursMissing);
   ResetTally(tally);
   BuildCanvas(settings.SystemName, canvas);
   if (!OpenCallerLog(caller_log, caller_log_buffer, sizeof caller_log_buffer)) {

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "run/error_log.h"
 #include "util/line_reader.h"
 #include "util/text_ops.h"
 
@@ -70,14 +69,11 @@ void FillColours(const SettingLine& lines, ColourTable& colours) {
   }
 }
 
-void LoadColours(RunSettings& settings) {
+bool LoadColours(RunSettings& settings) {
   StartColours(settings.Colours);
 
   FileHandle file;
-  if (!OpenFixedName(PathView(settings.ProgramDir), kColoursName, file)) {
-    AppendErrorLine(kColoursMissing);
-    return;
-  }
+  if (!OpenFixedName(PathView(settings.ProgramDir), kColoursName, file)) return false;
 
   PathText path;
   StorePath(path, PathView(settings.ProgramDir));
@@ -85,4 +81,5 @@ void LoadColours(RunSettings& settings) {
   SettingLine lines;
   ReadSettingsFile(file, path.chars, 7, lines);
   FillColours(lines, settings.Colours);
+  return true;
 }

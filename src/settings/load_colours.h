@@ -4,9 +4,9 @@
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
 
-/// Reads ProgramDir + CALLBAR.COL into the colour table, or logs its absence and
-/// keeps the start values. Never ends the run by itself.
-void LoadColours(RunSettings& settings);
+/// Reads ProgramDir + CALLBAR.COL into the colour table; false when it cannot be
+/// opened, and the start values stand.
+bool LoadColours(RunSettings& settings);
 
 /// The colours that stand when there is no colour file.
 void StartColours(ColourTable& colours);

@@ -5,7 +5,6 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
-#include "run/error_log.h"
 #include "util/conversions.h"
 #include "util/line_reader.h"
 
@@ -29,7 +28,7 @@ bool FillSettings(const SettingLine& lines, RunSettings& settings) {
   return valid;
 }
 
-void LoadSettings(int argc, char** argv, RunSettings& settings) {
+SettingsOutcome LoadSettings(const char* named_path, RunSettings& settings) {
   FindProgramDir(settings.ProgramDir);
 
   // The path as the user named it, or the fixed name in the program's own
@@ -37,23 +36,17 @@ void LoadSettings(int argc, char** argv, RunSettings& settings) {
   PathText path;
   FileHandle file;
   bool opened;
-  if (argc >= 2) {
-    StorePath(path, argv[1]);
-    opened = OpenForReading(argv[1], file);
+  if (named_path != nullptr) {
+    StorePath(path, named_path);
+    opened = OpenForReading(named_path, file);
   } else {
     StorePath(path, PathView(settings.ProgramDir));
     JoinPath(path, kSettingsName);
     opened = OpenFixedName(PathView(settings.ProgramDir), kSettingsName, file);
   }
-  if (!opened) {
-    AppendErrorLine(kConfigMissing);
-    EndRun(1);
-  }
+  if (!opened) return SettingsOutcome::kMissing;
 
   SettingLine lines;
   ReadSettingsFile(file, path.chars, 3, lines);
-
-  // Written only now, with the file closed, so that it always stands ahead of
-  // the colour file's line in the error log.
-  if (!FillSettings(lines, settings)) AppendErrorLine(kNodeInvalid);
+  return FillSettings(lines, settings) ? SettingsOutcome::kRead : SettingsOutcome::kNodeInvalid;
 }

@@ -4,10 +4,16 @@
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
 
-/// Fixes ProgramDir, reads the settings file (the first argument, else
-/// ProgramDir + CALLBAR.CFG) and fills the main fields. A settings file that
-/// cannot be opened is logged and ends the run with status 1.
-void LoadSettings(int argc, char** argv, RunSettings& settings);
+/// What reading the settings file came to; the run decides what is logged.
+enum class SettingsOutcome {
+  kRead,         // every field filled
+  kNodeInvalid,  // filled, but the node line is not a number: all nodes are counted
+  kMissing,      // the settings file cannot be opened; only ProgramDir is set
+};
+
+/// Fixes ProgramDir, reads the settings file (`named_path` as given, or when it
+/// is null ProgramDir + CALLBAR.CFG) and fills the main fields.
+SettingsOutcome LoadSettings(const char* named_path, RunSettings& settings);
 
 /// Fills SystemName, ReportPath, NodeText, NodeNumber and AllNodes from the
 /// three slots; false when the node line is not a number (all nodes are counted).

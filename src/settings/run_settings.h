@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "util/path_text.h"
+#include "platform/path_text.h"
 #include "util/short_text.h"
 
 /// The six colour texts and the ANSI flag of the colour file.
