@@ -1,9 +1,9 @@
-# GoogleTest from the system; Debian's sources under /usr/src/googletest otherwise.
+# GoogleTest, found the CMake way: its own package file (Debian: libgtest-dev) or,
+# failing that, a plain install of its headers and libraries.
 find_package(GTest QUIET)
-if(NOT GTest_FOUND)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
+if(NOT TARGET GTest::gtest_main)
+  message(FATAL_ERROR
+    "The tests need GoogleTest, which was not found. Install it (Debian and Ubuntu: "
+    "apt-get install libgtest-dev), or build without the tests: -DCALLBAR_TESTS=OFF")
 endif()
 include(GoogleTest)

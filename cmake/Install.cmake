@@ -1,12 +1,11 @@
 # Installation and the Debian package.
 #
 #   cmake --install build [--prefix /usr/local]
-#       bin/callbar, share/man/man1/callbar.1.gz and share/doc/callbar/ with the
-#       example board in share/doc/callbar/examples/
-#   cd build && cpack -G DEB
+#       bin/callbar, its settings CALLBAR.CFG and CALLBAR.COL in etc/callbar/
+#       (/etc/callbar/ for the prefix /usr), share/man/man1/callbar.1.gz and
+#       share/doc/callbar/ with the example board in share/doc/callbar/examples/
+#   cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr && cd build && cpack -G DEB
 #       callbar_<version>_<arch>.deb (needs dpkg-dev for the dependencies)
-
-include(GNUInstallDirs)
 
 # Directories made by the install are rwxr-xr-x whatever the umask of the builder.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -34,6 +33,30 @@ endforeach()
 add_custom_target(callbar_docs ALL DEPENDS ${CALLBAR_COMPRESSED_DOCS})
 
 install(TARGETS callbar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program (cmake --install --strip, and the package) also loses the
+# compilers' notes that strip leaves, as a Debian package's programs do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(
+      COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/callbar\"
+      RESULT_VARIABLE callbar_strip_status)
+    if(NOT callbar_strip_status EQUAL 0)
+      message(FATAL_ERROR \"cannot strip the notes from callbar\")
+    endif()
+  endif()")
+
+# The settings of an installed program, in the install's configuration directory,
+# which the program finds from its own directory (CALLBAR_SETTINGS_FROM_BINDIR). Under
+# the prefix when it lies there (etc/callbar/, which then moves with --prefix), else
+# where the prefix has it (/etc/callbar/ for /usr).
+if(CALLBAR_INSTALL_SETTINGS_DIR STREQUAL "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}/callbar")
+  set(CALLBAR_SETTINGS_DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/callbar)
+else()
+  set(CALLBAR_SETTINGS_DESTINATION ${CALLBAR_INSTALL_SETTINGS_DIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/etc/CALLBAR.CFG ${PROJECT_SOURCE_DIR}/etc/CALLBAR.COL
+        DESTINATION ${CALLBAR_SETTINGS_DESTINATION})
 install(FILES ${CALLBAR_DOC_BINARY_DIR}/callbar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CALLBAR_DOC_SOURCE_DIR}/copyright
               ${CALLBAR_DOC_BINARY_DIR}/changelog.gz
@@ -69,6 +92,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The package installs what this build was configured for, so the program finds its
+# settings where the package puts them; a Debian package wants the prefix /usr.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageCheck.cmake)
+# The settings are the sysop's: an upgrade keeps the ones that were changed.
+file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles
+     "${CALLBAR_INSTALL_SETTINGS_DIR}/CALLBAR.CFG\n${CALLBAR_INSTALL_SETTINGS_DIR}/CALLBAR.COL\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # A source package made by cpack holds the sources only.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")

@@ -1,5 +1,6 @@
-// The two options, --help and --version, and every other first argument as the
-// path of the settings file.
+// The command line: the two options --help and --version, any other first argument
+// that begins with "-" refused as an unknown option, "--" before a settings path
+// that begins with "-", and every other first argument as the settings path.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,8 +49,9 @@ TEST_P(OptionTest, AnswersOnStandardOutputAndTouchesNothing) {
 }
 
 const OptionCase kOptionCases[] = {
-    {"Help", {"--help"}, "Usage: callbar [SETTINGS-FILE]\n"},
-    {"HelpWithMoreArguments", {"--help", "CALLBAR.CFG"}, "Usage: callbar [SETTINGS-FILE]\n"},
+    {"Help", {"--help"}, "Usage: callbar [--] [SETTINGS-FILE]\n"},
+    {"HelpWithMoreArguments", {"--help", "CALLBAR.CFG"}, "Usage: callbar [--] [SETTINGS-FILE]\n"},
+    {"HelpBeforeAnUnknownOption", {"--help", "--bogus"}, "Usage: callbar [--] [SETTINGS-FILE]\n"},
     {"Version", {"--version"}, "callbar " CALLBAR_VERSION "\n"},
 };
 
@@ -74,9 +76,102 @@ TEST(OptionTest, HelpNamesTheFilesAndTheManual) {
   }
 }
 
-// Anything that is not exactly one of the two options is a settings path, used unchanged.
-TEST(OptionTest, NearMissesAreSettingsPaths) {
-  for (const char* argument : {"--helpx", "-h", "--HELP", "--version=1", "-V"}) {
+TEST(OptionTest, HelpNamesTheSettingsDirectoryInUse) {
+  Board board;
+  // Neither settings file beside the program: the install's directory, found from it.
+  const std::string help = RunBoard(board, {.arguments = {"--help"}}).standard_output;
+  EXPECT_EQ(help.find("\nSettings directory of this program: " + board.program_dir + "/\n"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("\nSettings directory of this program: /"), std::string::npos) << help;
+  // The colour file alone beside the program makes it a board-local copy.
+  board.WriteProgramFile("CALLBAR.COL", kColours);
+  EXPECT_NE(RunBoard(board, {.arguments = {"--help"}})
+                .standard_output.find("\nSettings directory of this program: " + board.program_dir +
+                                      "/\n"),
+            std::string::npos);
+}
+
+struct UnknownCase {
+  std::vector<std::string> arguments;
+  const char* shown;  // the option as the answer shows it
+};
+
+// A first argument that begins with "-" and is not one of the two options is a
+// mistyped command: one line on standard error, status 1, and the board untouched,
+// even where a settings file of that name lies in the current directory.
+TEST(UnknownOptionTest, IsRefusedOnStandardErrorAndTouchesNothing) {
+  const UnknownCase cases[] = {
+      {{"-h"}, "-h"},
+      {{"-V"}, "-V"},
+      {{"-"}, "-"},
+      {{"--helpx"}, "--helpx"},
+      {{"--HELP"}, "--HELP"},
+      {{"--version=1"}, "--version=1"},
+      {{"--bogus", "--help"}, "--bogus"},
+      {{"-x", "CALLBAR.CFG"}, "-x"},
+      {{"-\x1B[2J\r"}, "-?[2J?"},  // bytes that would steer the terminal
+  };
+  for (const UnknownCase& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    Board board;
+    SetUpFullBoard(board);
+    board.WriteWorkFile(c.arguments.front(), kSettings);
+    RunResult run = RunBoard(board, {.arguments = c.arguments});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.standard_error,
+              std::string("callbar: unknown option '") + c.shown + "'; try 'callbar --help'\n");
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(board.WorkFileNames(),
+              (std::vector<std::string>{c.arguments.front(), "CALLERS.LOG"}));
+  }
+}
+
+struct DoubleDashCase {
+  std::vector<std::string> arguments;  // all after "--"
+  const char* settings_file;           // written in the current directory, or null
+  const char* board_name;              // in the report
+};
+
+// "--" ends the options: the argument after it is the settings path, whatever it
+// begins with; with none after it, the settings are found as with no argument.
+TEST(DoubleDashTest, TheNextArgumentIsTheSettingsPath) {
+  const DoubleDashCase cases[] = {
+      {{"-board.cfg"}, "-board.cfg", "Named After Dashes"},
+      {{"--help"}, "--help", "Named After Dashes"},
+      {{"--"}, "--", "Named After Dashes"},
+      {{"-x.cfg", "-y"}, "-x.cfg", "Named After Dashes"},
+      {{}, nullptr, "Option Board"},
+  };
+  for (const DoubleDashCase& c : cases) {
+    SCOPED_TRACE(c.settings_file != nullptr ? c.settings_file : "(none)");
+    Board board;
+    SetUpFullBoard(board);
+    if (c.settings_file != nullptr) {
+      board.WriteWorkFile(c.settings_file, "Named After Dashes\r\n0\r\nNAMED.RPT\r\n");
+    }
+    std::vector<std::string> arguments = {"--"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    RunResult run = RunBoard(board, {.arguments = arguments});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_FALSE(board.WorkFileExists("callbar.err"));
+    const std::string report =
+        board.ReadWorkFile(c.settings_file != nullptr ? "NAMED.RPT" : "CALLBAR.RPT");
+    EXPECT_NE(report.find(std::string(" Statistics For ") + c.board_name + " "), std::string::npos);
+  }
+  // A missing file named after "--" is a missing settings file, as any other.
+  Board board;
+  SetUpFullBoard(board);
+  RunResult missing = RunBoard(board, {.arguments = {"--", "-missing.cfg"}});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine("CALLBAR Config File not Found on: "));
+}
+
+// A first argument that does not begin with "-" is the settings path, used unchanged.
+TEST(OptionTest, OtherWordsAreSettingsPaths) {
+  for (const char* argument : {"help", "version", "CALLBAR.CFG-", "a-b"}) {
     SCOPED_TRACE(argument);
     Board board;
     SetUpFullBoard(board);

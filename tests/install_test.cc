@@ -1,5 +1,6 @@
-// cmake --install into a staging prefix, then the installed program on the installed
-// example board, set up the way the manual tells a sysop to.
+// The install: cmake --install into a staging directory (DESTDIR, as a package is
+// built) and into a prefix of its own, then the installed program run the way a
+// sysop runs it, in a board directory with no argument.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "support/board.h"
-#include "support/expected_stamp.h"
 #include "support/run_board.h"
 
 namespace {
@@ -27,68 +27,135 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+/// True when `path` lies in the directory `prefix`.
+bool LiesIn(const std::string& path, const std::string& prefix) {
+  return path.rfind(prefix + "/", 0) == 0;
+}
+
+/// Where the build installs its files when nothing moves it.
+struct InstallLayout {
+  std::string program = CALLBAR_INSTALLED_PROGRAM;
+  std::string settings = CALLBAR_INSTALLED_SETTINGS;  // no trailing "/"
+  std::string docs = CALLBAR_INSTALLED_DOCS;
+  std::string manual = CALLBAR_INSTALLED_MANUAL;
+};
+
 class InstallTest : public testing::Test {
  protected:
-  void SetUp() override {
-    staging = board.root + "/staging";
-    const std::string command = Quoted(CALLBAR_CMAKE_COMMAND) + " --install " +
-                                Quoted(CALLBAR_BUILD_DIR) + " --prefix " + Quoted(staging) + " > " +
-                                Quoted(board.root + "/install.log") + " 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_EQ(status, 0) << ReadWholeFile(board.root + "/install.log");
-    examples = staging + "/share/doc/callbar/examples/";
+  /// Installs as a package build does: DESTDIR=staging, the configured directories
+  /// below it.
+  void InstallStaged() {
+    const std::string staging = board.root + "/staging";
+    Install("DESTDIR=" + Quoted(staging) + " ", "");
+    for (std::string* path : {&layout.program, &layout.settings, &layout.docs, &layout.manual}) {
+      *path = staging + *path;
+    }
+  }
+
+  /// Installs with --prefix into a directory of its own; false when the build's
+  /// settings directory does not move with the prefix (/etc/callbar for /usr).
+  bool InstallMoved() {
+    const std::string configured = CALLBAR_INSTALL_PREFIX;
+    if (!LiesIn(layout.settings, configured)) return false;
+    const std::string prefix = board.root + "/prefix";
+    Install("", " --prefix " + Quoted(prefix));
+    for (std::string* path : {&layout.program, &layout.settings, &layout.docs, &layout.manual}) {
+      if (LiesIn(*path, configured)) *path = prefix + path->substr(configured.size());
+    }
+    return true;
+  }
+
+  /// The installed program in the board, with the example board's caller log in the
+  /// work directory and nothing beside the program.
+  void UseInstalledProgram() {
+    board.binary = layout.program;
+    board.WriteWorkFile("CALLERS.LOG", ReadWholeFile(source + "examples/CALLERS.LOG"));
+  }
+
+  /// Checks a run with no argument: status 0, no error log, the report of the
+  /// installed settings in the board directory.
+  void ExpectReportWithNoArgument(const RunOptions& options) {
+    RunResult run = RunBoard(board, options);
+    EXPECT_EQ(run.status, 0) << run.standard_output;
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(board.WorkFileNames(), (std::vector<std::string>{"CALLBAR.RPT", "CALLERS.LOG"}));
+    const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+    EXPECT_EQ(report.rfind("\x02\r\n", 0), 0u);
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 23);
+    EXPECT_NE(report.find(" Statistics For Your BBS "), std::string::npos);
+    EXPECT_NE(report.find("Number of Calls: 2789 "), std::string::npos);
   }
 
   Board board;
-  std::string staging;
-  std::string examples;
+  InstallLayout layout;
+  const std::string source = std::string(CALLBAR_SOURCE_DIR) + "/";
+
+ private:
+  void Install(const std::string& environment, const std::string& options) {
+    const std::string log = board.root + "/install.log";
+    const std::string command = environment + Quoted(CALLBAR_CMAKE_COMMAND) + " --install " +
+                                Quoted(CALLBAR_BUILD_DIR) + options + " > " + Quoted(log) + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(log);
+  }
 };
 
 TEST_F(InstallTest, PutsEveryFileInItsPlace) {
-  EXPECT_TRUE(IsExecutableFile(staging + "/bin/callbar"));
+  InstallStaged();
+  EXPECT_TRUE(IsExecutableFile(layout.program));
+  EXPECT_TRUE(IsRegularFile(layout.manual));
   for (const char* file :
-       {"share/man/man1/callbar.1.gz", "share/doc/callbar/copyright",
-        "share/doc/callbar/changelog.gz", "share/doc/callbar/examples/CALLBAR.CFG",
-        "share/doc/callbar/examples/CALLBAR.COL", "share/doc/callbar/examples/CALLERS.LOG",
-        "share/doc/callbar/examples/README.md"}) {
-    EXPECT_TRUE(IsRegularFile(staging + "/" + file)) << file;
+       {"/copyright", "/changelog.gz", "/examples/CALLBAR.CFG", "/examples/CALLBAR.COL",
+        "/examples/CALLERS.LOG", "/examples/README.md"}) {
+    EXPECT_TRUE(IsRegularFile(layout.docs + file)) << file;
   }
-  // The example board is installed byte for byte, CR LF line ends included.
-  const std::string source = std::string(CALLBAR_SOURCE_DIR) + "/examples/";
+  // The settings and the example board are installed byte for byte, CR LF included.
+  for (const char* file : {"CALLBAR.CFG", "CALLBAR.COL"}) {
+    EXPECT_EQ(ReadWholeFile(layout.settings + "/" + file), ReadWholeFile(source + "etc/" + file))
+        << file;
+  }
   for (const char* file : {"CALLBAR.CFG", "CALLBAR.COL", "CALLERS.LOG"}) {
-    EXPECT_EQ(ReadWholeFile(examples + file), ReadWholeFile(source + file)) << file;
+    EXPECT_EQ(ReadWholeFile(layout.docs + "/examples/" + file),
+              ReadWholeFile(source + "examples/" + file))
+        << file;
   }
 }
 
-TEST_F(InstallTest, InstalledProgramReportsOnTheInstalledExampleBoard) {
-  board.binary = staging + "/bin/callbar";
-  board.WriteWorkFile("CALLERS.LOG", ReadWholeFile(examples + "CALLERS.LOG"));
-  const RunOptions options = {.arguments = {examples + "CALLBAR.CFG"}};
+// cd to the board directory, callbar: the installed settings are found from the
+// program's directory, by a sysop who is not root too.
+TEST_F(InstallTest, InstalledProgramReportsInTheBoardDirectoryWithNoArgument) {
+  InstallStaged();
+  UseInstalledProgram();
+  ExpectReportWithNoArgument({.uid = kNobody});
+  EXPECT_NE(
+      RunBoard(board, {.arguments = {"--help"}})
+          .standard_output.find("\nSettings directory of this program: " + layout.settings + "/\n"),
+      std::string::npos);
+}
 
-  // Nothing is put beside the installed program, so the colour file is missing.
-  RunResult first = RunBoard(board, options);
-  ASSERT_EQ(first.status, 0) << first.standard_output;
-  EXPECT_EQ(first.standard_output, "");
-  EXPECT_EQ(board.ReadWorkFile("callbar.err"),
-            ErrorLine("CALLBAR Color Config File not Found on: "));
+TEST_F(InstallTest, AnInstallMovedByPrefixFindsItsSettingsToo) {
+  if (!InstallMoved()) GTEST_SKIP() << "the settings directory lies outside the prefix";
+  EXPECT_TRUE(LiesIn(layout.program, board.root));
+  UseInstalledProgram();
+  ExpectReportWithNoArgument({});
+}
+
+// Another board on the same install names its own settings file; the installed
+// colour file still serves it, so the error log stays empty.
+TEST_F(InstallTest, ABoardWithSettingsOfItsOwnNamesThem) {
+  InstallStaged();
+  UseInstalledProgram();
+  RunResult run = RunBoard(board, {.arguments = {layout.docs + "/examples/CALLBAR.CFG"}});
+  ASSERT_EQ(run.status, 0) << run.standard_output;
+  EXPECT_FALSE(board.WorkFileExists("callbar.err"));
   const std::string report = board.ReadWorkFile("CALLBAR.RPT");
-  EXPECT_EQ(report.rfind("\x02\r\n", 0), 0u);
-  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 23);
   EXPECT_NE(report.find(" Statistics For The Rusty Modem BBS "), std::string::npos);
   EXPECT_NE(report.find("Number of Calls: 2789 "), std::string::npos);
-
-  // With the colour file copied beside the program the error log stays as it was,
-  // and the report is the same.
-  WriteWholeFile(staging + "/bin/CALLBAR.COL", ReadWholeFile(examples + "CALLBAR.COL"));
-  RunResult second = RunBoard(board, options);
-  ASSERT_EQ(second.status, 0) << second.standard_output;
-  EXPECT_EQ(board.ReadWorkFile("callbar.err"),
-            ErrorLine("CALLBAR Color Config File not Found on: "));
-  EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
 }
 
 TEST_F(InstallTest, InstalledProgramAnswersVersion) {
-  board.binary = staging + "/bin/callbar";
+  InstallStaged();
+  board.binary = layout.program;
   RunResult run = RunBoard(board, {.arguments = {"--version"}});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.standard_output, "callbar " CALLBAR_VERSION "\n");

@@ -1,9 +1,84 @@
-// Process services: where the running program lives, and the end of the run.
+// Process services: where the running program lives, where it finds its settings,
+// and the end of the run.
 #include "platform/process.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+// The build sets the way from the installed program's directory to the install's
+// settings directory; without it the settings are looked for beside the program.
+#ifndef CALLBAR_SETTINGS_FROM_BINDIR
+#define CALLBAR_SETTINGS_FROM_BINDIR "."
+#endif
+
+namespace {
+
+/// True when `path` names something other than a directory.
+bool IsFileEntry(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+/// True when `directory` (ending in "/") holds a file named `name` in any letter
+/// case, the same names the settings readers take.
+bool HoldsFile(std::string_view directory, std::string_view name) {
+  PathText path;
+  if (!StorePath(path, directory) || !JoinPath(path, name)) return false;
+  if (IsFileEntry(path.chars)) return true;
+  PathText folder;
+  StorePath(folder, directory);
+  DIR* listing = opendir(folder.chars);
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (!found) {
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
+    // The program never sets a locale, so only A to Z and a to z are folded.
+    if (strcasecmp(entry->d_name, path.chars + directory.size()) != 0) continue;
+    PathText other;
+    found =
+        StorePath(other, directory) && JoinPath(other, entry->d_name) && IsFileEntry(other.chars);
+  }
+  closedir(listing);
+  return found;
+}
+
+/// Follows `way` from `directory` (ending in "/"), one name at a time: "." and
+/// empty names stay, ".." goes up one directory (never above "/"). False when the
+/// result would not fit; `directory` is then unfinished.
+bool FollowWay(PathText& directory, std::string_view way) {
+  if (!way.empty() && way.front() == '/') StorePath(directory, "/");
+  while (!way.empty()) {
+    const std::size_t slash = way.find('/');
+    const std::string_view name = way.substr(0, slash);
+    way = slash == std::string_view::npos ? std::string_view() : way.substr(slash + 1);
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      // The program's directory has no links in it, so going up by name is exact.
+      std::size_t end = directory.length - 1;  // the "/" that ends the directory
+      while (end > 0 && directory.chars[end - 1] != '/') --end;
+      directory.length = end > 0 ? end : 1;
+      directory.chars[directory.length] = '\0';
+      continue;
+    }
+    if (!JoinPath(directory, name) || !JoinPath(directory, "/")) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ChooseSettingsDir(std::string_view program_dir, std::string_view settings_from_program,
+                       PathText& directory) {
+  StorePath(directory, program_dir);
+  // A board-local copy: the settings lie beside the program.
+  if (HoldsFile(program_dir, "CALLBAR.CFG") || HoldsFile(program_dir, "CALLBAR.COL")) return;
+  if (!FollowWay(directory, settings_from_program)) StorePath(directory, program_dir);
+}
 
 void FindProgramDir(PathText& directory) {
   StorePath(directory, "/");
@@ -15,7 +90,7 @@ void FindProgramDir(PathText& directory) {
   }
   std::size_t end = static_cast<std::size_t>(length);
   while (target[end - 1] != '/') --end;  // keeps everything up to the last "/"
-  StorePath(directory, std::string_view(target, end));
+  ChooseSettingsDir(std::string_view(target, end), CALLBAR_SETTINGS_FROM_BINDIR, directory);
 }
 
 void EndRun(int status) { std::exit(status & 0xFF); }

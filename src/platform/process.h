@@ -1,11 +1,22 @@
-// Process services: the program's own directory and the end of the run.
+// Process services: the program's own directory, where it finds its settings, and
+// the end of the run.
 #pragma once
+
+#include <string_view>
 
 #include "platform/path_text.h"
 
-/// The directory of the running program's own file, ending in "/"; just "/" when
-/// the host does not say.
+/// The directory the settings are read from, ending in "/": the program's own
+/// directory when CALLBAR.CFG or CALLBAR.COL lies there (any letter case), else the
+/// install's settings directory, found from the program's. "/" when the host does
+/// not say where the program is.
 void FindProgramDir(PathText& directory);
+
+/// The settings directory for a program in `program_dir` (ending in "/"):
+/// `program_dir` when it holds CALLBAR.CFG or CALLBAR.COL, else `program_dir`
+/// followed by the relative way `settings_from_program`, without "." and "..".
+void ChooseSettingsDir(std::string_view program_dir, std::string_view settings_from_program,
+                       PathText& directory);
 
 /// Ends the run with `status` (0 to 255).
 [[noreturn]] void EndRun(int status);

@@ -1,23 +1,106 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "platform/test_child.h"
 
 namespace {
 
-TEST(FindProgramDirTest, NamesTheDirectoryThatHoldsThisProgram) {
+/// A fresh directory tree for settings-directory cases; removed at the end.
+class ChooseSettingsDirTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/callbar-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    program_dir = root + "/usr/bin/";
+    std::filesystem::create_directories(program_dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+
+  std::string Choose(std::string_view way) {
+    PathText directory;
+    ChooseSettingsDir(program_dir, way, directory);
+    return std::string(PathView(directory));
+  }
+
+  std::string root;
+  std::string program_dir;
+};
+
+struct BesideCase {
+  const char* file;  // put beside the program
+  bool directory;    // as a directory rather than a file
+  bool beside;       // the program's own directory is chosen
+};
+
+TEST_F(ChooseSettingsDirTest, EitherSettingsFileBesideTheProgramKeepsItsDirectory) {
+  // clang-format off
+  const BesideCase cases[] = {
+      {"CALLBAR.CFG", false, true},
+      {"CALLBAR.COL", false, true},
+      {"callbar.cfg", false, true},   // any letter case, as the readers take it
+      {"Callbar.Col", false, true},
+      {"CALLBAR.CFG", true,  false},  // a directory of that name is no settings file
+      {"CALLBAR.RPT", false, false},
+      {"CALLBAR.CF",  false, false},
+  };
+  // clang-format on
+  for (const BesideCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = program_dir + c.file;
+    if (c.directory) {
+      std::filesystem::create_directory(path);
+    } else {
+      std::FILE* file = std::fopen(path.c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      std::fclose(file);
+    }
+    EXPECT_EQ(Choose("../../etc/callbar"), c.beside ? program_dir : root + "/etc/callbar/");
+    std::filesystem::remove(path);
+  }
+}
+
+TEST_F(ChooseSettingsDirTest, OtherwiseTheWayIsFollowedWithoutDotsLeft) {
+  const struct {
+    const char* way;
+    std::string expected;
+  } cases[] = {
+      {"../../etc/callbar", root + "/etc/callbar/"},  // prefix /usr: /etc/callbar
+      {"../etc/callbar", root + "/usr/etc/callbar/"},
+      {"./../etc//callbar/", root + "/usr/etc/callbar/"},
+      {".", program_dir},
+      {"", program_dir},
+      {"/etc/callbar", "/etc/callbar/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Choose(c.way), c.expected) << c.way;
+  // Up from "/" stays at "/".
+  PathText directory;
+  ChooseSettingsDir("/", "../../../etc/callbar", directory);
+  EXPECT_EQ(PathView(directory), "/etc/callbar/");
+}
+
+TEST(FindProgramDirTest, ChoosesFromTheDirectoryThatHoldsThisProgram) {
+  char target[4096];
+  const ssize_t length = readlink("/proc/self/exe", target, sizeof target);
+  ASSERT_GT(length, 0);
+  std::string program_dir(target, static_cast<std::size_t>(length));
+  program_dir.erase(program_dir.rfind('/') + 1);
+  ASSERT_TRUE(std::filesystem::exists(program_dir + "callbar_unit_tests"));
+  PathText expected;
+  ChooseSettingsDir(program_dir, CALLBAR_SETTINGS_FROM_BINDIR, expected);
+
   PathText directory;
   FindProgramDir(directory);
-  const std::string path(PathView(directory));
-  ASSERT_FALSE(path.empty());
-  EXPECT_EQ(path.front(), '/');
-  EXPECT_EQ(path.back(), '/');
-  struct stat status;
-  EXPECT_EQ(stat((path + "callbar_unit_tests").c_str(), &status), 0) << path;
+  EXPECT_EQ(PathView(directory), PathView(expected));
+  EXPECT_EQ(PathView(directory).front(), '/');
+  EXPECT_EQ(PathView(directory).back(), '/');
 }
 
 TEST(EndRunTest, HandsTheStatusToTheHost) {

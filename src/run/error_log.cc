@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/standard_streams.h"
 #include "util/conversions.h"
 
 namespace {
@@ -17,6 +18,13 @@ constexpr std::string_view kDayNames[7] = {
 
 // A stamp, its message and the line end always fit: messages are ShortTexts.
 constexpr std::size_t kLineCapacity = kShortTextCapacity + 32;
+
+// The lines this run added, kept for a sysop at a terminal. A run adds at most
+// three; any beyond the room here are in the log alone.
+constexpr int kKeptLines = 4;
+char kept_lines[kKeptLines][kLineCapacity];
+std::size_t kept_lengths[kKeptLines];
+int kept_count = 0;
 
 /// Appends `value` in decimal, with a "0" in front of a single digit.
 void JoinTwoDigits(ShortText& text, int value) {
@@ -57,4 +65,24 @@ void AppendErrorLine(std::string_view message) {
   line[length++] = '\n';
   // One write per line, so that several nodes sharing the log never mix their lines.
   AppendToTextFile("callbar.err", std::string_view(line, length));
+  if (kept_count < kKeptLines) {
+    // Kept without its CR LF: it is repeated as a line of standard error.
+    std::memcpy(kept_lines[kept_count], line, length - 2);
+    kept_lengths[kept_count++] = length - 2;
+  }
+}
+
+void RepeatErrorLines() {
+  if (kept_count == 0 || !StandardErrorIsTerminal()) return;
+  for (int i = 0; i < kept_count; ++i) {
+    char line[kLineCapacity + 16];
+    std::size_t length = 0;
+    constexpr std::string_view kPrefix = "callbar: ";
+    std::memcpy(line, kPrefix.data(), kPrefix.size());
+    length += kPrefix.size();
+    std::memcpy(line + length, kept_lines[i], kept_lengths[i]);
+    length += kept_lengths[i];
+    line[length++] = '\n';
+    WriteStandardError(std::string_view(line, length));
+  }
 }

@@ -18,5 +18,10 @@ ShortText FormatStamp(const CalendarDate& date);
 /// The stamp of today's date, read from the clock on every call.
 ShortText TodayStamp();
 
-/// Adds the message, today's stamp and CR LF to callbar.err in one write.
+/// Adds the message, today's stamp and CR LF to callbar.err in one write, and
+/// keeps the line for RepeatErrorLines.
 void AppendErrorLine(std::string_view message);
+
+/// When standard error is a terminal, writes there each line this run added to
+/// callbar.err, after "callbar: " and ended by LF; otherwise nothing.
+void RepeatErrorLines();

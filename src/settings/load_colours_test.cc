@@ -9,8 +9,13 @@
 
 namespace {
 
-/// ESC followed by `rest`.
-std::string Esc(std::string_view rest) { return "\x1B" + std::string(rest); }
+/// ESC followed by `rest`. Appended to ESC, not ESC put in front (`"\x1B" + text`):
+/// g++ 12 at -O3 wrongly warns that the copy of such an insertion may overlap.
+std::string Esc(std::string_view rest) {
+  std::string text(1, '\x1B');
+  text.append(rest);
+  return text;
+}
 
 /// The colour table from a colour file's text, as LoadColours fills it.
 ColourTable FillFromText(std::string_view bytes) {

@@ -170,7 +170,7 @@ RunResult RunBoard(const Board& board, const RunOptions& options) {
   if (pid == 0) {
     // The child: only calls that are safe between fork and exec.
     dup2(out_pipe[1], STDOUT_FILENO);
-    dup2(err_pipe[1], STDERR_FILENO);
+    if (!options.standard_error_on_terminal) dup2(err_pipe[1], STDERR_FILENO);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     sigset_t none;

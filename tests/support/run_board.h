@@ -6,6 +6,8 @@
 // passes bytes unchanged (no echo, no output translation), so `screen` holds exactly
 // the bytes the program sent to its console, `standard_output` exactly what went to
 // standard output. It waits for the program to end and for all three to be drained.
+// With `.standard_error_on_terminal = true`, standard error is the terminal as well,
+// as for a sysop who runs the program by hand; `screen` then holds both.
 //
 //   RunResult run = RunBoard(board, {.arguments = {"OTHER.CFG"}});
 //   EXPECT_EQ(run.status, 0);
@@ -78,6 +80,7 @@ struct RunOptions {
   int uid = -1;                               // run as this user and group (e.g. kNobody)
   bool writable_work_dir = true;              // with `uid`: may the user create files in work/
   std::vector<std::string> environment = {};  // extra NAME=VALUE entries
+  bool standard_error_on_terminal = false;    // standard error goes to the screen too
   std::function<void(RunningProgram&)> while_running = nullptr;
   std::chrono::seconds timeout = std::chrono::seconds(60);  // then the program is killed
 };
