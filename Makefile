@@ -1,63 +1,97 @@
-# The two set-up commands of the README, and a sanitizer build.
-#   make demo   build, then run callbar on the example board in examples/
-#   make test   build, then run every test
-#   make asan   the tests again in a build with AddressSanitizer and UBSan
+# The two set-up commands of the README, and the other builds CI checks.
+#   make demo      build the program alone, then run it on the example board in examples/
+#   make test      build everything, then run every test
+#   make asan      the tests again in a Debug build with AddressSanitizer and UBSan
+#   make clang     the tests in a clang build (MinSizeRel)
+#   make release   the tests in a Release build for the prefix /usr, the package's
+#   make package   the Debian package of the Release build, checked by lintian
+#   make fuzz      the fuzz targets of fuzz/ (FUZZ_SECONDS each)
+# These are the developers' builds: a warning stops them.
 
 BUILD_DIR := build
 ASAN_DIR := build-asan
+CLANG_DIR := build-clang
+RELEASE_DIR := build-release
+FUZZ_DIR := build-fuzz
 DEMO_DIR := $(BUILD_DIR)/demo
 JOBS ?= 8
+CLANG_BUILD_TYPE ?= MinSizeRel
 
-.PHONY: all build demo test asan clean
+# The sub-makes of the CMake build say nothing of the directories they enter.
+MAKEFLAGS += --no-print-directory
+CONFIGURE := cmake -S . --log-level=WARNING -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+
+.PHONY: all configure build demo test asan clang release package fuzz clean
 
 all: build
 
-build:
-	cmake -S . -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j$(JOBS)
+configure:
+	@$(CONFIGURE) -B $(BUILD_DIR)
 
-# The demo runs in build/demo, so nothing is written into the source tree: the colour
-# file goes beside the program (build/), the caller log into the current directory
-# (build/demo/), and a relative report path in the example settings lands there too.
-demo: build
-	@if [ ! -f examples/CALLBAR.CFG ]; then \
-	  echo "Built $(BUILD_DIR)/callbar; no example board in examples/ yet."; \
-	  exit 0; \
-	fi; \
-	rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR) && \
-	rm -f $(BUILD_DIR)/CALLBAR.COL && \
-	if [ -f examples/CALLBAR.COL ]; then cp examples/CALLBAR.COL $(BUILD_DIR)/CALLBAR.COL; fi && \
-	if [ -f examples/CALLERS.LOG ]; then cp examples/CALLERS.LOG $(DEMO_DIR)/CALLERS.LOG; fi && \
-	status=0; (cd $(DEMO_DIR) && ../callbar "$(CURDIR)/examples/CALLBAR.CFG") || status=$$?; \
+build: configure
+	@cmake --build $(BUILD_DIR) -j$(JOBS)
+
+# The demo sets up build/demo as a board directory with its own copy of the program
+# beside the example settings and colours, so nothing is written into the source
+# tree, and runs it there with no argument, as a sysop would. Whatever the run adds
+# to the directory, besides an error log, is the report.
+demo: configure
+	@cmake --build $(BUILD_DIR) -j$(JOBS) --target callbar
+	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
+	@cp $(BUILD_DIR)/callbar examples/CALLBAR.CFG examples/CALLBAR.COL examples/CALLERS.LOG \
+	  $(DEMO_DIR)/
+	@status=0; (cd $(DEMO_DIR) && ./callbar) || status=$$?; \
 	echo; \
-	report=$$(awk 'substr($$0, 1, 1) != ";" { if (++n == 3) { sub(/;.*/, ""); sub(/\r$$/, ""); print; exit } }' \
-	  examples/CALLBAR.CFG); \
-	case "$$report" in /*) ;; "") report="(standard output)";; *) report="$(DEMO_DIR)/$$report";; esac; \
-	echo "callbar ended with status $$status; report file: $$report"; \
+	echo "callbar ended with status $$status in $(DEMO_DIR)/"; \
+	for file in $(DEMO_DIR)/*; do \
+	  case "$${file##*/}" in \
+	    callbar|CALLBAR.CFG|CALLBAR.COL|CALLERS.LOG|callbar.err) ;; \
+	    *) echo "report file: $$file (on a UTF-8 terminal: iconv -f CP437 -t UTF-8 $$file)";; \
+	  esac; \
+	done; \
 	if [ -f $(DEMO_DIR)/callbar.err ]; then echo "error log $(DEMO_DIR)/callbar.err:"; cat $(DEMO_DIR)/callbar.err; fi; \
 	exit $$status
 
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 asan:
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCALLBAR_SANITIZE=ON
-	cmake --build $(ASAN_DIR) -j$(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
+	@$(CONFIGURE) -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCALLBAR_SANITIZE=ON -DCALLBAR_BENCH=OFF
+	@cmake --build $(ASAN_DIR) -j$(JOBS)
+	@ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
+
+clang:
+	@$(CONFIGURE) -B $(CLANG_DIR) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=$(CLANG_BUILD_TYPE) -DCALLBAR_BENCH=OFF
+	@cmake --build $(CLANG_DIR) -j$(JOBS)
+	@ctest --test-dir $(CLANG_DIR) --output-on-failure -j$(JOBS)
+
+# The install test of this build installs below a staging directory (DESTDIR), so
+# the prefix /usr is safe to test with.
+release:
+	@$(CONFIGURE) -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCALLBAR_BENCH=OFF
+	@cmake --build $(RELEASE_DIR) -j$(JOBS)
+	@ctest --test-dir $(RELEASE_DIR) --output-on-failure -j$(JOBS)
+
+# lintian fails on any tag it shows, the informational ones (hardening) included.
+package: release
+	@rm -f $(RELEASE_DIR)/callbar_*.deb
+	@cd $(RELEASE_DIR) && cpack -G DEB
+	@lintian --info --fail-on error,warning,info $(RELEASE_DIR)/callbar_*.deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(CLANG_DIR) $(RELEASE_DIR) $(FUZZ_DIR)
 
 # The fuzz targets of fuzz/, in a clang build of their own; each runs FUZZ_SECONDS.
 #   make fuzz                  every target for 60 seconds
 #   make fuzz FUZZ_SECONDS=1800
-FUZZ_DIR := build-fuzz
+# The sanitizers check the C library calls there, so the build is not fortified.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := line_reader_fuzzer settings_fuzzer report_fuzzer
 
-.PHONY: fuzz
 fuzz:
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCALLBAR_FUZZ=ON -DCALLBAR_TESTS=OFF -DCALLBAR_BENCH=OFF
-	cmake --build $(FUZZ_DIR) -j$(JOBS) --target $(FUZZ_TARGETS)
-	fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	@$(CONFIGURE) -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCALLBAR_FUZZ=ON -DCALLBAR_TESTS=OFF -DCALLBAR_BENCH=OFF -DCALLBAR_HARDENING=OFF
+	@cmake --build $(FUZZ_DIR) -j$(JOBS) --target $(FUZZ_TARGETS)
+	@fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
