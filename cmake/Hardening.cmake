@@ -16,8 +16,11 @@ add_compile_options(-fstack-protector-strong)
 # Fortification needs the optimizer: a build without it (Debug) would only be warned
 # that it has none. The sanitizers check the same calls better themselves. A level
 # that the compiler or CXXFLAGS set already is replaced, so that it is set only once.
+# A target that stands in for C library calls itself sets CALLBAR_NO_FORTIFY.
 if(NOT CALLBAR_SANITIZE)
-  add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  set(CALLBAR_FORTIFY
+      "$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:$<TARGET_PROPERTY:CALLBAR_NO_FORTIFY>>>>")
+  add_compile_options("$<${CALLBAR_FORTIFY}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()
 
 add_link_options(LINKER:-z,relro LINKER:-z,now)

@@ -3,7 +3,9 @@
 // that begins with "-", and every other first argument as the settings path.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/board.h"
@@ -76,20 +78,32 @@ TEST(OptionTest, HelpNamesTheFilesAndTheManual) {
   }
 }
 
+/// The settings directory that --help names.
+std::string SettingsDirectoryOfHelp(const Board& board) {
+  const std::string help = RunBoard(board, {.arguments = {"--help"}}).standard_output;
+  constexpr std::string_view kLead = "\nSettings directory of this program: ";
+  const std::size_t start = help.find(kLead);
+  if (start == std::string::npos) return "(none in: " + help + ")";
+  const std::size_t end = help.find('\n', start + kLead.size());
+  return help.substr(start + kLead.size(), end - start - kLead.size());
+}
+
 TEST(OptionTest, HelpNamesTheSettingsDirectoryInUse) {
   Board board;
-  // Neither settings file beside the program: the install's directory, found from it.
-  const std::string help = RunBoard(board, {.arguments = {"--help"}}).standard_output;
-  EXPECT_EQ(help.find("\nSettings directory of this program: " + board.program_dir + "/\n"),
-            std::string::npos)
-      << help;
-  EXPECT_NE(help.find("\nSettings directory of this program: /"), std::string::npos) << help;
-  // The colour file alone beside the program makes it a board-local copy.
-  board.WriteProgramFile("CALLBAR.COL", kColours);
-  EXPECT_NE(RunBoard(board, {.arguments = {"--help"}})
-                .standard_output.find("\nSettings directory of this program: " + board.program_dir +
-                                      "/\n"),
-            std::string::npos);
+  // A program outside a bin directory has only its own, with or without settings.
+  EXPECT_EQ(SettingsDirectoryOfHelp(board), board.program_dir + "/");
+  // In a bin directory, with nothing beside it: the install's directory, found from it.
+  const std::string bin = board.root + "/opt/board/bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::copy_file(board.binary, bin + "/callbar");
+  board.binary = bin + "/callbar";
+  const std::string installed = SettingsDirectoryOfHelp(board);
+  EXPECT_NE(installed, bin + "/");
+  EXPECT_EQ(installed.rfind(board.root + "/", 0), 0u) << installed;
+  EXPECT_EQ(installed.find("/."), std::string::npos) << installed;
+  // The colour file alone beside it makes it a board-local copy.
+  WriteWholeFile(bin + "/CALLBAR.COL", kColours);
+  EXPECT_EQ(SettingsDirectoryOfHelp(board), bin + "/");
 }
 
 struct UnknownCase {

@@ -9,8 +9,11 @@
 
 #include <cstdlib>
 
-// The build sets the way from the installed program's directory to the install's
-// settings directory; without it the settings are looked for beside the program.
+// The build sets the install's directory of programs and the way from there to its
+// settings directory; without them the settings are looked for beside the program.
+#ifndef CALLBAR_INSTALL_BINDIR
+#define CALLBAR_INSTALL_BINDIR "bin"
+#endif
 #ifndef CALLBAR_SETTINGS_FROM_BINDIR
 #define CALLBAR_SETTINGS_FROM_BINDIR "."
 #endif
@@ -47,6 +50,17 @@ bool HoldsFile(std::string_view directory, std::string_view name) {
   return found;
 }
 
+/// True when `program_dir` (ending in "/") is a directory named `bindir`, which may
+/// be a path of several names ("bin", "usr/bin", "/usr/bin").
+bool IsBinDir(std::string_view program_dir, std::string_view bindir) {
+  while (!bindir.empty() && bindir.back() == '/') bindir.remove_suffix(1);
+  if (bindir.empty() || program_dir.empty() || program_dir.back() != '/') return false;
+  const std::string_view named = program_dir.substr(0, program_dir.size() - 1);
+  if (bindir.front() == '/') return named == bindir;
+  return named.size() > bindir.size() && named.substr(named.size() - bindir.size()) == bindir &&
+         named[named.size() - bindir.size() - 1] == '/';
+}
+
 /// Follows `way` from `directory` (ending in "/"), one name at a time: "." and
 /// empty names stay, ".." goes up one directory (never above "/"). False when the
 /// result would not fit; `directory` is then unfinished.
@@ -72,12 +86,15 @@ bool FollowWay(PathText& directory, std::string_view way) {
 
 }  // namespace
 
-void ChooseSettingsDir(std::string_view program_dir, std::string_view settings_from_program,
-                       PathText& directory) {
+void ChooseSettingsDir(std::string_view program_dir, std::string_view bindir,
+                       std::string_view settings_from_bindir, PathText& directory) {
   StorePath(directory, program_dir);
   // A board-local copy: the settings lie beside the program.
   if (HoldsFile(program_dir, "CALLBAR.CFG") || HoldsFile(program_dir, "CALLBAR.COL")) return;
-  if (!FollowWay(directory, settings_from_program)) StorePath(directory, program_dir);
+  // A program that lies elsewhere than in an install has only its own directory:
+  // the way would lead to whatever happens to be there.
+  if (!IsBinDir(program_dir, bindir)) return;
+  if (!FollowWay(directory, settings_from_bindir)) StorePath(directory, program_dir);
 }
 
 void FindProgramDir(PathText& directory) {
@@ -90,7 +107,8 @@ void FindProgramDir(PathText& directory) {
   }
   std::size_t end = static_cast<std::size_t>(length);
   while (target[end - 1] != '/') --end;  // keeps everything up to the last "/"
-  ChooseSettingsDir(std::string_view(target, end), CALLBAR_SETTINGS_FROM_BINDIR, directory);
+  ChooseSettingsDir(std::string_view(target, end), CALLBAR_INSTALL_BINDIR,
+                    CALLBAR_SETTINGS_FROM_BINDIR, directory);
 }
 
 void EndRun(int status) { std::exit(status & 0xFF); }

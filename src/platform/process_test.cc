@@ -24,9 +24,12 @@ class ChooseSettingsDirTest : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(root); }
 
-  std::string Choose(std::string_view way) {
+  std::string Choose(std::string_view way) { return Choose(program_dir, "bin", way); }
+
+  static std::string Choose(std::string_view program, std::string_view bindir,
+                            std::string_view way) {
     PathText directory;
-    ChooseSettingsDir(program_dir, way, directory);
+    ChooseSettingsDir(program, bindir, way, directory);
     return std::string(PathView(directory));
   }
 
@@ -81,9 +84,32 @@ TEST_F(ChooseSettingsDirTest, OtherwiseTheWayIsFollowedWithoutDotsLeft) {
   };
   for (const auto& c : cases) EXPECT_EQ(Choose(c.way), c.expected) << c.way;
   // Up from "/" stays at "/".
-  PathText directory;
-  ChooseSettingsDir("/", "../../../etc/callbar", directory);
-  EXPECT_EQ(PathView(directory), "/etc/callbar/");
+  EXPECT_EQ(Choose("/bin/", "bin", "../../../etc/callbar"), "/etc/callbar/");
+}
+
+// Only a program in the install's directory of programs follows the way; any other
+// has its own directory, whatever lies where the way would lead.
+TEST_F(ChooseSettingsDirTest, TheWayIsFollowedFromTheInstallsDirectoryOfProgramsOnly) {
+  const struct {
+    std::string program;
+    const char* bindir;
+    bool followed;
+  } cases[] = {
+      {root + "/usr/bin/", "bin", true},     {root + "/usr/bin/", "bin/", true},
+      {root + "/usr/bin/", "usr/bin", true}, {root + "/usr/bin/", root.c_str(), false},
+      {root + "/usr/sbin/", "bin", false},   {root + "/usr/bin/board/", "bin", false},
+      {root + "/board/", "bin", false},      {"/bin/", "bin", true},
+      {root + "/usr/bin/", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Choose(c.program, c.bindir, "../etc/callbar"),
+              c.followed
+                  ? std::filesystem::path(c.program + "../etc/callbar/").lexically_normal().string()
+                  : c.program)
+        << c.program << " in " << c.bindir;
+  }
+  const std::string absolute = root + "/usr/bin";
+  EXPECT_EQ(Choose(root + "/usr/bin/", absolute, "../etc/callbar"), root + "/usr/etc/callbar/");
 }
 
 TEST(FindProgramDirTest, ChoosesFromTheDirectoryThatHoldsThisProgram) {
@@ -94,7 +120,7 @@ TEST(FindProgramDirTest, ChoosesFromTheDirectoryThatHoldsThisProgram) {
   program_dir.erase(program_dir.rfind('/') + 1);
   ASSERT_TRUE(std::filesystem::exists(program_dir + "callbar_unit_tests"));
   PathText expected;
-  ChooseSettingsDir(program_dir, CALLBAR_SETTINGS_FROM_BINDIR, expected);
+  ChooseSettingsDir(program_dir, CALLBAR_INSTALL_BINDIR, CALLBAR_SETTINGS_FROM_BINDIR, expected);
 
   PathText directory;
   FindProgramDir(directory);
