@@ -11,6 +11,8 @@
 //   EXPECT_EQ(run.status, 0);
 //   EXPECT_EQ(run.screen, "");
 //
+// The program starts with every signal at its default action and none blocked.
+//
 // Runs as an unprivileged user (`.uid = kNobody`) open the board's directories to
 // everybody first (the work directory writable unless `.writable_work_dir = false`);
 // files the test wrote stay owned by root, so a file made read-only with chmod is
@@ -56,6 +58,9 @@ struct RunningProgram {
   /// Sends the program SIGINT (Ctrl-Break); it is pending when this returns.
   void SendBreak();
 
+  /// Sends the program `number`; it is pending when this returns.
+  void SendSignal(int number);
+
   /// Types Ctrl-C on the terminal, whose line discipline sends SIGINT a moment later.
   void TypeControlC();
 
@@ -80,6 +85,8 @@ struct RunOptions {
   std::vector<std::string> environment = {};  // extra NAME=VALUE entries
   std::function<void(RunningProgram&)> while_running = nullptr;
   std::chrono::seconds timeout = std::chrono::seconds(60);  // then the program is killed
+  std::vector<int> closed_descriptors = {};  // closed in the program before it starts
+  long file_size_limit = -1;                 // a limit on the size of files it writes, in bytes
 };
 
 struct RunResult {
