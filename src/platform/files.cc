@@ -255,8 +255,7 @@ constexpr std::size_t kKeptBytes = 8192;
 char kept_bytes[kKeptBytes];
 
 // Ends the run after a failed rewrite in place, with the kept bytes and the old
-// length put back first. Putting back writes only over bytes the file has, so it
-// needs no new room; if it fails all the same, the first failure is reported.
+// length put back first; if that fails too, the first failure is reported.
 [[noreturn]] void FailRewrite(int descriptor, std::size_t kept, off_t old_length,
                               IoOperation operation, const char* path) {
   const int saved = errno;
@@ -268,9 +267,10 @@ char kept_bytes[kKeptBytes];
 }
 
 // Rewrites the regular file `name` where it is, for a file that cannot be
-// replaced. It is never cut before the new bytes are down: the old bytes they
-// cover are kept, the new ones written over them and flushed, and only then is
-// the file cut to the new length. A failure on the way puts the old bytes back.
+// replaced. It is never cut before the new bytes are down: the old bytes are
+// kept, the new ones written over them and the file cut to their length right
+// after, so that a reader meets a mix of both for as short a time as may be;
+// then it is flushed. A failure on the way puts the old bytes back.
 void RewriteInPlace(const char* name, std::string_view bytes, const char* path) {
   // A file-size limit would stop the write part of the way: refused before any byte.
   struct rlimit limit;
@@ -285,14 +285,14 @@ void RewriteInPlace(const char* name, std::string_view bytes, const char* path) 
   struct stat status;
   if (fstat(descriptor, &status) != 0) FailIo(errno, IoOperation::kRead, path);
   const off_t old_length = status.st_size;
-  std::size_t covered = bytes.size() < static_cast<std::size_t>(old_length)
-                            ? bytes.size()
-                            : static_cast<std::size_t>(old_length);
-  if (covered > kKeptBytes) covered = kKeptBytes;  // only these can be put back
+  // Only the first 8 KiB can be put back: all of a report.
+  const std::size_t wanted = static_cast<std::size_t>(old_length) < kKeptBytes
+                                 ? static_cast<std::size_t>(old_length)
+                                 : kKeptBytes;
   std::size_t kept = 0;
-  while (kept < covered) {
+  while (kept < wanted) {
     const ssize_t count = RetryInterrupted([&] {
-      return pread(descriptor, kept_bytes + kept, covered - kept, static_cast<off_t>(kept));
+      return pread(descriptor, kept_bytes + kept, wanted - kept, static_cast<off_t>(kept));
     });
     if (count < 0) FailIo(errno, IoOperation::kRead, path);
     if (count == 0) break;
@@ -300,12 +300,9 @@ void RewriteInPlace(const char* name, std::string_view bytes, const char* path) 
   }
 
   std::size_t done = 0;
-  if (!WriteAllAt(descriptor, bytes.data(), bytes.size(), 0, done)) {
-    FailRewrite(descriptor, kept, old_length, IoOperation::kWrite, path);
-  }
-  if (!FlushFile(descriptor)) FailRewrite(descriptor, kept, old_length, IoOperation::kWrite, path);
-  if (static_cast<off_t>(bytes.size()) < old_length &&
-      !TruncateTo(descriptor, static_cast<off_t>(bytes.size()))) {
+  const off_t new_length = static_cast<off_t>(bytes.size());
+  if (!WriteAllAt(descriptor, bytes.data(), bytes.size(), 0, done) ||
+      (new_length < old_length && !TruncateTo(descriptor, new_length)) || !FlushFile(descriptor)) {
     FailRewrite(descriptor, kept, old_length, IoOperation::kWrite, path);
   }
   if (!CloseDescriptor(descriptor)) FailIo(errno, IoOperation::kClose, path);

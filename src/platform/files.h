@@ -54,8 +54,9 @@ void WriteStandardOutput(std::string_view bytes);
 /// and no temporary file. One of the run's own files is not replaced: access
 /// denied (fatal). An existing file that may be written but not replaced (no
 /// temporary file can be made beside it, or the rename is refused) is rewritten
-/// in place, locked against other runs: the new bytes over the old ones, flushed,
-/// and only then cut to their length; a failure puts the old bytes back (all of
-/// them for new contents of up to 8 KiB, as a report is), and contents larger
-/// than the file-size limit are not begun. A reader at that moment may see a mix.
+/// in place, locked against other runs: never cut before the new bytes are
+/// written over the old ones, cut right after, then flushed; a failure puts the
+/// old bytes back (all of them for an old file of up to 8 KiB, as a report is), and
+/// contents larger than the file-size limit are not begun. A reader at that
+/// moment may see a mix of both.
 void ReplaceFileContents(const char* path, std::string_view bytes);
