@@ -205,24 +205,34 @@ ssize_t ReadCounted(int descriptor, ssize_t (*read_for_real)(int, void*, size_t)
   return read_for_real(descriptor, bytes, size);
 }
 
+// One write of any form, counted and failed or passed on; `write_for_real(count)`
+// makes the real call with the first `count` bytes.
+template <typename WriteForReal>
+ssize_t WriteCounted(int descriptor, size_t size, const char* detail, WriteForReal write_for_real) {
+  const bool owed = descriptor == partial_descriptor;
+  if (owed) partial_descriptor = -1;
+  if (CountCall(kWrite, DescriptorName(descriptor), detail) || owed) {
+    if (settings.partial && !owed && size >= 2) {
+      // The disk takes half of the bytes, then fills up.
+      partial_descriptor = descriptor;
+      NoteWritten(descriptor);
+      return write_for_real(size / 2);
+    }
+    return Fail();
+  }
+  NoteWritten(descriptor);
+  return write_for_real(size);
+}
+
 // A positioned write, counted and failed as a write is.
 template <typename Offset>
 ssize_t PwriteCounted(int descriptor, const void* bytes, size_t size, Offset offset,
                       ssize_t (*pwrite_for_real)(int, const void*, size_t, Offset)) {
   char detail[64];
   snprintf(detail, sizeof detail, "%zu@%lld", size, static_cast<long long>(offset));
-  const bool owed = descriptor == partial_descriptor;
-  if (owed) partial_descriptor = -1;
-  if (CountCall(kWrite, DescriptorName(descriptor), detail) || owed) {
-    if (settings.partial && !owed && size >= 2) {
-      partial_descriptor = descriptor;
-      NoteWritten(descriptor);
-      return pwrite_for_real(descriptor, bytes, size / 2, offset);
-    }
-    return Fail();
-  }
-  NoteWritten(descriptor);
-  return pwrite_for_real(descriptor, bytes, size, offset);
+  return WriteCounted(descriptor, size, detail, [&](size_t count) {
+    return pwrite_for_real(descriptor, bytes, count, offset);
+  });
 }
 
 }  // namespace
@@ -302,19 +312,8 @@ ssize_t pread64(int descriptor, void* bytes, size_t size, off64_t offset) {
 ssize_t write(int descriptor, const void* bytes, size_t size) {
   char detail[32];
   snprintf(detail, sizeof detail, "%zu", size);
-  const bool owed = descriptor == partial_descriptor;
-  if (owed) partial_descriptor = -1;
-  if (CountCall(kWrite, DescriptorName(descriptor), detail) || owed) {
-    if (settings.partial && !owed && size >= 2) {
-      // The disk takes half of the bytes, then fills up.
-      partial_descriptor = descriptor;
-      NoteWritten(descriptor);
-      return REAL(write)(descriptor, bytes, size / 2);
-    }
-    return Fail();
-  }
-  NoteWritten(descriptor);
-  return REAL(write)(descriptor, bytes, size);
+  return WriteCounted(descriptor, size, detail,
+                      [&](size_t count) { return REAL(write)(descriptor, bytes, count); });
 }
 
 ssize_t pwrite(int descriptor, const void* bytes, size_t size, off_t offset) {
