@@ -66,8 +66,8 @@ bool HoldsTemporary(const Board& board) {
 struct OwnFileCase {
   const char* name;
   std::vector<std::string> arguments;
-  std::string report_path;  // relative to the work directory, or absolute
-  std::string own_file;     // the file that must stay as it was
+  std::string report_path;  // in the work directory
+  std::string own_file;     // the file there that must stay as it was
 };
 
 void PrintTo(const OwnFileCase& test, std::ostream* out) { *out << test.name; }
@@ -85,8 +85,7 @@ TEST_P(OwnFileTest, TheReportLeavesTheFileAsItWasAndTheRunEndsWithCode5) {
   board.WriteProgramFile("CALLBAR.CFG", SettingsWithReportPath(test.report_path));
   std::filesystem::create_hard_link(board.WorkPath("CALLERS.LOG"), board.WorkPath("LOG.LNK"));
   std::filesystem::create_symlink("CALLERS.LOG", board.WorkPath("log.sym"));
-  const std::string own_path =
-      test.own_file.starts_with("/") ? test.own_file : board.WorkPath(test.own_file);
+  const std::string own_path = board.WorkPath(test.own_file);
   const std::string before = ReadWholeFile(own_path);
   const std::vector<std::string> names = board.WorkFileNames();
 
