@@ -11,8 +11,12 @@
 //   - the error log keeps its old lines, and every new line is whole;
 //   - no temporary file is left beside the report;
 //   - an interrupted call (EINTR) is retried: the run ends exactly as the normal one.
+// Two boards have a report that cannot be replaced (the run's user may write the
+// report but not its directory), so that it is rewritten in place: there too a
+// failure leaves the old report byte for byte.
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +31,7 @@
 
 #include "support/board.h"
 #include "support/expected_stamp.h"
+#include "support/injector.h"
 #include "support/run_board.h"
 
 namespace {
@@ -62,7 +67,12 @@ struct Scenario {
   bool has_colours;
   std::string_view old_error_log;  // "" for none
   bool has_old_report;
+  std::string_view old_report = kOldReport;
+  bool in_place = false;  // run as uid 65534 in a work directory it may not write
 };
+
+// An old report longer than the new one, which a rewrite in place must cut.
+const std::string kLongOldReport = "\x02\r\n" + std::string(3000, 'y') + "\r\n";
 
 // The old error log ends in an end-of-file mark, so that appending removes it.
 const std::string kOldLog = "CALLBAR Color Config File not Found on:   MONDAY 03-07-1994\r\n\x1A";
@@ -74,6 +84,10 @@ const Scenario kScenarios[] = {
     {"EveryFilePresent", "Fault Board\r\n0\r\nCALLBAR.RPT\r\n", true, kOldLog, true},
     {"ColoursMissingNodeInvalid", "Fault Board\r\nX1\r\nCALLBAR.RPT\r\n", false, kOldLog, true},
     {"FreshBoard", "Fault Board\r\n1\r\nCALLBAR.RPT\r\n", false, "", false},
+    {"InPlaceOverAShorterReport", "Fault Board\r\n0\r\nCALLBAR.RPT\r\n", true, kOldLog, true,
+     kOldReport, true},
+    {"InPlaceOverALongerReport", "Fault Board\r\nX1\r\nCALLBAR.RPT\r\n", false, kOldLog, true,
+     kLongOldReport, true},
 };
 
 /// One call of the injector's trace.
@@ -127,6 +141,7 @@ enum class Effect {
   kFatalWrite,
   kFatalClose,
   kFatalRename,
+  kFatalCloseRewritten,  // the report rewritten in place and flushed: the new one stays
 };
 
 struct Rule {
@@ -156,7 +171,15 @@ constexpr Rule kRules[] = {
     {"read", "CALLERS.LOG", "", Effect::kFatalRead},
     {"close", "CALLERS.LOG", "", Effect::kFatalClose},
     {"open", "CALLBAR.RPT", "w", Effect::kFatalCreate},
+    {"close", "CALLBAR.RPT", "written", Effect::kFatalCloseRewritten},
     {"close", "CALLBAR.RPT", "", Effect::kHarmless},  // the probe of the old report
+    // The rewrite in place: opened, the old bytes read, the new ones written over
+    // them, flushed, and the file cut to the new length.
+    {"open", "CALLBAR.RPT", "rw", Effect::kFatalCreate},
+    {"read", "CALLBAR.RPT", "", Effect::kFatalRead},
+    {"write", "CALLBAR.RPT", "", Effect::kFatalWrite},
+    {"fsync", "CALLBAR.RPT", "", Effect::kFatalWrite},
+    {"truncate", "CALLBAR.RPT", "", Effect::kFatalWrite},
     {"open", "temporary", "", Effect::kTemporaryFallback},
     {"write", "temporary", "", Effect::kFatalWrite},
     {"fsync", "temporary", "", Effect::kFatalWrite},
@@ -218,6 +241,8 @@ Expectation Expect(Effect effect, int error, const Scenario& scenario) {
       // A report that may be written but not replaced is rewritten in place.
       if (error == EACCES && scenario.has_old_report) return {0, false, true, {}};
       return {FatalCode(error, effect), true, false, {}};
+    case Effect::kFatalCloseRewritten:
+      return {FatalCode(error, effect), true, true, {}};
     default:
       return {FatalCode(error, effect), true, false, {}};
   }
@@ -230,17 +255,22 @@ void SetUpBoard(const Board& board, const Scenario& scenario) {
     board.WriteProgramFile("CALLBAR.COL", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n");
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
   if (!scenario.old_error_log.empty()) board.WriteWorkFile("callbar.err", scenario.old_error_log);
-  if (scenario.has_old_report) board.WriteWorkFile(kReportName, kOldReport);
+  if (scenario.has_old_report) board.WriteWorkFile(kReportName, scenario.old_report);
+  if (scenario.in_place) {
+    chmod(board.WorkPath("callbar.err").c_str(), 0666);
+    chmod(board.WorkPath(kReportName).c_str(), 0666);
+  }
 }
 
-/// The environment that loads the injector, with `settings` for it.
-std::vector<std::string> FaultEnvironment(std::vector<std::string> settings) {
-  settings.push_back(std::string("LD_PRELOAD=") + CALLBAR_IO_FAULTS);
-  // A sanitized program wants its runtime first; the injector only passes calls on.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                     (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
-  return settings;
+/// How a run of `scenario` is started, with `environment` for the injector.
+RunOptions OptionsFor(const Scenario& scenario, std::vector<std::string> environment) {
+  RunOptions options;
+  options.environment = InjectorEnvironment(std::move(environment));
+  if (scenario.in_place) {
+    options.uid = kNobody;
+    options.writable_work_dir = false;
+  }
+  return options;
 }
 
 /// The old error log as appending leaves it: an end-of-file mark and what follows removed.
@@ -287,8 +317,9 @@ NormalRun TraceNormalRun(const Scenario& scenario) {
   Board board;
   SetUpBoard(board, scenario);
   const std::string trace = board.root + "/trace";
+  MakeTraceFile(trace);
   NormalRun normal;
-  normal.run = RunBoard(board, {.environment = FaultEnvironment({"CALLBAR_FAULT_TRACE=" + trace})});
+  normal.run = RunBoard(board, OptionsFor(scenario, {"CALLBAR_FAULT_TRACE=" + trace}));
   normal.report = board.ReadWorkFile(kReportName);
   normal.error_log = board.WorkFileExists("callbar.err") ? board.ReadWorkFile("callbar.err") : "";
   normal.names = board.WorkFileNames();
@@ -320,7 +351,7 @@ void RunWithFault(const Scenario& scenario, const NormalRun& normal, const Fault
   std::vector<std::string> settings = {"CALLBAR_FAULT_CALL=" + std::to_string(fault.call),
                                        std::string("CALLBAR_FAULT_ERRNO=") + fault.error_name};
   if (fault.partial) settings.push_back("CALLBAR_FAULT_PARTIAL=1");
-  RunResult run = RunBoard(board, {.environment = FaultEnvironment(settings)});
+  RunResult run = RunBoard(board, OptionsFor(scenario, settings));
   const std::string log =
       board.WorkFileExists("callbar.err") ? board.ReadWorkFile("callbar.err") : "";
   const std::optional<std::string> report = board.WorkFileExists(kReportName)
@@ -354,7 +385,8 @@ void RunWithFault(const Scenario& scenario, const NormalRun& normal, const Fault
   if (expected.report_replaced) {
     EXPECT_EQ(report, normal.report) << "the new report is not whole";
   } else if (scenario.has_old_report) {
-    EXPECT_EQ(report, std::optional<std::string>(kOldReport)) << "the old report was changed";
+    EXPECT_EQ(report, std::optional<std::string>(scenario.old_report))
+        << "the old report was changed";
   } else {
     EXPECT_EQ(report, std::nullopt) << "a report was left behind";
   }
@@ -393,7 +425,7 @@ TEST_P(FaultMatrixTest, EveryCallFailingWithEveryError) {
   ASSERT_EQ(normal.run.status, 0);
   ASSERT_FALSE(normal.calls.empty()) << "the injector was not loaded";
   if (scenario.has_old_report) {
-    ASSERT_NE(normal.report, kOldReport);
+    ASSERT_NE(normal.report, scenario.old_report);
   }
 
   std::size_t runs = 0;
@@ -426,7 +458,9 @@ TEST(FaultInjectorTest, ARunWithTheInjectorAndNoFaultIsANormalRun) {
     const NormalRun traced = TraceNormalRun(scenario);
     Board board;
     SetUpBoard(board, scenario);
-    RunResult plain = RunBoard(board, {});
+    RunOptions options = OptionsFor(scenario, {});
+    options.environment.clear();
+    RunResult plain = RunBoard(board, options);
     EXPECT_EQ(plain.status, traced.run.status);
     EXPECT_EQ(plain.screen, traced.run.screen);
     EXPECT_EQ(board.ReadWorkFile(kReportName), traced.report);

@@ -5,14 +5,18 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstddef>
 
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "platform/host_calls.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -52,31 +56,43 @@ constexpr char32_t kUpperHalf[128] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,  // 0xF8  °∙·√ⁿ²■ and no-break space
 };
 
+// The glyphs code page 437 draws for the control bytes 1 to 31; byte 0 is blank.
+constexpr char32_t kControlGlyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00 ☺☻♥♦♣♠•
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 0x08 ◘○◙♂♀♪♫☼
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 0x10 ►◄↕‼¶§▬↨
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 0x18 ↑↓→←∟↔▲▼
+};
+constexpr char32_t kHouse = 0x2302;  // ⌂, byte 127
+
 struct Glyph {
   char bytes[4];
   std::size_t length;
 };
 
-// Bytes 0 to 127 stand for themselves, so line ends, escape sequences and the
-// other control bytes reach the terminal unchanged; the upper half is encoded.
+constexpr Glyph Utf8(char32_t point) {
+  if (point < 0x80) return Glyph{{static_cast<char>(point)}, 1};
+  if (point < 0x800) {
+    return Glyph{{static_cast<char>(0xC0 | (point >> 6)), static_cast<char>(0x80 | (point & 0x3F))},
+                 2};
+  }
+  return Glyph{
+      {static_cast<char>(0xE0 | (point >> 12)), static_cast<char>(0x80 | ((point >> 6) & 0x3F)),
+       static_cast<char>(0x80 | (point & 0x3F))},
+      3};
+}
+
+// Every byte as the character code page 437 draws for it, so that no byte of a
+// text can act on the terminal; the screen's own line ends and control
+// sequences are written around the texts.
 constexpr std::array<Glyph, 256> BuildGlyphs() {
   std::array<Glyph, 256> glyphs{};
-  for (int byte = 0; byte < 128; ++byte) {
-    glyphs[byte] = Glyph{{static_cast<char>(byte)}, 1};
-  }
-  for (int byte = 128; byte < 256; ++byte) {
-    const char32_t point = kUpperHalf[byte - 128];
-    Glyph& glyph = glyphs[byte];
-    if (point < 0x800) {
-      glyph.bytes[0] = static_cast<char>(0xC0 | (point >> 6));
-      glyph.bytes[1] = static_cast<char>(0x80 | (point & 0x3F));
-      glyph.length = 2;
-    } else {
-      glyph.bytes[0] = static_cast<char>(0xE0 | (point >> 12));
-      glyph.bytes[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      glyph.bytes[2] = static_cast<char>(0x80 | (point & 0x3F));
-      glyph.length = 3;
-    }
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t point = byte < 32     ? kControlGlyphs[byte]
+                           : byte == 127 ? kHouse
+                           : byte < 128  ? static_cast<char32_t>(byte)
+                                         : kUpperHalf[byte - 128];
+    glyphs[byte] = Utf8(point);
   }
   return glyphs;
 }
@@ -85,7 +101,8 @@ constexpr std::array<Glyph, 256> kGlyphs = BuildGlyphs();
 
 int terminal = -1;               // the controlling terminal; -1 when there is none
 bool terminal_is_cp437 = false;  // the terminal's code set is code page 437 itself
-void NoteBreak(int) { console_break_pressed = 1; }
+bool terminal_is_dumb = false;   // TERM=dumb: no control sequences at all
+std::size_t row_width = 0;       // the glyphs on the cursor's row, for a dumb rewrite
 
 bool IsCp437CodeSet(const char* name) {
   static constexpr const char* kNames[] = {"CP437", "IBM437", "IBM-437", "437", "CSPC8CODEPAGE437"};
@@ -106,51 +123,79 @@ bool EnvironmentUsesCp437() {
   return cp437;
 }
 
-// Writes every byte to the terminal. A terminal that fails (hung up, say) only
-// loses the screen output; the run itself goes on.
-void WriteTerminal(const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(terminal, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
+// The terminal's own description, as every terminal program reads it; the
+// program's settings still come only from its files.
+bool TerminalIsDumb() {
+  const char* name = getenv("TERM");
+  return name != nullptr && strcmp(name, "dumb") == 0;
 }
 
 // Room for a whole report in one write: every byte may become three.
 constexpr std::size_t kScreenBufferSize = 8192;
 
-// Writes `prefix` (plain ASCII) and then `cp437` shown as glyphs, in one write
-// unless the text is longer than the buffer holds.
-void WriteScreen(std::string_view prefix, std::string_view cp437) {
+// Text on its way to a descriptor, in as few writes as the buffer allows.
+struct ScreenWriter {
+  int descriptor = -1;
+  bool failed = false;  // a write failed; errno tells why, and nothing more is written
+  std::size_t used = 0;
   char buffer[kScreenBufferSize];
-  std::size_t used = prefix.size();
-  memcpy(buffer, prefix.data(), prefix.size());
-  if (terminal_is_cp437) {
-    for (std::size_t start = 0; start < cp437.size();) {
-      const std::size_t room = kScreenBufferSize - used;
-      const std::size_t count = cp437.size() - start < room ? cp437.size() - start : room;
-      memcpy(buffer + used, cp437.data() + start, count);
-      used += count;
-      start += count;
-      if (start < cp437.size()) {
-        WriteTerminal(buffer, used);
-        used = 0;
-      }
+};
+
+void Flush(ScreenWriter& writer) {
+  if (!writer.failed && writer.used > 0 &&
+      !WriteAll(writer.descriptor, writer.buffer, writer.used)) {
+    writer.failed = true;
+  }
+  writer.used = 0;
+}
+
+void Put(ScreenWriter& writer, const char* bytes, std::size_t size) {
+  if (kScreenBufferSize - writer.used < size) Flush(writer);
+  memcpy(writer.buffer + writer.used, bytes, size);
+  writer.used += size;
+}
+
+// Puts `cp437` as glyphs: UTF-8, or the bytes themselves on a code-page-437
+// terminal, where a control byte is shown as "?". With `keep_line_ends`, CR LF
+// stays a line end. Gives the glyphs written after the last line end, and
+// whether there was one.
+std::size_t PutText(ScreenWriter& writer, std::string_view cp437, bool keep_line_ends,
+                    bool& ended_line) {
+  ended_line = false;
+  std::size_t glyphs = 0;
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(cp437[i]);
+    if (keep_line_ends && byte == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') {
+      Put(writer, "\r\n", 2);
+      ++i;
+      ended_line = true;
+      glyphs = 0;
+      continue;
     }
-  } else {
-    for (const char byte : cp437) {
-      const Glyph& glyph = kGlyphs[static_cast<unsigned char>(byte)];
-      if (kScreenBufferSize - used < glyph.length) {
-        WriteTerminal(buffer, used);
-        used = 0;
-      }
-      memcpy(buffer + used, glyph.bytes, glyph.length);
-      used += glyph.length;
+    ++glyphs;
+    if (terminal_is_cp437) {
+      const char shown = byte < 32 || byte == 127 ? '?' : static_cast<char>(byte);
+      Put(writer, &shown, 1);
+    } else {
+      Put(writer, kGlyphs[byte].bytes, kGlyphs[byte].length);
     }
   }
-  if (used > 0) WriteTerminal(buffer, used);
+  return glyphs;
+}
+
+// Writes text to the terminal after `prefix` (the screen's own sequence), and
+// spaces after it up to `cover` glyphs. A terminal that fails (hung up, say)
+// only loses the screen output; the run itself goes on.
+void WriteScreen(std::string_view prefix, std::string_view cp437, bool keep_line_ends,
+                 std::size_t cover = 0) {
+  ScreenWriter writer;
+  writer.descriptor = terminal;
+  Put(writer, prefix.data(), prefix.size());
+  bool ended_line = false;
+  const std::size_t glyphs = PutText(writer, cp437, keep_line_ends, ended_line);
+  for (std::size_t blank = glyphs; blank < cover; ++blank) Put(writer, " ", 1);
+  row_width = ended_line ? glyphs : row_width + glyphs;
+  Flush(writer);
 }
 
 }  // namespace
@@ -158,26 +203,12 @@ void WriteScreen(std::string_view prefix, std::string_view cp437) {
 volatile std::sig_atomic_t console_break_pressed = 0;
 
 void SetUpConsole() {
-  struct sigaction action = {};
-  action.sa_handler = NoteBreak;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // interrupted calls are retried where they are made
-  sigaction(SIGINT, &action, nullptr);
-  // A closed pipe or socket is a write fault of the call that meets it.
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-  // A write past a file-size limit then fails with EFBIG, a write fault, instead of
-  // killing the run and leaving a temporary report file behind.
-  sigaction(SIGXFSZ, &ignore, nullptr);
-
+  SetUpSignals();
   if (terminal < 0) {
-    do {
-      terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    } while (terminal < 0 && errno == EINTR);
+    terminal = RetryInterrupted([] { return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
   }
   terminal_is_cp437 = EnvironmentUsesCp437();
+  terminal_is_dumb = TerminalIsDumb();
 }
 
 bool ConsoleActive() { return terminal >= 0; }
@@ -185,24 +216,49 @@ bool ConsoleActive() { return terminal >= 0; }
 void ConsoleWrite(std::string_view cp437) {
   CheckBreak();
   if (terminal < 0) return;
-  WriteScreen("", cp437);
+  WriteScreen("", cp437, true);
 }
 
 void ConsoleRewriteRow(std::string_view cp437) {
   CheckBreak();
   if (terminal < 0) return;
-  WriteScreen("\r\x1B[K", cp437);
+  const std::size_t old_width = row_width;
+  row_width = 0;
+  if (terminal_is_dumb) {
+    WriteScreen("\r", cp437, false, old_width);
+  } else {
+    WriteScreen("\r\x1B[K", cp437, false);
+  }
 }
 
 void ConsoleClearScreen() {
   CheckBreak();
-  if (terminal < 0) return;
-  WriteScreen("\x1B[H\x1B[2J", "");
+  if (terminal < 0 || terminal_is_dumb) return;
+  row_width = 0;
+  WriteScreen("\x1B[H\x1B[2J", "", false);
+}
+
+void WriteTextToStandardOutput(std::string_view cp437) {
+  if (isatty(STDOUT_FILENO) == 0) {
+    WriteStandardOutput(cp437);
+    return;
+  }
+  ScreenWriter writer;
+  writer.descriptor = STDOUT_FILENO;
+  bool ended_line = false;
+  PutText(writer, cp437, true, ended_line);
+  Flush(writer);
+  if (writer.failed) FailIo(errno, IoOperation::kWrite, "standard output");
 }
 
 void EndRunOnBreak() {
-  if (terminal >= 0) WriteTerminal("^C\r\n", 4);
+  RemoveTemporaryFile();
+  ShowBreak();
   EndRun(255);
+}
+
+void ShowBreak() {
+  if (terminal >= 0) WriteAll(terminal, "^C\r\n", 4);
 }
 
 std::string_view Cp437Glyph(unsigned char byte) {

@@ -3,12 +3,15 @@
 #include "platform/fatal.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <cstddef>
 
+#include "platform/host_calls.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -66,40 +69,39 @@ const char* OperationName(IoOperation operation) {
   return "handling";
 }
 
-// A line built piece by piece in a fixed buffer; what does not fit is cut.
-struct ReportLine {
-  char chars[1024];
-  std::size_t length = 0;
-};
-
-void AddPiece(ReportLine& line, const char* piece) {
-  for (; *piece != '\0' && line.length < sizeof(line.chars) - 2; ++piece) {
-    line.chars[line.length++] = *piece;
-  }
-}
+// The longest report line, CR LF included; a longer one is cut before its line end.
+constexpr std::size_t kReportLineSize = 1024;
 
 // A path is the user's text: its control bytes are shown as '?' so that the
-// report stays one line on the screen.
-void AddPath(ReportLine& line, const char* path) {
-  for (; *path != '\0' && line.length < sizeof(line.chars) - 2; ++path) {
+// report stays one line on the screen. An empty path is shown as "".
+void ShowPath(const char* path, char* shown, std::size_t size) {
+  if (path == nullptr || *path == '\0') path = "\"\"";
+  std::size_t length = 0;
+  for (; *path != '\0' && length + 1 < size; ++path, ++length) {
     const unsigned char byte = static_cast<unsigned char>(*path);
-    line.chars[line.length++] = byte < 32 || byte == 127 ? '?' : *path;
+    shown[length] = byte < 32 || byte == 127 ? '?' : *path;
   }
+  shown[length] = '\0';
 }
 
-void AddNumber(ReportLine& line, int number) {
-  char digits[12];
-  std::size_t count = 0;
-  unsigned value = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (number < 0) AddPiece(line, "-");
-  while (count > 0) {
-    const char digit[2] = {digits[--count], '\0'};
-    AddPiece(line, digit);
-  }
+[[noreturn]] void Fail(int error_number, IoOperation operation, const char* path,
+                       const char* reason) {
+  // Nothing of an unfinished replacement stays, and a signal may end the run again.
+  RemoveTemporaryFile();
+  AllowEndingSignals();
+  const int code = ExitCodeForError(error_number, operation);
+  char shown[kReportLineSize];
+  ShowPath(path, shown, sizeof(shown));
+  char line[kReportLineSize];
+  const int formatted = snprintf(line, sizeof(line) - 1, "callbar: fatal error %d (%s) %s %s: %s",
+                                 code, CodeName(code), OperationName(operation), shown, reason);
+  std::size_t length = formatted < 0 ? 0 : static_cast<std::size_t>(formatted);
+  if (length > sizeof(line) - 2) length = sizeof(line) - 2;
+  line[length++] = '\r';
+  line[length++] = '\n';
+  // The run is ending: a failure to report is not reported again.
+  WriteAll(STDOUT_FILENO, line, length);
+  EndRun(code);
 }
 
 }  // namespace
@@ -116,31 +118,11 @@ int ExitCodeForError(int error_number, IoOperation operation) {
 }
 
 void FailIo(int error_number, IoOperation operation, const char* path) {
-  const int code = ExitCodeForError(error_number, operation);
-  ReportLine line;
-  AddPiece(line, "callbar: fatal error ");
-  AddNumber(line, code);
-  AddPiece(line, " (");
-  AddPiece(line, CodeName(code));
-  AddPiece(line, ") ");
-  AddPiece(line, OperationName(operation));
-  AddPiece(line, " ");
-  if (path == nullptr || *path == '\0') {
-    AddPiece(line, "\"\"");
-  } else {
-    AddPath(line, path);
-  }
-  AddPiece(line, ": ");
-  AddPiece(line, error_number == 0 ? "fewer bytes written than given" : strerror(error_number));
-  line.chars[line.length++] = '\r';
-  line.chars[line.length++] = '\n';
-  // The run is ending: a failure to report is not reported again.
-  std::size_t done = 0;
-  while (done < line.length) {
-    const ssize_t written = write(STDOUT_FILENO, line.chars + done, line.length - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    done += static_cast<std::size_t>(written);
-  }
-  EndRun(code);
+  Fail(error_number, operation, path,
+       error_number == 0 ? "fewer bytes written than given" : strerror(error_number));
+}
+
+void FailIoWithReason(int error_number, IoOperation operation, const char* path,
+                      const char* reason) {
+  Fail(error_number, operation, path, reason);
 }

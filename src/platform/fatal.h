@@ -1,5 +1,6 @@
 // The fatal input/output rule: a failed operation ends the run at once with a
-// one-line report on standard output and the failure's code as exit status.
+// one-line report on standard output and the failure's code as exit status. The
+// report's temporary file, if one is being written, is removed first.
 #pragma once
 
 /// What the failed operation was doing; a few errors map differently on writes.
@@ -15,3 +16,7 @@ inline constexpr int kShortWriteCode = 101;
 /// Reports the failure on standard output and ends the run with its code.
 /// `error_number` 0 stands for a short write.
 [[noreturn]] void FailIo(int error_number, IoOperation operation, const char* path);
+
+/// As FailIo, with `reason` in place of the host's text for the error.
+[[noreturn]] void FailIoWithReason(int error_number, IoOperation operation, const char* path,
+                                   const char* reason);

@@ -1,4 +1,4 @@
-// File services of the host, with every call retried when a signal interrupts it.
+// File services of the host; every call is made through RetryInterrupted.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -7,12 +7,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/fatal.h"
+#include "platform/host_calls.h"
 #include "platform/path_text.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -24,11 +28,7 @@ constexpr char kEndOfFileMark = 26;
 constexpr int kCreateAttempts = 16;
 
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int descriptor;
-  do {
-    descriptor = open(path, flags | O_CLOEXEC, mode);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
+  return RetryInterrupted([&] { return open(path, flags | O_CLOEXEC, mode); });
 }
 
 // Closes a descriptor whose close result does not matter (the run is failing,
@@ -42,39 +42,19 @@ void DiscardDescriptor(int descriptor) {
 // Closes a descriptor; on Linux an interrupted close has still closed it.
 bool CloseDescriptor(int descriptor) { return close(descriptor) == 0 || errno == EINTR; }
 
-// Writes all bytes; false with errno set (0 for a write that stopped short).
-bool WriteAll(int descriptor, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(descriptor, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = 0;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 // Cuts or extends an open file to `length` bytes; false with errno set.
 bool TruncateTo(int descriptor, off_t length) {
-  int result;
-  do {
-    result = ftruncate(descriptor, length);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return RetryInterrupted([&] { return ftruncate(descriptor, length); }) == 0;
 }
 
-char LowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte; }
+// Flushes an open file to the disk; false with errno set.
+bool FlushFile(int descriptor) {
+  return RetryInterrupted([&] { return fsync(descriptor); }) == 0;
+}
 
+// The program's locale stays "C", so only the ASCII letters match in either case.
 bool SameIgnoringCase(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    if (LowerAscii(left[i]) != LowerAscii(right[i])) return false;
-  }
-  return true;
+  return left.size() == right.size() && strncasecmp(left.data(), right.data(), left.size()) == 0;
 }
 
 // Calls `try_entry(path)` for each entry of `directory` ("" or ending in "/")
@@ -97,6 +77,67 @@ bool ScanForOtherCase(std::string_view directory, std::string_view name, TryEntr
   closedir(listing);
   return found;
 }
+
+// --- The run's own files ----------------------------------------------------
+
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+FileIdentity IdentityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+
+bool SameFile(const FileIdentity& left, const FileIdentity& right) {
+  return left.device == right.device && left.inode == right.inode;
+}
+
+// The files the run read. Each is held open by a descriptor of its own, so that
+// its identity cannot pass to a new file while the run lasts; the oldest gives
+// way when all are taken (a run reads three).
+constexpr int kHeldFiles = 8;
+struct HeldFile {
+  int descriptor = -1;
+  bool noted = false;
+  FileIdentity identity;
+};
+HeldFile held_files[kHeldFiles];
+int next_held_file = 0;
+
+void HoldFileRead(int descriptor, const struct stat& status) {
+  HeldFile& held = held_files[next_held_file];
+  next_held_file = (next_held_file + 1) % kHeldFiles;
+  if (held.descriptor >= 0) DiscardDescriptor(held.descriptor);
+  held.descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);  // -1: the identity alone
+  held.identity = IdentityOf(status);
+  held.noted = true;
+}
+
+// Other files of the run (the error log), noted just before the report.
+constexpr int kNotedFiles = 8;
+FileIdentity noted_files[kNotedFiles];
+int noted_file_count = 0;
+
+void NoteIdentity(const char* path) {
+  struct stat status;
+  if (noted_file_count < kNotedFiles && stat(path, &status) == 0) {
+    noted_files[noted_file_count++] = IdentityOf(status);
+  }
+}
+
+// True when `status` is one of the run's own files, or the program itself.
+bool IsRunFile(const struct stat& status) {
+  const FileIdentity identity = IdentityOf(status);
+  for (const HeldFile& held : held_files) {
+    if (held.noted && SameFile(held.identity, identity)) return true;
+  }
+  for (int i = 0; i < noted_file_count; ++i) {
+    if (SameFile(noted_files[i], identity)) return true;
+  }
+  struct stat program;
+  return stat("/proc/self/exe", &program) == 0 && SameFile(IdentityOf(program), identity);
+}
+
+// --- The error log ----------------------------------------------------------
 
 // Opens an existing text file for adding lines: read access is wanted to find
 // an end-of-file mark, but a file we may only write is still appended to.
@@ -121,9 +162,9 @@ void CutEndOfFileMark(int descriptor, const char* path) {
   const std::size_t wanted = static_cast<std::size_t>(status.st_size - start);
   std::size_t got = 0;
   while (got < wanted) {
-    const ssize_t count =
-        pread(descriptor, tail + got, wanted - got, start + static_cast<off_t>(got));
-    if (count < 0 && errno == EINTR) continue;
+    const ssize_t count = RetryInterrupted([&] {
+      return pread(descriptor, tail + got, wanted - got, start + static_cast<off_t>(got));
+    });
     if (count < 0) FailIo(errno, IoOperation::kRead, path);
     if (count == 0) break;
     got += static_cast<std::size_t>(count);
@@ -135,20 +176,20 @@ void CutEndOfFileMark(int descriptor, const char* path) {
   const char* after = static_cast<const char*>(mark) + 1;
   if (memmem(after, static_cast<std::size_t>(tail + got - after), "\r\n", 2) != nullptr) return;
   const off_t length = start + (static_cast<const char*>(mark) - tail);
-  if (!TruncateTo(descriptor, length)) FailIo(errno, IoOperation::kWrite, path);
+  // An append-only file refuses to be cut: the line then follows the mark.
+  if (!TruncateTo(descriptor, length) && errno != EPERM) FailIo(errno, IoOperation::kWrite, path);
 }
 
 // Holds the file for this run alone, so that runs on several nodes never mix
 // their lines. A file system without locks is used without one.
 void LockWholeFile(int descriptor, const char* path) {
-  int result;
-  do {
-    result = flock(descriptor, LOCK_EX);
-  } while (result != 0 && errno == EINTR);
+  const int result = RetryInterrupted([&] { return flock(descriptor, LOCK_EX); });
   if (result != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) {
     FailIo(errno, IoOperation::kOther, path);
   }
 }
+
+// --- The report -------------------------------------------------------------
 
 // Gives the replacement the old file's owner where the host lets us; a file
 // replaced by its owner needs nothing.
@@ -196,8 +237,11 @@ void ResolveLinks(const char* path, PathText& target) {
   }
 }
 
-// Writes `bytes` over the contents of an open file from its start.
-void WriteInPlace(int descriptor, std::string_view bytes, const char* path) {
+// Writes `bytes` into a device or a pipe, which cannot be replaced and takes
+// the bytes as they come; it is opened under `name`.
+void WriteThrough(const char* name, std::string_view bytes, const char* path) {
+  const int descriptor = OpenRetrying(name, O_WRONLY);
+  if (descriptor < 0) FailIo(errno, IoOperation::kCreate, path);
   if (!WriteAll(descriptor, bytes.data(), bytes.size())) {
     DiscardDescriptor(descriptor);
     FailIo(errno, IoOperation::kWrite, path);
@@ -205,39 +249,64 @@ void WriteInPlace(int descriptor, std::string_view bytes, const char* path) {
   if (!CloseDescriptor(descriptor)) FailIo(errno, IoOperation::kClose, path);
 }
 
-// Writes `bytes` into a device or a pipe, which cannot be replaced and takes
-// the bytes as they come; it is opened under `name`.
-void WriteThrough(const char* name, std::string_view bytes, const char* path) {
-  const int descriptor = OpenRetrying(name, O_WRONLY);
-  if (descriptor < 0) FailIo(errno, IoOperation::kCreate, path);
-  WriteInPlace(descriptor, bytes, path);
+// The old bytes of a file rewritten where it is, kept to be put back if the
+// rewrite fails. A report is about 2 KB.
+constexpr std::size_t kKeptBytes = 8192;
+char kept_bytes[kKeptBytes];
+
+// Ends the run after a failed rewrite in place, with the kept bytes and the old
+// length put back first; if that fails too, the first failure is reported.
+[[noreturn]] void FailRewrite(int descriptor, std::size_t kept, off_t old_length,
+                              IoOperation operation, const char* path) {
+  const int saved = errno;
+  std::size_t done = 0;
+  WriteAllAt(descriptor, kept_bytes, kept, 0, done);
+  TruncateTo(descriptor, old_length);
+  FlushFile(descriptor);
+  FailIo(saved, operation, path);
 }
 
-// Writes `bytes` over the regular file `name` where it is, flushed to the disk.
+// Rewrites the regular file `name` where it is, for a file that cannot be
+// replaced. It is never cut before the new bytes are down: the old bytes are
+// kept, the new ones written over them and the file cut to their length right
+// after, so that a reader meets a mix of both for as short a time as may be;
+// then it is flushed. A failure on the way puts the old bytes back.
 void RewriteInPlace(const char* name, std::string_view bytes, const char* path) {
-  const int descriptor = OpenRetrying(name, O_WRONLY | O_TRUNC);
-  if (descriptor < 0) FailIo(errno, IoOperation::kCreate, path);
-  bool written = WriteAll(descriptor, bytes.data(), bytes.size());
-  if (written) {
-    int result;
-    do {
-      result = fsync(descriptor);
-    } while (result != 0 && errno == EINTR);
-    written = result == 0;
+  // A file-size limit would stop the write part of the way: refused before any byte.
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      bytes.size() > limit.rlim_cur) {
+    FailIo(EFBIG, IoOperation::kWrite, path);
   }
-  if (!written) {
-    DiscardDescriptor(descriptor);
-    FailIo(errno, IoOperation::kWrite, path);
+  const int descriptor = OpenRetrying(name, O_RDWR);
+  if (descriptor < 0) FailIo(errno, IoOperation::kCreate, path);
+  LockWholeFile(descriptor, path);  // another node's run rewrites it after this one
+  DeferEndingSignals();
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) FailIo(errno, IoOperation::kRead, path);
+  const off_t old_length = status.st_size;
+  // Only the first 8 KiB can be put back: all of a report.
+  const std::size_t wanted = static_cast<std::size_t>(old_length) < kKeptBytes
+                                 ? static_cast<std::size_t>(old_length)
+                                 : kKeptBytes;
+  std::size_t kept = 0;
+  while (kept < wanted) {
+    const ssize_t count = RetryInterrupted([&] {
+      return pread(descriptor, kept_bytes + kept, wanted - kept, static_cast<off_t>(kept));
+    });
+    if (count < 0) FailIo(errno, IoOperation::kRead, path);
+    if (count == 0) break;
+    kept += static_cast<std::size_t>(count);
+  }
+
+  std::size_t done = 0;
+  const off_t new_length = static_cast<off_t>(bytes.size());
+  if (!WriteAllAt(descriptor, bytes.data(), bytes.size(), 0, done) ||
+      (new_length < old_length && !TruncateTo(descriptor, new_length)) || !FlushFile(descriptor)) {
+    FailRewrite(descriptor, kept, old_length, IoOperation::kWrite, path);
   }
   if (!CloseDescriptor(descriptor)) FailIo(errno, IoOperation::kClose, path);
-}
-
-// Empties an open regular file before it is written in place.
-void EmptyOpenFile(int descriptor, const char* path) {
-  if (!TruncateTo(descriptor, 0)) {
-    DiscardDescriptor(descriptor);
-    FailIo(errno, IoOperation::kWrite, path);
-  }
+  AllowEndingSignals();
 }
 
 // Creates a new, uniquely named file beside `target`; -1 with errno set.
@@ -252,21 +321,17 @@ int CreateTemporary(const PathText& target, PathText& temporary) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  int descriptor;
   const PathText pattern = temporary;
-  do {
+  return RetryInterrupted([&] {
     temporary = pattern;
-    descriptor = mkostemp(temporary.chars, O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
+    return mkostemp(temporary.chars, O_CLOEXEC);
+  });
 }
 
-// Ends the run after a failure on the temporary file, which is removed first.
-[[noreturn]] void FailTemporary(int descriptor, const PathText& temporary, IoOperation operation,
-                                const char* path) {
+// Ends the run after a failure on the temporary file, which the fatal end removes.
+[[noreturn]] void FailTemporary(int descriptor, IoOperation operation, const char* path) {
   const int saved = errno;
   if (descriptor >= 0) close(descriptor);
-  unlink(temporary.chars);
   FailIo(saved, operation, path);
 }
 
@@ -278,11 +343,25 @@ void FlushDirectory(const PathText& target) {
   if (directory.length == 0) StorePath(directory, ".");
   const int descriptor = OpenRetrying(directory.chars, O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return;
-  fsync(descriptor);
+  FlushFile(descriptor);
   close(descriptor);
 }
 
 }  // namespace
+
+void OpenClosedStandardStreams() {
+  for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard) {
+    if (fcntl(standard, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lower descriptors are open, so the new one is the closed one itself.
+    const int descriptor = RetryInterrupted(
+        [&] { return open("/dev/null", standard == STDIN_FILENO ? O_RDONLY : O_WRONLY); });
+    if (descriptor < 0) FailIo(errno, IoOperation::kOpen, "/dev/null");
+    if (descriptor != standard) {
+      dup2(descriptor, standard);
+      close(descriptor);
+    }
+  }
+}
 
 bool OpenForReading(const char* path, FileHandle& file) {
   const int descriptor = OpenRetrying(path, O_RDONLY);
@@ -292,6 +371,7 @@ bool OpenForReading(const char* path, FileHandle& file) {
     close(descriptor);
     return false;
   }
+  HoldFileRead(descriptor, status);
   file.descriptor = descriptor;
   return true;
 }
@@ -305,12 +385,20 @@ bool OpenFixedName(std::string_view directory, std::string_view name, FileHandle
   });
 }
 
+void NoteRunFiles(std::string_view name) {
+  PathText path;
+  if (!StorePath(path, name)) return;
+  NoteIdentity(path.chars);
+  ScanForOtherCase("", name, [](const PathText& other) {
+    NoteIdentity(other.chars);
+    return false;  // every one of them
+  });
+}
+
 std::size_t ReadFileBytes(FileHandle file, char* bytes, std::size_t size, const char* path) {
-  for (;;) {
-    const ssize_t count = read(file.descriptor, bytes, size);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) FailIo(errno, IoOperation::kRead, path);
-  }
+  const ssize_t count = RetryInterrupted([&] { return read(file.descriptor, bytes, size); });
+  if (count < 0) FailIo(errno, IoOperation::kRead, path);
+  return static_cast<std::size_t>(count);
 }
 
 void CloseFile(FileHandle& file, const char* path) {
@@ -352,6 +440,8 @@ void AppendToTextFile(const char* name, std::string_view bytes) {
   }
 
   LockWholeFile(descriptor, path.chars);
+  // The mark is cut and the line added as one step, which no signal splits.
+  DeferEndingSignals();
   if (readable) CutEndOfFileMark(descriptor, path.chars);
   const off_t end = lseek(descriptor, 0, SEEK_END);
   if (!WriteAll(descriptor, bytes.data(), bytes.size())) {
@@ -362,6 +452,7 @@ void AppendToTextFile(const char* name, std::string_view bytes) {
     FailIo(saved, IoOperation::kWrite, path.chars);
   }
   if (!CloseDescriptor(descriptor)) FailIo(errno, IoOperation::kClose, path.chars);
+  AllowEndingSignals();
 }
 
 void WriteStandardOutput(std::string_view bytes) {
@@ -395,6 +486,10 @@ void ReplaceFileContents(const char* path, std::string_view bytes) {
     WriteThrough(target.chars, bytes, path);
     return;
   }
+  if (exists && IsRunFile(status)) {
+    FailIoWithReason(EACCES, IoOperation::kCreate, path,
+                     "the report would overwrite a file this run uses");
+  }
 
   // An existing file we may not write stays as it is, even in a writable directory.
   int existing = -1;
@@ -403,44 +498,47 @@ void ReplaceFileContents(const char* path, std::string_view bytes) {
     if (existing < 0) FailIo(errno, IoOperation::kCreate, path);
   }
 
+  // The temporary file is noted in the same step that makes it, so that a signal
+  // can never leave it behind.
   PathText temporary;
+  DeferEndingSignals();
   int descriptor = CreateTemporary(target, temporary);
-  if (descriptor < 0) {
-    if (existing < 0) FailIo(errno, IoOperation::kCreate, path);
-    // No room for a second file beside it: the old file is rewritten where it is.
-    EmptyOpenFile(existing, path);
-    WriteInPlace(existing, bytes, path);
-    return;
-  }
+  if (descriptor >= 0) NoteTemporaryFile(temporary.chars);
+  AllowEndingSignals();
   if (existing >= 0) DiscardDescriptor(existing);
-
-  if (!WriteAll(descriptor, bytes.data(), bytes.size())) {
-    FailTemporary(descriptor, temporary, IoOperation::kWrite, path);
-  }
-  if (exists) KeepOwner(descriptor, status);
-  const mode_t mode = exists ? (status.st_mode & 07777) : NewFileMode();
-  if (fchmod(descriptor, mode) != 0) {
-    FailTemporary(descriptor, temporary, IoOperation::kWrite, path);
-  }
-  int result;
-  do {
-    result = fsync(descriptor);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) FailTemporary(descriptor, temporary, IoOperation::kWrite, path);
-  const int closing = descriptor;
-  descriptor = -1;
-  if (!CloseDescriptor(closing)) FailTemporary(-1, temporary, IoOperation::kClose, path);
-  do {
-    result = rename(temporary.chars, target.chars);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0 && exists &&
-      (errno == EPERM || errno == EACCES || errno == EBUSY || errno == EXDEV)) {
-    // A file we may write but not replace: another owner's file in a sticky
-    // directory, a file mounted on its own. It is rewritten where it is.
-    unlink(temporary.chars);
+  if (descriptor < 0) {
+    if (!exists) FailIo(errno, IoOperation::kCreate, path);
+    // No room for a second file beside it: the old file is rewritten where it is.
     RewriteInPlace(target.chars, bytes, path);
     return;
   }
-  if (result != 0) FailTemporary(-1, temporary, IoOperation::kRename, path);
+
+  if (!WriteAll(descriptor, bytes.data(), bytes.size())) {
+    FailTemporary(descriptor, IoOperation::kWrite, path);
+  }
+  if (exists) KeepOwner(descriptor, status);
+  const mode_t mode = exists ? (status.st_mode & 07777) : NewFileMode();
+  if (fchmod(descriptor, mode) != 0) FailTemporary(descriptor, IoOperation::kWrite, path);
+  if (!FlushFile(descriptor)) FailTemporary(descriptor, IoOperation::kWrite, path);
+  const int closing = descriptor;
+  descriptor = -1;
+  if (!CloseDescriptor(closing)) FailTemporary(-1, IoOperation::kClose, path);
+
+  DeferEndingSignals();
+  const int result = RetryInterrupted([&] { return rename(temporary.chars, target.chars); });
+  const int rename_error = errno;
+  if (result == 0) ForgetTemporaryFile();
+  AllowEndingSignals();
+  if (result != 0 && exists &&
+      (rename_error == EPERM || rename_error == EACCES || rename_error == EBUSY ||
+       rename_error == EXDEV)) {
+    // A file we may write but not replace: another owner's file in a sticky
+    // directory, a file mounted on its own. It is rewritten where it is.
+    RemoveTemporaryFile();
+    RewriteInPlace(target.chars, bytes, path);
+    return;
+  }
+  errno = rename_error;
+  if (result != 0) FailTemporary(-1, IoOperation::kRename, path);
   FlushDirectory(target);
 }

@@ -52,7 +52,7 @@ void WriteReport(const RunSettings& settings, const CallTally& tally, Canvas& ca
   ConsoleWrite(file_bytes.substr(3));
 
   if (settings.ReportPath.length == 0) {
-    WriteStandardOutput(file_bytes);
+    WriteTextToStandardOutput(file_bytes);
     return;
   }
   char path[kLongestReportPath + 1];

@@ -1,5 +1,10 @@
 // The entry point of callbar.
+#include "platform/files.h"
 #include "platform/process.h"
 #include "run/run.h"
 
-int main(int argc, char** argv) { EndRun(RunCallbar(argc, argv)); }
+int main(int argc, char** argv) {
+  // Before any file is opened, so that none of them becomes standard output.
+  OpenClosedStandardStreams();
+  EndRun(RunCallbar(argc, argv));
+}

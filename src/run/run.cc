@@ -102,6 +102,9 @@ int RunPhases(const char* settings_path) {
     return 0;
   }
   ReadCallerLog(caller_log, settings, tally);
+  // The files read are noted as they are opened; the error log may stand under
+  // any letter case. The report replaces none of them.
+  NoteRunFiles("callbar.err");
   WriteReport(settings, tally, canvas);
   return 0;
 }

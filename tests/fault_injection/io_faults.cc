@@ -11,14 +11,19 @@
 //                             or a number; EIO when unset
 //   CALLBAR_FAULT_PARTIAL=1   a failing write first puts half of its bytes down and
 //                             reports that many; the next write on that descriptor fails
+//   CALLBAR_FAULT_FILE=text   only calls on a file whose name holds `text` are counted
+//   CALLBAR_FAULT_HOLD=N      the Nth counted call waits until a signal handler of the
+//                             program has run, then is made as usual; its trace line
+//                             ends in " HOLD" and is written when the wait begins
 //   CALLBAR_FAULT_TRACE=path  one line per counted call is added to `path`:
 //                             "<n>\t<kind>\t<file>\t<detail>\n"; a normal run's trace
 //                             has as many lines as the run makes calls
 //
 // Kinds and the calls behind them: open (open, openat, their 64-bit and checked
-// forms, mkostemp, mkstemp), read (read, pread), write (write), fsync (fsync,
+// forms, mkostemp, mkstemp), read (read, pread), write (write, pwrite), fsync (fsync,
 // fdatasync), close (close), rename (rename, renameat, renameat2), truncate
 // (ftruncate). A failed close has closed the descriptor all the same, as on Linux.
+// The detail of a close is "written" when bytes were written through the descriptor.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -51,10 +56,13 @@ constexpr ErrorName kErrorNames[] = {
 constexpr int kTrackedDescriptors = 1024;
 constexpr size_t kNameCapacity = 512;
 char descriptor_names[kTrackedDescriptors][kNameCapacity];
+bool descriptor_written[kTrackedDescriptors];
 
 struct Settings {
   bool loaded = false;
   long fail_at = 0;
+  long hold_at = 0;
+  const char* file = nullptr;
   Kind counted = kAny;
   int error = EIO;
   bool partial = false;
@@ -83,6 +91,8 @@ void LoadSettings() {
   if (settings.loaded) return;
   settings.loaded = true;
   if (const char* text = getenv("CALLBAR_FAULT_CALL")) settings.fail_at = atol(text);
+  if (const char* text = getenv("CALLBAR_FAULT_HOLD")) settings.hold_at = atol(text);
+  settings.file = getenv("CALLBAR_FAULT_FILE");
   if (const char* text = getenv("CALLBAR_FAULT_KIND")) {
     for (int kind = kOpen; kind <= kAny; ++kind) {
       if (strcmp(text, kKindNames[kind]) == 0) settings.counted = static_cast<Kind>(kind);
@@ -106,10 +116,21 @@ const char* DescriptorName(int descriptor) {
 void NameDescriptor(int descriptor, const char* path) {
   if (descriptor < 0 || descriptor >= kTrackedDescriptors) return;
   snprintf(descriptor_names[descriptor], kNameCapacity, "%s", path);
+  descriptor_written[descriptor] = false;
+}
+
+void NoteWritten(int descriptor) {
+  if (descriptor >= 0 && descriptor < kTrackedDescriptors) descriptor_written[descriptor] = true;
+}
+
+bool WasWritten(int descriptor) {
+  return descriptor >= 0 && descriptor < kTrackedDescriptors && descriptor_written[descriptor];
 }
 
 void ForgetDescriptor(int descriptor) {
-  if (descriptor >= 0 && descriptor < kTrackedDescriptors) descriptor_names[descriptor][0] = '\0';
+  if (descriptor < 0 || descriptor >= kTrackedDescriptors) return;
+  descriptor_names[descriptor][0] = '\0';
+  descriptor_written[descriptor] = false;
 }
 
 // Counts a call of `kind`; true when it is the one to fail. The trace line is
@@ -117,12 +138,14 @@ void ForgetDescriptor(int descriptor) {
 bool CountCall(Kind kind, const char* file, const char* detail) {
   LoadSettings();
   if (settings.counted != kAny && settings.counted != kind) return false;
+  if (settings.file != nullptr && strstr(file, settings.file) == nullptr) return false;
   ++calls;
   const bool fail = calls == settings.fail_at;
+  const bool hold = calls == settings.hold_at;
   if (settings.trace >= 0) {
     char line[2 * kNameCapacity + 64];
-    const int length = snprintf(line, sizeof line, "%ld\t%s\t%s\t%s%s\n", calls, kKindNames[kind],
-                                file, detail, fail ? " FAIL" : "");
+    const int length = snprintf(line, sizeof line, "%ld\t%s\t%s\t%s%s%s\n", calls, kKindNames[kind],
+                                file, detail, fail ? " FAIL" : "", hold ? " HOLD" : "");
     if (length > 0) {
       const size_t size =
           static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length) : sizeof line - 1;
@@ -132,6 +155,7 @@ bool CountCall(Kind kind, const char* file, const char* detail) {
       }
     }
   }
+  if (hold) pause();  // the test sends a signal now
   return fail;
 }
 
@@ -179,6 +203,36 @@ ssize_t ReadCounted(int descriptor, ssize_t (*read_for_real)(int, void*, size_t)
                     size_t size) {
   if (CountCall(kRead, DescriptorName(descriptor), "")) return Fail();
   return read_for_real(descriptor, bytes, size);
+}
+
+// One write of any form, counted and failed or passed on; `write_for_real(count)`
+// makes the real call with the first `count` bytes.
+template <typename WriteForReal>
+ssize_t WriteCounted(int descriptor, size_t size, const char* detail, WriteForReal write_for_real) {
+  const bool owed = descriptor == partial_descriptor;
+  if (owed) partial_descriptor = -1;
+  if (CountCall(kWrite, DescriptorName(descriptor), detail) || owed) {
+    if (settings.partial && !owed && size >= 2) {
+      // The disk takes half of the bytes, then fills up.
+      partial_descriptor = descriptor;
+      NoteWritten(descriptor);
+      return write_for_real(size / 2);
+    }
+    return Fail();
+  }
+  NoteWritten(descriptor);
+  return write_for_real(size);
+}
+
+// A positioned write, counted and failed as a write is.
+template <typename Offset>
+ssize_t PwriteCounted(int descriptor, const void* bytes, size_t size, Offset offset,
+                      ssize_t (*pwrite_for_real)(int, const void*, size_t, Offset)) {
+  char detail[64];
+  snprintf(detail, sizeof detail, "%zu@%lld", size, static_cast<long long>(offset));
+  return WriteCounted(descriptor, size, detail, [&](size_t count) {
+    return pwrite_for_real(descriptor, bytes, count, offset);
+  });
 }
 
 }  // namespace
@@ -258,17 +312,16 @@ ssize_t pread64(int descriptor, void* bytes, size_t size, off64_t offset) {
 ssize_t write(int descriptor, const void* bytes, size_t size) {
   char detail[32];
   snprintf(detail, sizeof detail, "%zu", size);
-  const bool owed = descriptor == partial_descriptor;
-  if (owed) partial_descriptor = -1;
-  if (CountCall(kWrite, DescriptorName(descriptor), detail) || owed) {
-    if (settings.partial && !owed && size >= 2) {
-      // The disk takes half of the bytes, then fills up.
-      partial_descriptor = descriptor;
-      return REAL(write)(descriptor, bytes, size / 2);
-    }
-    return Fail();
-  }
-  return REAL(write)(descriptor, bytes, size);
+  return WriteCounted(descriptor, size, detail,
+                      [&](size_t count) { return REAL(write)(descriptor, bytes, count); });
+}
+
+ssize_t pwrite(int descriptor, const void* bytes, size_t size, off_t offset) {
+  return PwriteCounted(descriptor, bytes, size, offset, REAL(pwrite));
+}
+
+ssize_t pwrite64(int descriptor, const void* bytes, size_t size, off64_t offset) {
+  return PwriteCounted(descriptor, bytes, size, offset, REAL(pwrite64));
 }
 
 int fsync(int descriptor) {
@@ -289,7 +342,8 @@ int ftruncate(int descriptor, off_t length) {
 }
 
 int close(int descriptor) {
-  const bool fail = CountCall(kClose, DescriptorName(descriptor), "");
+  const bool fail =
+      CountCall(kClose, DescriptorName(descriptor), WasWritten(descriptor) ? "written" : "");
   const int result = REAL(close)(descriptor);
   ForgetDescriptor(descriptor);
   return fail ? Fail() : result;

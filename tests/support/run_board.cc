@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -120,6 +121,8 @@ bool RunningProgram::WaitForScreen(std::string_view text, std::chrono::milliseco
 
 void RunningProgram::SendBreak() { kill(pid, SIGINT); }
 
+void RunningProgram::SendSignal(int number) { kill(pid, number); }
+
 void RunningProgram::TypeControlC() {
   char control_c = 3;
   while (write(terminal, &control_c, 1) < 0 && errno == EINTR) {
@@ -171,8 +174,7 @@ RunResult RunBoard(const Board& board, const RunOptions& options) {
     // The child: only calls that are safe between fork and exec.
     dup2(out_pipe[1], STDOUT_FILENO);
     if (!options.standard_error_on_terminal) dup2(err_pipe[1], STDERR_FILENO);
-    signal(SIGPIPE, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
+    for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -184,6 +186,12 @@ RunResult RunBoard(const Board& board, const RunOptions& options) {
         _exit(126);
       }
     }
+    if (options.file_size_limit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
+                            static_cast<rlim_t>(options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    for (int descriptor : options.closed_descriptors) close(descriptor);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -13,6 +13,8 @@
 //   EXPECT_EQ(run.status, 0);
 //   EXPECT_EQ(run.screen, "");
 //
+// The program starts with every signal at its default action and none blocked.
+//
 // Runs as an unprivileged user (`.uid = kNobody`) open the board's directories to
 // everybody first (the work directory writable unless `.writable_work_dir = false`);
 // files the test wrote stay owned by root, so a file made read-only with chmod is
@@ -58,6 +60,9 @@ struct RunningProgram {
   /// Sends the program SIGINT (Ctrl-Break); it is pending when this returns.
   void SendBreak();
 
+  /// Sends the program `number`; it is pending when this returns.
+  void SendSignal(int number);
+
   /// Types Ctrl-C on the terminal, whose line discipline sends SIGINT a moment later.
   void TypeControlC();
 
@@ -83,6 +88,8 @@ struct RunOptions {
   bool standard_error_on_terminal = false;    // standard error goes to the screen too
   std::function<void(RunningProgram&)> while_running = nullptr;
   std::chrono::seconds timeout = std::chrono::seconds(60);  // then the program is killed
+  std::vector<int> closed_descriptors = {};  // closed in the program before it starts
+  long file_size_limit = -1;                 // a limit on the size of files it writes, in bytes
 };
 
 struct RunResult {
