@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <pty.h>
 #include <signal.h>
 #include <stdio.h>
@@ -210,7 +212,8 @@ TEST(ConsoleTest, ACp437TerminalGetsTheBytesAndQuestionMarksForControlBytes) {
     SetUpConsole();
     ConsoleWrite("\xC9\xCD\x1B[2J\x07\r\n");  // ╔═
   });
-  std::system(("rm -rf '" + locale_path + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(locale_path, ignored);
   if (!made) GTEST_SKIP() << "localedef cannot make a code-page-437 locale here";
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.screen, "\xC9\xCD?[2J?\r\n");
