@@ -1,13 +1,23 @@
 // Writes a seeded caller log of about a given size, for the benchmarks.
 //
-//   generate_caller_log BYTES SEED PATH
+//   generate_caller_log [--shape SHAPE] BYTES SEED PATH
 //
 // Every record is a header ("CALLER # n"), a detail line (name, place, " at HH:MM
 // on MM-DD-YY", a connect speed and "Node N"), an "Error Correction" line for most
 // fast connects, an ANSI or ASCII line, a few lines of call statistics and a
-// separator. Lines end in CR LF. The same seed always gives the same bytes: the
-// random numbers come from a fixed generator, not from the library's distributions.
-// The file stops at the last whole record that fits in BYTES.
+// separator. The shape says how a board writes them:
+//
+//   flush     every line flush left, "-" separators, CR LF, dates in order (the default)
+//   indented  every line after the header begins with two spaces, "*" separators
+//   random    as indented, and every call on a new random date
+//   lf        as indented, with LF line ends
+//   mixed     records of the first three shapes interleaved, some headers with text
+//             in front of "CALLER #", some lines ended by CR CR LF, a few junk lines
+//             of over 255 characters between records
+//
+// The same seed always gives the same bytes: the random numbers come from a fixed
+// generator, not from the library's distributions. The file stops at the last
+// whole record that fits in BYTES.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -93,33 +103,111 @@ constexpr int CountOf(const T (&)[N]) {
   return static_cast<int>(N);
 }
 
+enum class Shape { kFlush, kIndented, kRandom, kLf, kMixed };
+
+/// How one record is written.
+struct Style {
+  const char* indent = "";   // in front of every line after the header
+  const char* header = "";   // in front of "CALLER #"
+  char separator = '-';      // the character of the separator line
+  bool random_date = false;  // a random date instead of the day's
+  const char* end = "\r\n";  // the line end of most lines
+  const char* odd_end = "";  // the line end of the detail line when not empty
+};
+
+/// The style of the next record of a log of `shape`.
+Style PickStyle(Random& random, Shape shape) {
+  Style style;
+  switch (shape) {
+    case Shape::kFlush:
+      break;
+    case Shape::kIndented:
+      style = Style{"  ", "", '*'};
+      break;
+    case Shape::kRandom:
+      style = Style{"  ", "", '*', true};
+      break;
+    case Shape::kLf:
+      style = Style{"  ", "", '*', false, "\n"};
+      break;
+    case Shape::kMixed:
+      style = PickStyle(random, static_cast<Shape>(PickBelow(random, 3)));
+      if (PickBelow(random, 10) == 0) style.header = PickBelow(random, 2) ? "*** " : "Node 2: ";
+      if (PickBelow(random, 20) == 0) style.odd_end = "\r\r\n";
+      break;
+  }
+  return style;
+}
+
 /// Appends one record to `out` and returns its length.
-int FormatRecord(Random& random, long caller, const Calendar& date, int minute_of_day, char* out) {
+int FormatRecord(Random& random, const Style& style, long caller, const Calendar& day,
+                 int minute_of_day, char* out) {
+  Calendar date = day;
+  if (style.random_date) {
+    date.month = 1 + static_cast<int>(PickBelow(random, 12));
+    date.day = 1 + static_cast<int>(PickBelow(random, 28));
+    date.year = static_cast<int>(PickBelow(random, 100));
+  }
   int speed = PickWeighted(random, kSpeedWeights, CountOf(kSpeedWeights));
   bool corrected = speed >= kFastSpeeds && PickBelow(random, 10) < 8;
   bool ansi = PickBelow(random, 10) < 7;
+  const char* end = style.end;
+  const char* indent = style.indent;
   int length = std::sprintf(
-      out, "CALLER # %ld\r\n%s %s from %s at %02d:%02d on %02d-%02d-%02d %s Baud Node %u\r\n",
-      caller, kFirstNames[PickBelow(random, CountOf(kFirstNames))],
+      out, "%sCALLER # %ld%s%s%s %s from %s at %02d:%02d on %02d-%02d-%02d %s Baud Node %u%s",
+      style.header, caller, end, indent, kFirstNames[PickBelow(random, CountOf(kFirstNames))],
       kLastNames[PickBelow(random, CountOf(kLastNames))],
       kPlaces[PickBelow(random, CountOf(kPlaces))], minute_of_day / 60, minute_of_day % 60,
-      date.month, date.day, date.year, kSpeeds[speed], 1 + PickBelow(random, 4));
-  if (corrected) length += std::sprintf(out + length, "Error Correction\r\n");
-  length += std::sprintf(out + length, ansi ? "ANSI Graphics\r\n" : "ASCII Text Only\r\n");
+      date.month, date.day, date.year, kSpeeds[speed], 1 + PickBelow(random, 4),
+      *style.odd_end != '\0' ? style.odd_end : end);
+  if (corrected) length += std::sprintf(out + length, "%sError Correction%s", indent, end);
+  length +=
+      std::sprintf(out + length, "%s%s%s", indent, ansi ? "ANSI Graphics" : "ASCII Text Only", end);
+  char separator[49];
+  std::memset(separator, style.separator, 48);
+  separator[48] = '\0';
   length += std::sprintf(out + length,
-                         "Time On: %u min   Files Up: %u   Down: %u\r\n"
-                         "Messages Read: %u   Left: %u\r\n"
-                         "------------------------------------------------\r\n",
-                         1 + PickBelow(random, 60), PickBelow(random, 3), PickBelow(random, 12),
-                         PickBelow(random, 80), PickBelow(random, 4));
+                         "%sTime On: %u min   Files Up: %u   Down: %u%s"
+                         "%sMessages Read: %u   Left: %u%s"
+                         "%s%s%s",
+                         indent, 1 + PickBelow(random, 60), PickBelow(random, 3),
+                         PickBelow(random, 12), end, indent, PickBelow(random, 80),
+                         PickBelow(random, 4), end, indent, separator, end);
   return length;
+}
+
+/// A line of junk between records: 256 to 767 characters, no header mark.
+int FormatJunkLine(Random& random, char* out) {
+  const int length = 256 + static_cast<int>(PickBelow(random, 512));
+  for (int i = 0; i < length; ++i) out[i] = static_cast<char>(' ' + PickBelow(random, 95));
+  for (int i = 7; i < length; ++i) {
+    if (out[i] == '#' && std::memcmp(out + i - 7, "CALLER ", 7) == 0) out[i] = '+';
+  }
+  std::memcpy(out + length, "\r\n", 2);
+  return length + 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  Shape shape = Shape::kFlush;
+  if (argc == 6 && std::strcmp(argv[1], "--shape") == 0) {
+    constexpr const char* kShapes[] = {"flush", "indented", "random", "lf", "mixed"};
+    int found = -1;
+    for (int i = 0; i < CountOf(kShapes); ++i) {
+      if (std::strcmp(argv[2], kShapes[i]) == 0) found = i;
+    }
+    if (found < 0) {
+      std::fprintf(stderr, "%s: no shape %s (flush, indented, random, lf, mixed)\n", argv[0],
+                   argv[2]);
+      return 2;
+    }
+    shape = static_cast<Shape>(found);
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s BYTES SEED PATH\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--shape SHAPE] BYTES SEED PATH\n", argv[0]);
     return 2;
   }
   const unsigned long long target = std::strtoull(argv[1], nullptr, 10);
@@ -147,8 +235,13 @@ int main(int argc, char** argv) {
     }
     std::sort(minutes, minutes + calls);
     for (int i = 0; i < calls; ++i) {
-      char record[512];
-      int length = FormatRecord(random, caller, date, minutes[i], record);
+      char record[1536];
+      const Style style = PickStyle(random, shape);
+      int length = 0;
+      if (shape == Shape::kMixed && PickBelow(random, 50) == 0) {
+        length = FormatJunkLine(random, record);
+      }
+      length += FormatRecord(random, style, caller, date, minutes[i], record + length);
       if (written + used + static_cast<unsigned>(length) > target) {
         full = true;
         break;

@@ -8,10 +8,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "line_rule.h"
+#include "fuzz_check.h"
 #include "util/line_reader.h"
 
-/// The descriptor of a memory file that now holds exactly `bytes`, read from its start.
+/// A new descriptor of a memory file that now holds exactly `bytes`, read from its
+/// start; whoever reads it closes it.
 inline int MemoryFile(std::string_view bytes) {
   static int descriptor = memfd_create("callbar-fuzz", 0);
   FUZZ_CHECK(descriptor >= 0);
@@ -24,17 +25,22 @@ inline int MemoryFile(std::string_view bytes) {
     written += static_cast<std::size_t>(n);
   }
   FUZZ_CHECK(lseek(descriptor, 0, SEEK_SET) == 0);
-  return descriptor;
+  const int copy = dup(descriptor);
+  FUZZ_CHECK(copy >= 0);
+  return copy;
 }
 
-/// Where in the text a reader attached to a memory file stands: the offset of
-/// the next byte it will hand out. `readable` is the length of the text before
-/// any byte 26.
-inline std::size_t FileReaderOffset(const TextReader& reader, std::string_view text) {
+/// Where in the readable `text` a reader attached to a memory file or to a text
+/// in memory stands: the offset of the next byte it will hand out. `source` is
+/// the whole input of a text in memory.
+inline std::size_t ReaderOffset(const TextReader& reader, std::string_view text) {
   std::size_t offset;
   if (reader.final) {
     // The buffer ends where the text ends (at the file's end or at a byte 26).
     offset = text.size() - (reader.end - reader.position);
+  } else if (reader.source != nullptr || reader.file.descriptor < 0) {
+    const std::size_t taken = static_cast<std::size_t>(reader.source - text.data());
+    offset = taken - (reader.end - reader.position);
   } else {
     off_t read = lseek(reader.file.descriptor, 0, SEEK_CUR);
     FUZZ_CHECK(read >= 0);

@@ -15,12 +15,15 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calllog/call_tally.h"
 #include "calllog/day_number.h"
 #include "calllog/read_caller_log.h"
-#include "line_rule.h"
+#include "fuzz_check.h"
 #include "memory_file.h"
+#include "model/caller_log_pass.h"
+#include "model/line_rule.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
 #include "report/statistics_block.h"
@@ -113,124 +116,6 @@ void CheckTally(const CallTally& tally, const RunSettings& settings, std::size_t
     FUZZ_CHECK(tally.FirstDay == 0 && tally.LastDay == 0);
   }
 }
-
-/// The caller-log pass worked out plainly, line by line, as a yardstick for the
-/// fast one. A record ends early at a line holding "CALLER #", which then opens
-/// the next record; a node marker followed by a digit names another node; an
-/// hour outside 0 to 23 is not counted; years 00 to 68 are of this century.
-class ExpectedPass {
- public:
-  explicit ExpectedPass(std::string_view text) : text_(text) {}
-
-  void Tally(const RunSettings& settings, CallTally& tally) {
-    ResetTally(tally);
-    std::string marker = "Node ";
-    marker.append(TextView(settings.NodeText));
-    for (;;) {
-      std::string header;
-      if (has_pending_) {
-        header = pending_;
-        has_pending_ = false;
-      } else {
-        if (position_ == text_.size()) break;
-        header = NextLine();
-        if (header.find(kMark) == std::string::npos) continue;
-      }
-      ended_ = false;
-      if (settings.AllNodes) {
-        std::string_view number = Strip(header);
-        number.remove_prefix(number.size() < 8 ? number.size() : 8);
-        const std::int32_t caller = ParseInteger(number).value;
-        if (tally.FirstRecord) tally.FirstCaller = caller;
-        tally.LastCaller = caller;
-        CountCall(std::string(Strip(RecordLine())), tally);
-      } else {
-        std::string detail(Strip(RecordLine()));
-        if (NamesNode(detail, marker)) {
-          ++tally.LastCaller;
-          CountCall(detail, tally);
-        }
-      }
-    }
-  }
-
- private:
-  static constexpr std::string_view kMark = "CALLER #";
-
-  std::string NextLine() { return std::string(NextExpectedLine(text_, position_)); }
-
-  std::string RecordLine() {
-    if (ended_) return std::string();
-    std::string line = NextLine();
-    if (line.find(kMark) == std::string::npos) return line;
-    pending_ = line;
-    has_pending_ = true;
-    ended_ = true;
-    return std::string();
-  }
-
-  static std::string_view Strip(std::string_view line) {
-    while (!line.empty() &&
-           (line[0] == 8 || line[0] == 10 || line[0] == 12 || line[0] == 13 || line[0] == 32)) {
-      line.remove_prefix(1);
-    }
-    return line;
-  }
-
-  static bool NamesNode(std::string_view detail, std::string_view marker) {
-    for (std::size_t at = detail.find(marker); at != std::string_view::npos;
-         at = detail.find(marker, at + 1)) {
-      const std::size_t after = at + marker.size();
-      if (after == detail.size() || detail[after] < '0' || detail[after] > '9') return true;
-    }
-    return false;
-  }
-
-  static std::string_view AfterMark(std::string_view detail, std::string_view mark) {
-    std::size_t at = detail.find(mark);
-    std::size_t cut = at == std::string_view::npos ? 3 : at + 4;
-    return detail.substr(cut < detail.size() ? cut : detail.size());
-  }
-
-  void CountCall(std::string detail, CallTally& tally) {
-    const std::int32_t hour = ParseInteger(AfterMark(detail, " at ").substr(0, 2)).value;
-    if (hour >= 0 && hour < 24) ++tally.HourCount[hour];
-
-    const std::string_view piece = AfterMark(detail, " on ").substr(0, 8);
-    const bool this_century = piece.size() == 8 && piece[6] >= '0' && piece[6] <= '9' &&
-                              piece[7] >= '0' && piece[7] <= '9' &&
-                              (piece[6] - '0') * 10 + (piece[7] - '0') <= 68;
-    std::string date(piece.substr(0, 6));
-    date.append(this_century ? "20" : "19")
-        .append(piece.substr(piece.size() < 6 ? piece.size() : 6));
-    if (tally.FirstRecord) {
-      StoreText(tally.FirstDate, date);
-      tally.FirstDay = DayNumber(date);
-    }
-    StoreText(tally.LastDate, date);
-    tally.LastDay = DayNumber(date);
-
-    constexpr std::string_view kTokens[kSpeedCount] = {"LOCAL", "300",  "1200",  "2400",
-                                                       "4800",  "9600", "14400", "16800"};
-    for (int speed = 0; speed < kSpeedCount; ++speed) {
-      if (detail.find(kTokens[speed]) != std::string::npos) ++tally.SpeedCount[speed];
-    }
-    tally.FirstRecord = false;
-
-    std::string ansi_line = RecordLine();
-    if (ansi_line.find("Error Correction") != std::string::npos) {
-      ++tally.EcCount;
-      ansi_line = RecordLine();
-    }
-    if (ansi_line.find("ANSI") != std::string::npos) ++tally.AnsiCount;
-  }
-
-  std::string_view text_;
-  std::size_t position_ = 0;
-  std::string pending_;
-  bool has_pending_ = false;
-  bool ended_ = false;
-};
 
 /// Two passes over one log give the same tally.
 void CheckSameTally(const CallTally& a, const CallTally& b) {
@@ -393,30 +278,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static RunSettings settings;
   FillSettings(lines, settings);
 
+  // Exactly the buffers' sizes on the heap, so that a fill past their end is caught.
+  static TextReader reader;
+  std::vector<char> memory_buffer(kMostBufferedText + kReadBehind + kReadAhead);
   static CallTally tally;
   ResetTally(tally);
-  TextReader reader;
-  AttachMemoryText(reader, log.data(), log.size());
-  TallyCallerLog(reader, settings, tally);
+  AttachMemoryText(reader, log.data(), log.size(), memory_buffer.data(), memory_buffer.size());
+  ReadCallerLog(reader, settings, tally);
   FUZZ_CHECK(AtEndOfText(reader));
-  const std::string_view readable =
-      ReadableBytes(reinterpret_cast<const unsigned char*>(log.data()), log.size());
+  const std::string_view readable = ReadableBytes(log);
   CheckTally(tally, settings, CountOccurrences(readable, "CALLER #"));
 
-  // Exactly the buffer's size on the heap, so a fill past its end is caught.
   const std::size_t capacity = kBufferSizes[flags >> 4];
-  char* buffer = new char[capacity];
+  std::vector<char> file_buffer(capacity + kReadBehind + kReadAhead);
   static CallTally file_tally;
   ResetTally(file_tally);
-  TextReader file_reader;
-  AttachTextFile(file_reader, FileHandle{MemoryFile(log)}, "fuzz log", buffer, capacity);
-  TallyCallerLog(file_reader, settings, file_tally);
-  FUZZ_CHECK(AtEndOfText(file_reader));
-  delete[] buffer;
+  static TextReader file_reader;
+  AttachTextFile(file_reader, FileHandle{MemoryFile(log)}, "fuzz log", file_buffer.data(),
+                 file_buffer.size());
+  ReadCallerLog(file_reader, settings, file_tally);
   CheckSameTally(tally, file_tally);
 
   static CallTally expected_tally;
-  ExpectedPass(readable).Tally(settings, expected_tally);
+  PlainCallerLogPass(readable).Tally(settings, expected_tally);
   CheckSameTally(tally, expected_tally);
   if (!counters.empty()) ReplaceCounters(counters, tally);
 

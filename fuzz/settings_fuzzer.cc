@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
-#include "line_rule.h"
+#include "fuzz_check.h"
+#include "model/line_rule.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
@@ -17,6 +19,13 @@
 #include "util/short_text.h"
 
 namespace {
+
+/// The value of a line by the setting-line rule; false for a comment line.
+bool ExpectedSettingValue(std::string_view line, std::string_view& value) {
+  if (!line.empty() && line[0] == ';') return false;
+  value = line.substr(0, line.find(';'));
+  return true;
+}
 
 /// The number rule, step by step: spaces, one sign, "$" and hexadecimal digits
 /// or decimal digits, nothing after them; else 0 and the place of the misfit.
@@ -58,8 +67,9 @@ void CheckInteger(std::string_view text) {
 
 /// Reads `raw` with `limit` and compares every slot with the line rule.
 void CheckSettingLines(std::string_view raw, std::string_view text, int limit, SettingLine& lines) {
-  TextReader reader;
-  AttachMemoryText(reader, raw.data(), raw.size());
+  static TextReader reader;
+  std::vector<char> buffer(4096 + kReadBehind + kReadAhead);
+  AttachMemoryText(reader, raw.data(), raw.size(), buffer.data(), buffer.size());
   ReadSettingLines(reader, limit, lines);
   // The file is always read to its end.
   FUZZ_CHECK(AtEndOfText(reader));
@@ -114,7 +124,7 @@ void CheckColours(const SettingLine& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
-  const std::string_view text = ReadableBytes(data, size);
+  const std::string_view text = ReadableBytes(raw);
 
   SettingLine settings_lines;
   CheckSettingLines(raw, text, 3, settings_lines);

@@ -19,9 +19,8 @@ void TallyText(benchmark::State& state, const std::string& text, std::string_vie
   static CallTally tally;
   for (auto _ : state) {
     ResetTally(tally);
-    TextReader reader;
-    AttachMemoryText(reader, text.data(), text.size());
-    TallyCallerLog(reader, settings, tally);
+    TextInMemory memory(text);
+    ReadCallerLog(memory.reader, settings, tally);
     benchmark::DoNotOptimize(tally.HourCount[0]);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

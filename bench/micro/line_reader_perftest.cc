@@ -15,8 +15,8 @@ namespace {
 void ReadAllLines(benchmark::State& state, const std::string& text) {
   std::size_t lines = 0;
   for (auto _ : state) {
-    TextReader reader;
-    AttachMemoryText(reader, text.data(), text.size());
+    TextInMemory memory(text);
+    TextReader& reader = memory.reader;
     while (!AtEndOfText(reader)) {
       std::string_view line = ReadLineView(reader);
       benchmark::DoNotOptimize(line.data());
@@ -75,7 +75,7 @@ void BM_ReadFileBuffered(benchmark::State& state) {
     }
     return descriptor;
   }();
-  std::string buffer(static_cast<std::size_t>(state.range(0)), '\0');
+  std::string buffer(static_cast<std::size_t>(state.range(0)) + kReadBehind + kReadAhead, '\0');
   for (auto _ : state) {
     if (source < 0 || lseek(source, 0, SEEK_SET) != 0) {
       state.SkipWithError("no test file");
@@ -89,6 +89,6 @@ void BM_ReadFileBuffered(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ReadFileBuffered)->RangeMultiplier(4)->Range(4 << 10, 1 << 20);
+BENCHMARK(BM_ReadFileBuffered)->RangeMultiplier(4)->Range(4 << 10, 64 << 10);
 
 }  // namespace

@@ -2,6 +2,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "util/line_reader.h"
+
+/// A text held in memory, read through a read buffer of 64 KB as the caller log is.
+struct TextInMemory {
+  explicit TextInMemory(const std::string& text)
+      : buffer(kMostBufferedText + kReadBehind + kReadAhead) {
+    AttachMemoryText(reader, text.data(), text.size(), buffer.data(), buffer.size());
+  }
+  std::vector<char> buffer;
+  TextReader reader;
+};
 
 /// About `bytes` of typical caller-log records, CR LF line ends.
 std::string MakeTypicalLog(std::size_t bytes);

@@ -6,12 +6,19 @@
 #include <random>
 #include <string>
 
+#include "util/conversions.h"
+
 namespace {
 
-// The caller number of a header read in place: the one-word reading of the
-// common form, and every other form, give what the number rule gives.
-TEST(CallLinesTest, CallerNumberInPlaceAgreesWithTheNumberRule) {
-  constexpr std::int32_t kAnyNumber = -1;  // the number rule's answer, whatever it is
+/// The caller number by the number rule, from the header's ninth character on.
+std::int32_t ByTheRule(std::string_view header) {
+  header = StripBlanks(header);
+  return ParseInteger(header.size() > 8 ? header.substr(8) : std::string_view()).value;
+}
+
+// The caller number of a header: the quick reading of the common form, and
+// every other form, give what the number rule gives.
+TEST(CallLinesTest, CallerNumberAgreesWithTheNumberRule) {
   struct NumberCase {
     std::string header;
     std::int32_t number;
@@ -23,37 +30,28 @@ TEST(CallLinesTest, CallerNumberInPlaceAgreesWithTheNumberRule) {
       {"CALLER # 99999999", 99999999},
       {"CALLER # 123456789", 123456789},
       {"CALLER # 2147483647", 2147483647},
+      {"CALLER # 2147483648", 0},
       {"CALLER # 0", 0},
-      {"CALLER # ", kAnyNumber},
-      {"CALLER #", kAnyNumber},
-      {"CALLER #  12", kAnyNumber},
-      {"CALLER # 12 ", kAnyNumber},
-      {"CALLER # 1:2", kAnyNumber},
-      {"CALLER # 1/2", kAnyNumber},
-      {"CALLER # -5", kAnyNumber},
-      {"CALLER # $FF", kAnyNumber},
+      {"CALLER # ", 0},
+      {"CALLER #", 0},
+      {"CALLER #  12", 12},
+      {"CALLER # 12 ", 0},
+      {"CALLER # 1:2", 0},
+      {"CALLER # -5", -5},
+      {"CALLER # $FF", 255},
       {"  CALLER # 42", 42},
-      {"*** CALLER # 7", kAnyNumber},
+      {"*** CALLER # 7", 0},
       {"12345678 90", 90},
   };
   for (const NumberCase& c : cases) {
-    SCOPED_TRACE('"' + c.header + '"');
-    // Bytes behind the header as in the read buffer: its line end and more digits.
-    const std::string buffer = c.header + "\r\n98765432";
-    const std::string_view header(buffer.data(), c.header.size());
-    EXPECT_EQ(CallerNumberInPlace(header), CallerNumberOf(header));
-    if (c.number != kAnyNumber) {
-      EXPECT_EQ(CallerNumberInPlace(header), c.number);
-    }
+    EXPECT_EQ(CallerNumberOf(c.header), c.number) << '"' << c.header << '"';
   }
   std::mt19937 random(1994);
   const std::string alphabet = "0123456789 /:";
   for (int round = 0; round < 20000; ++round) {
     std::string header = "CALLER # ";
     for (std::size_t n = random() % 11; n > 0; --n) header += alphabet[random() % alphabet.size()];
-    const std::string buffer = header + "\r\n0123456789";
-    const std::string_view view(buffer.data(), header.size());
-    EXPECT_EQ(CallerNumberInPlace(view), CallerNumberOf(view)) << '"' << header << '"';
+    EXPECT_EQ(CallerNumberOf(header), ByTheRule(header)) << '"' << header << '"';
   }
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "calllog/call_tally.h"
+#include "util/line_reader.h"
+#include "util/vector_width.h"
 
 namespace {
 
@@ -24,40 +26,28 @@ DetailMarks Expected(std::string_view line) {
   return marks;
 }
 
-constexpr VectorWidth kWidths[] = {VectorWidth::k16, VectorWidth::k32, VectorWidth::k64};
-
-// The line as it stands in the read buffer: behind the end of a line whose
-// digits could end a speed token, and followed by its carriage return and bytes
-// full of the marks' letters; none of them may be taken for the line's.
-void ExpectSameInPlace(const std::string& line, const DetailMarks& want) {
-  if (line.size() > 255) return;
-  std::string buffer = "14\r\n" + line + "\r";
-  for (int i = 0; i < 80; ++i) buffer += " at on 00LOCAL"[i % 14];
-  const std::unique_ptr<char[]> alone(new char[buffer.size()]);
-  std::copy(buffer.begin(), buffer.end(), alone.get());
-  for (VectorWidth width : kWidths) {
-    if (!OffersVectorWidth(width)) continue;
-    const DetailMarks got = DetailScannerFor(width)(alone.get() + 4, line.size());
-    const int bytes = width == VectorWidth::k16 ? 16 : width == VectorWidth::k32 ? 32 : 64;
-    EXPECT_EQ(got.at, want.at) << '"' << line << "\" in blocks of " << bytes;
-    EXPECT_EQ(got.on, want.on) << '"' << line << "\" in blocks of " << bytes;
-    EXPECT_EQ(got.speeds, want.speeds) << '"' << line << "\" in blocks of " << bytes;
-  }
-}
-
+/// The line as the line reader hands it out: behind the end of the line before,
+/// whose digits could end a speed token, and followed by its carriage return and
+/// bytes full of the marks' letters; none of them may be taken for the line's.
+/// It is scanned with every width of vector block this processor offers.
 void ExpectSame(const std::string& line) {
+  if (line.size() > 255) return;
   const DetailMarks want = Expected(line);
-  ExpectSameInPlace(line, want);
-  // The line alone on the heap, with nothing behind it, so that a read past its
-  // end is caught under the address sanitizer.
-  const std::unique_ptr<char[]> alone(new char[line.size()]);
-  std::copy(line.begin(), line.end(), alone.get());
-  const std::string_view view(alone.get(), line.size());
-  for (const DetailMarks& got : {ScanDetail(view), ScanDetailPlain(view)}) {
-    EXPECT_EQ(got.at, want.at) << '"' << line << '"';
-    EXPECT_EQ(got.on, want.on) << '"' << line << '"';
-    EXPECT_EQ(got.speeds, want.speeds) << '"' << line << '"';
+  std::string bytes = "1440\r\n" + line + "\r";
+  for (std::size_t i = 0; i < kReadAhead; ++i) bytes += " at on 00LOCAL"[i % 14];
+  // Exactly these bytes on the heap, so that a read past them is caught under
+  // the address sanitizer.
+  std::vector<char> alone(bytes.begin(), bytes.end());
+  const std::string_view view(alone.data() + 6, line.size());
+  const bool wide = WideVectorsInUse();
+  for (bool use_wide : {false, wide}) {
+    WideVectorsInUse() = use_wide;
+    const DetailMarks got = ScanDetail(view);
+    EXPECT_EQ(got.at, want.at) << '"' << line << (use_wide ? "\", wide" : "\"");
+    EXPECT_EQ(got.on, want.on) << '"' << line << (use_wide ? "\", wide" : "\"");
+    EXPECT_EQ(got.speeds, want.speeds) << '"' << line << (use_wide ? "\", wide" : "\"");
   }
+  WideVectorsInUse() = wide;
 }
 
 TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
@@ -87,13 +77,13 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
 }
 
 // Every mark at every place of lines of every length, so that each falls across
-// the edges of the blocks that the fast form looks at together.
+// the edges of the blocks that the scan looks at together.
 TEST(DetailScanTest, MarksAtEveryPlace) {
   for (const char* mark : {" at ", " on ", "LOCAL", "LOCA", "300", "14400", "16800", "9600"}) {
     for (std::size_t length = 0; length <= 135; ++length) {
-      for (std::size_t at = 0; at + std::char_traits<char>::length(mark) <= length; ++at) {
+      for (std::size_t at = 0; at + std::strlen(mark) <= length; ++at) {
         std::string line(length, '.');
-        line.replace(at, std::char_traits<char>::length(mark), mark);
+        line.replace(at, std::strlen(mark), mark);
         ExpectSame(line);
       }
     }

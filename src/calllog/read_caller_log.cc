@@ -1,105 +1,147 @@
 #include "calllog/read_caller_log.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "calllog/call_lines.h"
+#include "calllog/day_number.h"
 #include "calllog/detail_scan.h"
-#include "calllog/records_in_place.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "util/conversions.h"
 #include "util/short_text.h"
 
 namespace {
 
-/// Where the pass stands: the log, and a header met while a record's lines were
-/// read, kept for the next record.
-struct PassState {
-  TextReader* reader;
-  ShortText next_header;
+/// Where the pass stands in the caller log.
+struct Pass {
+  TextReader& log;
+  CallTally& tally;
+  bool all_nodes;
+  std::string_view node_marker;  // "Node " and the node text
+  bool shown;                    // the progress line is on a terminal, for the whole pass
+  // A header met among a record's lines, kept for the next record; the record
+  // has no lines left then.
+  ShortText next_header{};
   bool has_next_header = false;
-  bool record_ended = false;  // the current record has no lines left
+  bool record_ended = false;
+  // The date piece of the latest counted call. LastDate is made of it only when
+  // it is shown, and at the end.
+  char last_piece[8] = {};
+  std::size_t last_piece_length = 0;
+  bool counted = false;
 };
 
 /// The next line of the current record: empty at the end of the log, and empty
 /// for good once a line holding "CALLER #" has been met. That line is not part
 /// of the record; it is kept as the next record's header.
-std::string_view ReadRecordLine(PassState& state) {
-  if (state.record_ended) return std::string_view();
-  bool holds_mark = false;
-  std::string_view line =
-      ReadLineViewNoting(*state.reader, kCallerMarkText[kCallerMarkAnchor], holds_mark);
-  if (!holds_mark || !HoldsCallerMark(line)) return line;
-  // The header must outlive later reads of the log, so it is kept in its own text.
-  StoreText(state.next_header, line);
-  state.has_next_header = true;
-  state.record_ended = true;
-  return std::string_view();
+[[gnu::always_inline]] inline std::string_view ReadRecordLine(Pass& pass) {
+  // An empty line that lies in the buffer, as every line the reader hands out,
+  // so that the bytes around it can be read.
+  const std::string_view nothing(pass.log.buffer + pass.log.position, 0);
+  if (pass.record_ended) return nothing;
+  bool holds_hash;
+  const std::string_view line = ReadLineViewNoting(pass.log, holds_hash);
+  if (!holds_hash || !HoldsCallerMark(line)) return line;
+  StoreText(pass.next_header, line);
+  pass.has_next_header = true;
+  pass.record_ended = true;
+  return nothing;
 }
 
 /// Counts one call from its stripped detail line, then reads the record's third
 /// line and, after an error-correcting connect, its fourth.
-void CountCall(PassState& state, std::string_view detail, CallTally& tally) {
-  CountDetail(detail, ScanDetail(detail), tally);
-  // The detail line is not looked at again: the next read may overwrite it.
-  std::string_view ansi_line = ReadRecordLine(state);
+[[gnu::always_inline]] inline void CountCall(Pass& pass, std::string_view detail) {
+  CallTally& tally = pass.tally;
+  const DetailMarks marks = ScanDetail(detail);
+  const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
+  // An hour with no entry is left out of the hours; the rest of the call counts.
+  if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
+  const std::string_view piece = AfterMark(detail, marks.on).substr(0, 8);
+  // The line can be read well past its end: the piece is copied whole, and its length kept.
+  std::memcpy(pass.last_piece, piece.data(), sizeof pass.last_piece);
+  pass.last_piece_length = piece.size();
+  pass.counted = true;
+  if (tally.FirstRecord) tally.FirstDate = CutCallDate(piece);
+  for (unsigned speeds = marks.speeds; speeds != 0; speeds &= speeds - 1) {
+    AddOne(tally.SpeedCount[std::countr_zero(speeds)]);
+  }
+  tally.FirstRecord = false;
+
+  // The detail line is not looked at again: the next read may move it.
+  std::string_view ansi_line = ReadRecordLine(pass);
   if (HoldsErrorCorrection(ansi_line)) {
     AddOne(tally.EcCount);
-    ansi_line = ReadRecordLine(state);
+    ansi_line = ReadRecordLine(pass);
   }
   if (HoldsAnsi(ansi_line)) AddOne(tally.AnsiCount);
 }
 
-}  // namespace
-
-void TallyCallerLog(TextReader& reader, const RunSettings& settings, CallTally& tally) {
-  ShortText node_marker = MakeText("Node ");
-  JoinText(node_marker, TextView(settings.NodeText));
-  const NodeRule rule{settings.AllNodes, TextView(node_marker)};
-
-  // The line ends and '#'s of each buffer fill, for the records read in place.
-  static LineIndex index;
-  IndexEachFill(reader, index, kCallerMarkText[kCallerMarkAnchor]);
-
-  PassState state;
-  state.reader = &reader;
-  for (;;) {
-    std::string_view header;
-    if (state.has_next_header) {
-      header = TextView(state.next_header);
-      state.has_next_header = false;
-    } else {
-      if (AtEndOfText(reader)) break;
-      // Lines between records are passed over in bulk; only a '#' is looked at.
-      bool at_header = SkipLinesWithout(reader, kCallerMarkText, kCallerMarkAnchor);
-      // Records that lie whole in the buffer are counted where they lie; the
-      // rest, line by line below.
-      if (at_header) at_header = TallyRecordsInPlace(reader, index, rule, tally);
-      header = ReadLineView(reader);
-      if (!at_header && !HoldsCallerMark(header)) continue;
-    }
-    state.record_ended = false;
-
-    // The header is used up before the record's next line is read.
-    if (settings.AllNodes) {
-      std::int32_t caller = CallerNumberOf(header);
-      if (tally.FirstRecord) tally.FirstCaller = caller;
-      tally.LastCaller = caller;
-      CountCall(state, StripBlanks(ReadRecordLine(state)), tally);
-    } else {
-      std::string_view detail = StripBlanks(ReadRecordLine(state));
-      if (HoldsNodeMarker(detail, rule.marker)) {
-        AddOne(tally.LastCaller);
-        CountCall(state, detail, tally);
-      }
-    }
-    RefreshProgressLine(tally);
+/// Rewrites the progress line in one write. Without a terminal nothing is
+/// formatted; only a pending Ctrl-Break is acted on.
+void RefreshProgress(Pass& pass) {
+  if (!pass.shown) {
+    CheckBreak();
+    return;
   }
-  reader.index = nullptr;
+  CallTally& tally = pass.tally;
+  if (pass.counted)
+    tally.LastDate = CutCallDate(std::string_view(pass.last_piece, pass.last_piece_length));
+  ShortText line = MakeText("Processing Call # ");
+  JoinText(line, TextView(FormatInteger(tally.LastCaller, 0)));
+  JoinText(line, " on ");
+  JoinText(line, TextView(tally.LastDate));
+  ConsoleRewriteRow(TextView(line));
 }
 
-void ReadCallerLog(TextReader& reader, const RunSettings& settings, CallTally& tally) {
-  TallyCallerLog(reader, settings, tally);
-  if (reader.file.descriptor >= 0) CloseFile(reader.file, reader.path);
+}  // namespace
+
+void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally) {
+  ShortText node_marker = MakeText("Node ");
+  JoinText(node_marker, TextView(settings.NodeText));
+  Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive()};
+  // A record line that holds no '#' cannot be a header and needs no search.
+  NoteByte(log, kCallerMarkText[kCallerMarkAnchor]);
+
+  for (;;) {
+    std::string_view header;
+    if (pass.has_next_header) {
+      header = TextView(pass.next_header);
+      pass.has_next_header = false;
+    } else {
+      if (AtEndOfText(log)) break;
+      // Lines between records are passed over in bulk; only a '#' is looked at.
+      const bool at_header = SkipLinesWithout(log, kCallerMarkText, kCallerMarkAnchor);
+      header = ReadLineView(log);
+      if (!at_header && !HoldsCallerMark(header)) continue;
+    }
+    pass.record_ended = false;
+
+    // The header is used up before the record's next line is read.
+    if (pass.all_nodes) {
+      const std::int32_t caller = CallerNumberOf(header);
+      if (tally.FirstRecord) tally.FirstCaller = caller;
+      tally.LastCaller = caller;
+      CountCall(pass, StripBlanks(ReadRecordLine(pass)));
+    } else {
+      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
+      if (HoldsNodeMarker(detail, pass.node_marker)) {
+        AddOne(tally.LastCaller);
+        CountCall(pass, detail);
+      }
+    }
+    RefreshProgress(pass);
+  }
+
+  // The latest date, and both day numbers, are worked out once, from the dates
+  // of the first and the last counted call.
+  if (pass.counted) {
+    tally.LastDate = CutCallDate(std::string_view(pass.last_piece, pass.last_piece_length));
+    tally.FirstDay = DayNumber(TextView(tally.FirstDate));
+    tally.LastDay = DayNumber(TextView(tally.LastDate));
+  }
+  if (log.file.descriptor >= 0) CloseFile(log.file, log.path);
   ConsoleWrite("\r\n");
 }

@@ -6,8 +6,6 @@
 #include "util/line_reader.h"
 
 /// Reads the caller log to its end into `tally`, for all nodes or for the node
-/// of NodeText, keeping the progress line on the screen. Does not close the file.
-void TallyCallerLog(TextReader& reader, const RunSettings& settings, CallTally& tally);
-
-/// TallyCallerLog, then closes the caller log and ends the progress line.
-void ReadCallerLog(TextReader& reader, const RunSettings& settings, CallTally& tally);
+/// of NodeText, keeping the progress line on the screen; then closes the log
+/// (when it is a file) and ends the progress line.
+void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "calllog/call_tally.h"
+#include "model/caller_log_pass.h"
+#include "model/memory_text.h"
 #include "platform/files.h"
 #include "settings/run_settings.h"
 #include "util/line_reader.h"
@@ -32,6 +34,7 @@ struct LogCase {
   const char* name = "";
   std::string_view node = "";                            // "" for all nodes
   std::vector<std::string_view> lines = {};              // each ended by CR LF in the log
+  std::string bytes = "";                                // the log itself, when no lines
   std::vector<std::pair<int, std::int32_t>> hours = {};  // hours not listed stay 0
   std::array<std::int32_t, kSpeedCount> speeds{};  // LOCAL 300 1200 2400 4800 9600 14400 16800
   std::int32_t ec = 0;
@@ -315,6 +318,84 @@ const std::vector<LogCase>& LogCases() {
        .last_date = "03-15-1994",
        .first_day = 2449440,
        .last_day = 2449440},
+      // Unix line ends, and line feeds that are text.
+      {.name = "Unix line ends",
+       .bytes = "CALLER # 7\nA at 09:00 on 03-15-94 2400\nError Correction\nANSI\n",
+       .hours = {{9, 1}},
+       .speeds = {0, 0, 0, 1, 0, 0, 0, 0},
+       .ec = 1,
+       .ansi = 1,
+       .first_caller = 7,
+       .last_caller = 7,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "a line feed in a later line of a CR LF log is text",
+       .bytes = "CALLER # 1\r\nA at 10:00 on 03-15-94\r\nx\nANSI\r\n",
+       .hours = {{10, 1}},
+       .ansi = 1,
+       .first_caller = 1,
+       .last_caller = 1,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "a Unix log with CR LF lines drops their carriage returns",
+       .bytes = "CALLER # 1\nA at 10:00 on 03-15-94 9600\r\nError Correction\r\nx ANSI\r\n",
+       .hours = {{10, 1}},
+       .speeds = {0, 0, 0, 0, 0, 1, 0, 0},
+       .ec = 1,
+       .ansi = 1,
+       .first_caller = 1,
+       .last_caller = 1,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "a carriage return alone is text in a Unix log",
+       .bytes = "CALLER # 1\nA at 10:00 on 03-15-94\rANSI\nCALLER # 2\rA at 11:00\n",
+       .hours = {{10, 1}, {0, 1}},
+       .first_caller = 1,
+       .last_caller = 0,
+       .first_date = "03-15-1994",
+       .last_date = "19",
+       .first_day = 2449440,
+       .last_day = 1721604},
+      {.name = "only the first 255 characters of a Unix line are seen",
+       .bytes =
+           "x\n" + std::string(250, 'z') + " CALLER # 2\nCALLER # 3\nA at 10:00 on 03-15-94\n\n",
+       .hours = {{10, 1}},
+       .first_caller = 3,
+       .last_caller = 3,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "byte 26 ends a Unix log",
+       .bytes = "CALLER # 1\nA at 05:00 on 03-15-94\nANSI\nta\x1a"
+                "CALLER # 2\nA at 06:00 on 03-16-94\nANSI\n",
+       .hours = {{5, 1}},
+       .ansi = 1,
+       .first_caller = 1,
+       .last_caller = 1,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
+      {.name = "indented record lines",
+       .lines = {"  CALLER # 3", "  A at 08:00 on 03-15-94 14400 Node 2", "  Error Correction",
+                 "  ANSI Graphics", "  ***********"},
+       .hours = {{8, 1}},
+       .speeds = {0, 0, 0, 0, 0, 0, 1, 0},
+       .ec = 1,
+       .ansi = 1,
+       .first_caller = 3,
+       .last_caller = 3,
+       .first_date = "03-15-1994",
+       .last_date = "03-15-1994",
+       .first_day = 2449440,
+       .last_day = 2449440},
       {.name = "hours outside 0 to 23 leave the hours alone, the rest counts",
        .lines = {"CALLER # 1", "A at 24:00 on 03-15-94 2400", "ANSI", "CALLER # 2",
                  "A at 99:00 on 03-16-94", "Error Correction", "", "CALLER # 3",
@@ -333,6 +414,7 @@ const std::vector<LogCase>& LogCases() {
 }
 
 std::string LogBytes(const LogCase& c) {
+  if (!c.bytes.empty()) return std::string(c.bytes);
   std::string log;
   for (std::string_view line : c.lines) {
     log.append(line);
@@ -390,17 +472,26 @@ TEST(ReadCallerLogTest, ResetTallyPutsEveryFieldAtItsStart) {
   ExpectTally(tally, LogCase{.name = "reset", .first_record = true});
 }
 
+/// The tally of `log` read in memory through a buffer of `capacity` bytes.
+CallTally TallyOf(std::string_view log, const RunSettings& settings, std::size_t capacity = 4096) {
+  MemoryText text(log, capacity);
+  CallTally tally;
+  ResetTally(tally);
+  ReadCallerLog(text.reader, settings, tally);
+  return tally;
+}
+
 TEST(ReadCallerLogTest, TalliesEachLogHeldInMemory) {
   for (const LogCase& c : LogCases()) {
     SCOPED_TRACE(c.name);
-    std::string log = LogBytes(c);
-    TextReader reader;
-    AttachMemoryText(reader, log.data(), log.size());
-    RunSettings settings = SettingsFor(c.node);
-    CallTally tally;
-    ResetTally(tally);
-    TallyCallerLog(reader, settings, tally);
-    ExpectTally(tally, c);
+    const std::string log = LogBytes(c);
+    const RunSettings settings = SettingsFor(c.node);
+    ExpectTally(TallyOf(log, settings), c);
+    // The plain pass of the tests agrees with the table, so that it can stand
+    // for the rules where no table does.
+    CallTally plain;
+    PlainCallerLogPass(log).Tally(settings, plain);
+    ExpectTally(plain, c);
   }
 }
 
@@ -430,7 +521,7 @@ class CallerLogFileTest : public ::testing::Test {
 TEST_F(CallerLogFileTest, TalliesEachLogReadFromAFile) {
   for (std::size_t capacity :
        {std::size_t{1}, std::size_t{3}, std::size_t{16}, std::size_t{4096}}) {
-    std::vector<char> buffer(capacity);
+    std::vector<char> buffer(capacity + kReadBehind + kReadAhead);
     for (const LogCase& c : LogCases()) {
       SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(capacity));
       WriteLog(LogBytes(c));
@@ -450,7 +541,7 @@ TEST_F(CallerLogFileTest, TalliesEachLogReadFromAFile) {
 
 // A log of many records of every shape, common and broken, long enough that
 // most of its records are counted where they lie in the read buffer.
-std::string AssortedLog(unsigned seed, std::size_t records) {
+std::string AssortedLog(unsigned seed, std::size_t records, bool unix_ends) {
   std::mt19937 random(seed);
   const auto pick = [&random](const std::vector<std::string>& choices) -> const std::string& {
     return choices[random() % choices.size()];
@@ -501,7 +592,9 @@ std::string AssortedLog(unsigned seed, std::size_t records) {
                                            "",
                                            "#",
                                            std::string(400, '-')};
-  const std::vector<std::string> ends = {"\r\n", "\r\n", "\r\n", "\r\n", "\r", "\r\n\n"};
+  const std::vector<std::string> ends =
+      unix_ends ? std::vector<std::string>{"\n", "\n", "\n", "\r\n", "\r\r\n"}
+                : std::vector<std::string>{"\r\n", "\r\n", "\r\n", "\r\n", "\r", "\r\n\n"};
   std::string log;
   const auto line = [&](const std::string& text) {
     log += text;
@@ -527,45 +620,33 @@ std::string AssortedLog(unsigned seed, std::size_t records) {
   return log;
 }
 
-// Records counted where they lie in the buffer give exactly what reading them
-// line by line gives: a buffer of 61 bytes never holds a whole record. The log
-// is cut at many places, so that many records are the last one, whose caller
-// number the tally keeps, and the log ends in every kind of line, or at a byte 26.
-TEST_F(CallerLogFileTest, RecordsCountedInPlaceAgreeWithLineByLine) {
-  std::vector<char> small(61), large(64 * 1024);
+// Logs of every shape give what the plain pass gives, through a buffer of 61
+// bytes, which never holds a whole record, and one of 64 KB. Each log is cut at
+// many places, so that many records are the last one, whose caller number the
+// tally keeps, and the log ends in every kind of line, or at a byte 26; each is
+// read with its own line ends and with Unix ones.
+TEST(ReadCallerLogTest, AssortedLogsGiveWhatThePlainPassGives) {
   std::mt19937 random(1994);
   for (unsigned seed = 1; seed <= 4; ++seed) {
-    const std::string whole = AssortedLog(seed, 1000);
-    for (int cut = 0; cut < 25; ++cut) {
-      std::string log = whole.substr(0, cut == 0 ? whole.size() : random() % whole.size());
-      // Every fifth log has an end-of-file mark somewhere, with records behind it.
-      if (cut % 5 == 4)
-        log.insert(random() % (log.size() + 1),
-                   "\x1a"
-                   "CALLER # 99\r\n");
-      WriteLog(log);
-      for (std::string_view node : {std::string_view(), std::string_view("1")}) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(log.size()) + " bytes" +
-                     (node.empty() ? ", all nodes" : ", node 1"));
-        const RunSettings settings = SettingsFor(node);
-        const auto tally_file = [&](std::vector<char>& buffer) {
-          FileHandle file;
-          EXPECT_TRUE(OpenForReading(path_.c_str(), file));
-          TextReader reader;
-          AttachTextFile(reader, file, path_.c_str(), buffer.data(), buffer.size());
-          CallTally tally;
-          ResetTally(tally);
-          ReadCallerLog(reader, settings, tally);
-          return tally;
-        };
-        const CallTally line_by_line = tally_file(small);
-        ExpectSameTally(tally_file(large), line_by_line);
-        TextReader reader;
-        AttachMemoryText(reader, log.data(), log.size());
-        CallTally in_memory;
-        ResetTally(in_memory);
-        TallyCallerLog(reader, settings, in_memory);
-        ExpectSameTally(in_memory, line_by_line);
+    for (bool unix_ends : {false, true}) {
+      const std::string whole = AssortedLog(seed, 1000, unix_ends);
+      for (int cut = 0; cut < 25; ++cut) {
+        std::string log = whole.substr(0, cut == 0 ? whole.size() : random() % whole.size());
+        // Every fifth log has an end-of-file mark somewhere, with records behind it.
+        if (cut % 5 == 4)
+          log.insert(random() % (log.size() + 1),
+                     "\x1a"
+                     "CALLER # 99\r\n");
+        for (std::string_view node : {std::string_view(), std::string_view("1")}) {
+          SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(log.size()) +
+                       " bytes" + (unix_ends ? ", Unix line ends" : "") +
+                       (node.empty() ? ", all nodes" : ", node 1"));
+          const RunSettings settings = SettingsFor(node);
+          CallTally plain;
+          PlainCallerLogPass(log).Tally(settings, plain);
+          ExpectSameTally(TallyOf(log, settings, 61), plain);
+          ExpectSameTally(TallyOf(log, settings, 64 * 1024), plain);
+        }
       }
     }
   }
@@ -594,13 +675,8 @@ TEST(ReadCallerLogTest, SpeedTokensAreFoundAnywhereInTheDetailLine) {
   };
   for (const SpeedCase& c : cases) {
     SCOPED_TRACE(c.detail);
-    std::string log = "CALLER # 1\r\n" + std::string(c.detail) + "\r\n\r\n";
-    TextReader reader;
-    AttachMemoryText(reader, log.data(), log.size());
-    RunSettings settings = SettingsFor("");
-    CallTally tally;
-    ResetTally(tally);
-    TallyCallerLog(reader, settings, tally);
+    const std::string log = "CALLER # 1\r\n" + std::string(c.detail) + "\r\n\r\n";
+    const CallTally tally = TallyOf(log, SettingsFor(""));
     for (int speed = 0; speed < kSpeedCount; ++speed) {
       EXPECT_EQ(tally.SpeedCount[speed], c.speeds[speed]) << "speed entry " << speed;
     }
@@ -619,10 +695,8 @@ TEST(ReadCallerLogTest, CountersWrapPastTheLargestValue) {
     tally.EcCount = kMax;
     tally.AnsiCount = kMax;
     tally.LastCaller = kMax;
-    TextReader reader;
-    AttachMemoryText(reader, log.data(), log.size());
-    RunSettings settings = SettingsFor(node);
-    TallyCallerLog(reader, settings, tally);
+    MemoryText text(log);
+    ReadCallerLog(text.reader, SettingsFor(node), tally);
     EXPECT_EQ(tally.HourCount[10], kMin);
     EXPECT_EQ(tally.SpeedCount[k14400], kMin);
     EXPECT_EQ(tally.EcCount, kMin);
@@ -632,13 +706,8 @@ TEST(ReadCallerLogTest, CountersWrapPastTheLargestValue) {
 }
 
 TEST(ReadCallerLogTest, ExtremeCallerNumbersAreKeptWhole) {
-  std::string log = "CALLER # -2147483647\r\n\r\n\r\nCALLER # $80000000\r\n\r\n\r\n";
-  TextReader reader;
-  AttachMemoryText(reader, log.data(), log.size());
-  RunSettings settings = SettingsFor("");
-  CallTally tally;
-  ResetTally(tally);
-  TallyCallerLog(reader, settings, tally);
+  const std::string log = "CALLER # -2147483647\r\n\r\n\r\nCALLER # $80000000\r\n\r\n\r\n";
+  const CallTally tally = TallyOf(log, SettingsFor(""));
   EXPECT_EQ(tally.FirstCaller, -2147483647);
   EXPECT_EQ(tally.LastCaller, kMin);
 }
@@ -647,12 +716,7 @@ TEST(ReadCallerLogTest, OnlyTheFirst255CharactersOfALineAreSeen) {
   // A header mark beyond the 255th character is never seen, nor a speed token.
   std::string log = std::string(250, 'x') + " CALLER # 1\r\nCALLER # 2\r\nA at 10:00 on 03-15-94" +
                     std::string(240, ' ') + "9600\r\n\r\n";
-  TextReader reader;
-  AttachMemoryText(reader, log.data(), log.size());
-  RunSettings settings = SettingsFor("");
-  CallTally tally;
-  ResetTally(tally);
-  TallyCallerLog(reader, settings, tally);
+  const CallTally tally = TallyOf(log, SettingsFor(""));
   EXPECT_EQ(tally.FirstCaller, 2);
   EXPECT_EQ(tally.HourCount[10], 1);
   EXPECT_EQ(tally.SpeedCount[k9600], 0);

@@ -27,7 +27,7 @@ RunSettings settings;
 CallTally tally;
 Canvas canvas;
 TextReader caller_log;
-char caller_log_buffer[kCallerLogBufferSize];
+char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 
 // What --help shows, around the settings directory this program reads. These
 // answers are for a Unix shell, so their lines end in LF.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/memory_text.h"
 #include "util/line_reader.h"
 
 namespace {
@@ -19,8 +20,8 @@ std::string Esc(std::string_view rest) {
 
 /// The colour table from a colour file's text, as LoadColours fills it.
 ColourTable FillFromText(std::string_view bytes) {
-  TextReader reader;
-  AttachMemoryText(reader, bytes.data(), bytes.size());
+  MemoryText text(bytes);
+  TextReader& reader = text.reader;
   SettingLine lines;
   ReadSettingLines(reader, 7, lines);
   EXPECT_TRUE(AtEndOfText(reader));

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/memory_text.h"
 #include "platform/files.h"
 #include "util/line_reader.h"
 
@@ -17,8 +18,8 @@ namespace {
 /// RunSettings from a settings text, as LoadSettings fills them after reading;
 /// `node_valid` receives whether the node line was a number.
 void FillFromText(std::string_view bytes, RunSettings& settings, bool& node_valid) {
-  TextReader reader;
-  AttachMemoryText(reader, bytes.data(), bytes.size());
+  MemoryText text(bytes);
+  TextReader& reader = text.reader;
   SettingLine lines;
   ReadSettingLines(reader, 3, lines);
   EXPECT_TRUE(AtEndOfText(reader));
@@ -76,7 +77,8 @@ TEST(FillSettingsTest, SettingsFiles) {
       {"long line", long_name + "\r\n6\r\nR\r\n", std::string(255, 'B'), "6", "R", 6, false, false},
       {"twenty counted lines", twenty, "Board", "4", "REPORT.TXT", 4, false, false},
       {"carriage returns alone", "Board\r5\rR\r", "Board", "5", "R", 5, false, false},
-      {"line feeds alone are one line", "Board\n5\nR\n", "Board\n5\nR\n", "", "", 0, true, true},
+      {"line feeds alone end the lines of a Unix text", "Board\n5\nR\n", "Board", "5", "R", 5,
+       false, false},
       {"line feed before the line end", "Board\r\n5\n\r\nR\r\n", "Board", "5\n", "R", 0, true,
        true},
       {"byte 26 ends the file", "Board\r\n5\r\n\x1AR\r\n", "Board", "5", "", 5, false, false},

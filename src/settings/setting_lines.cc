@@ -31,7 +31,7 @@ void ReadSettingLines(TextReader& reader, int limit, SettingLine& lines) {
 }
 
 void ReadSettingsFile(FileHandle& file, const char* path, int limit, SettingLine& lines) {
-  char buffer[kSettingsBufferSize];
+  char buffer[kSettingsBufferSize + kReadBehind + kReadAhead];
   TextReader reader;
   AttachTextFile(reader, file, path, buffer, sizeof buffer);
   ReadSettingLines(reader, limit, lines);

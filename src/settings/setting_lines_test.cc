@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/memory_text.h"
 #include "util/line_reader.h"
 
 namespace {
@@ -12,8 +13,8 @@ namespace {
 /// The slots 1 to `limit` that the line rule yields from `bytes`, after checking
 /// that the whole text was consumed.
 SettingLine ReadAll(std::string_view bytes, int limit) {
-  TextReader reader;
-  AttachMemoryText(reader, bytes.data(), bytes.size());
+  MemoryText text(bytes);
+  TextReader& reader = text.reader;
   SettingLine lines;
   for (ShortText& slot : lines.Slot) StoreText(slot, "stale");
   ReadSettingLines(reader, limit, lines);
@@ -42,8 +43,14 @@ TEST(ReadSettingLinesTest, LineRule) {
       {"empty text", "", {"", "", "", ""}},
       {"comments only", ";a\r\n;b\r\n", {"", "", "", ""}},
       {"carriage return alone ends a line", "a\rb\rc\r", {"", "a", "b", "c"}},
-      {"line feeds alone make one line", "a\nb\nc\n", {"", "a\nb\nc\n", "", ""}},
-      {"line feed before the carriage return stays", "a\n\r\nb\r\n", {"", "a\n", "b", ""}},
+      {"line feeds alone end the lines of a Unix text", "a\nb\nc\n", {"", "a", "b", "c"}},
+      {"a Unix text drops a carriage return before a line feed",
+       "a\n\r\nb\r\n",
+       {"", "a", "", "b"}},
+      {"a carriage return alone is text in a Unix text", "a\nb\rc\n", {"", "a", "b\rc", ""}},
+      {"a line feed after the first carriage return is text",
+       "a\r\nb\nc\r\n",
+       {"", "a", "b\nc", ""}},
       {"extra line feed starts the next line", "a\r\n\nb\r\n", {"", "a", "\nb", ""}},
       {"carriage return twice gives an empty line", "a\r\r\nc\r\n", {"", "a", "", "c"}},
       {"byte 26 ends the text", "a\r\nb\x1A\r\nc\r\n", {"", "a", "b", ""}},

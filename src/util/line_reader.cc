@@ -1,275 +1,309 @@
 #include "util/line_reader.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
+#include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "util/byte_masks.h"
 
 namespace {
 
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
-constexpr char kEndOfFileMark = 26;
+constexpr std::size_t kSeen = kShortTextCapacity;  // the characters of a line that are seen
 
-// Cuts the readable bytes at the first end-of-file mark from `from` on; nothing
-// after it is ever read.
-void StopAtEndMark(TextReader& reader, std::size_t from) {
-  const void* mark = std::memchr(reader.data + from, kEndOfFileMark, reader.end - from);
-  if (mark != nullptr) {
-    reader.end = static_cast<std::size_t>(static_cast<const char*>(mark) - reader.data);
-    reader.final = true;
-  }
+/// The place of the first `byte` in buffer[from, to), or `to` when there is none.
+std::size_t Find(const TextReader& reader, char byte, std::size_t from, std::size_t to) {
+  const void* found = std::memchr(reader.buffer + from, byte, to - from);
+  return found == nullptr
+             ? to
+             : static_cast<std::size_t>(static_cast<const char*>(found) - reader.buffer);
 }
 
-// Indexes a new fill, and looks for an end-of-file mark in the same look: only
-// the bytes behind the indexed words, or all when the index saw a mark, are
-// searched for it again. A mark inside the indexed words cuts them short, and
-// they are indexed again up to it.
-void IndexFill(TextReader& reader) {
-  LineIndex& index = *reader.index;
-  const bool marked = BuildLineIndex(index, reader.data, reader.fills, 0, reader.end, index.mark);
-  StopAtEndMark(reader, marked ? 0 : index.to);
-  if (reader.end < index.to) {
-    BuildLineIndex(index, reader.data, reader.fills, 0, reader.end, index.mark);
-  }
+/// The place of the first `byte` from `from` on, or `end`: from the index when it
+/// is the noted byte.
+std::size_t FindByte(TextReader& reader, char byte, std::size_t from) {
+  return byte == reader.noted && byte != 0 ? NextNoted(reader, from)
+                                           : Find(reader, byte, from, reader.end);
 }
 
-// Refills the buffer until it holds an unread byte or the text has ended. A line
-// feed owed by a carriage return at the end of the previous fill is skipped here.
-[[gnu::noinline]] void FillBuffer(TextReader& reader) {
-  while (reader.position == reader.end && !reader.final) {
-    std::size_t got = ReadFileBytes(reader.file, reader.buffer, reader.capacity, reader.path);
-    ++reader.fills;
-    reader.data = reader.buffer;
-    reader.position = 0;
-    reader.end = got;
-    if (got == 0) {
+/// Indexes the line ends and the noted bytes of buffer[0, end), ends the text at
+/// its first byte 26, and sets every place from `end` on.
+void BuildIndex(TextReader& reader) {
+  // A byte not yet chosen is looked for as a blank, and its places are then cleared.
+  FindBytes(reader.buffer, reader.end,
+            {reader.line_end != 0 ? reader.line_end : ' ', reader.noted != 0 ? reader.noted : ' ',
+             kEndOfTextMark},
+            {reader.line_ends, reader.noted_places, reader.text_ends});
+  std::size_t words = (reader.end + 63) / 64;
+  for (std::size_t word = 0; word < words; ++word) {
+    if (reader.text_ends[word] != 0) {
+      reader.end = 64 * word + static_cast<std::size_t>(std::countr_zero(reader.text_ends[word]));
       reader.final = true;
-    } else if (reader.index != nullptr) {
-      IndexFill(reader);
-    } else {
-      StopAtEndMark(reader, 0);
-    }
-    if (reader.skip_line_feed && reader.position < reader.end) {
-      if (reader.data[reader.position] == kLineFeed) ++reader.position;
-      reader.skip_line_feed = false;
+      break;
     }
   }
-  if (reader.final) reader.skip_line_feed = false;
+  words = reader.end / 64 + 1;  // the last one holds the end
+  if (reader.line_end == 0) std::fill(reader.line_ends, reader.line_ends + words, 0);
+  if (reader.noted == 0) std::fill(reader.noted_places, reader.noted_places + words, 0);
+  const std::uint64_t past_end = ~FirstPlaces(reader.end % 64);
+  for (std::uint64_t* places : {reader.line_ends, reader.noted_places}) {
+    places[words - 1] = (reader.end % 64 == 0 ? 0 : places[words - 1]) | past_end;
+    places[words] = places[words + 1] = ~std::uint64_t{0};
+  }
+  reader.noted_from = ~std::size_t{0};  // the next noted byte is not known yet
 }
 
-// Makes at least one unread byte available, unless the text has ended. Most
-// calls find bytes left and cost one comparison.
-inline void EnsureBytes(TextReader& reader) {
-  if (reader.position == reader.end) FillBuffer(reader);
-}
-
-// Steps over the carriage return at `cr` and one line feed directly after it.
-void PassLineEnd(TextReader& reader, std::size_t cr) {
-  reader.position = cr + 1;
+/// Moves the reader behind the line end at `eol`, and behind one line feed
+/// directly after a carriage return, which may come with the next fill.
+void PassLineEnd(TextReader& reader, std::size_t eol) {
+  reader.position = eol + 1;
+  if (reader.line_end != kCarriageReturn) return;
   if (reader.position < reader.end) {
-    if (reader.data[reader.position] == kLineFeed) ++reader.position;
+    if (reader.buffer[reader.position] == kLineFeed) ++reader.position;
   } else if (!reader.final) {
     reader.skip_line_feed = true;
   }
 }
 
-std::size_t FindCarriageReturn(const TextReader& reader) {
-  const void* cr =
-      std::memchr(reader.data + reader.position, kCarriageReturn, reader.end - reader.position);
-  return cr == nullptr ? reader.end
-                       : static_cast<std::size_t>(static_cast<const char*>(cr) - reader.data);
-}
-
-// Where the line holding `at` begins: after the last carriage return in front of
-// it (and after a line feed directly behind that return), or at `from`, a line start.
-std::size_t FindLineStart(const TextReader& reader, std::size_t from, std::size_t at) {
-  const void* cr = memrchr(reader.data + from, kCarriageReturn, at - from);
-  if (cr == nullptr) return from;
-  std::size_t start = static_cast<std::size_t>(static_cast<const char*>(cr) - reader.data) + 1;
-  if (start < at && reader.data[start] == kLineFeed) ++start;
+/// Where the line that holds the byte at `at` begins, when a line begins at `from`.
+std::size_t LineStart(const TextReader& reader, std::size_t from, std::size_t at) {
+  if (reader.line_end == 0) return from;
+  const void* eol = memrchr(reader.buffer + from, reader.line_end, at - from);
+  if (eol == nullptr) return from;
+  std::size_t start = static_cast<std::size_t>(static_cast<const char*>(eol) - reader.buffer) + 1;
+  if (reader.line_end == kCarriageReturn && start < at && reader.buffer[start] == kLineFeed)
+    ++start;
   return start;
 }
 
-// True when the bytes at `at` are those of `mark`. Marks of eight bytes, such as
-// a header's, are compared as one word.
-bool MarkStandsAt(const char* at, std::string_view mark) {
-  if (mark.size() == 8) {
-    std::uint64_t seen, wanted;
-    std::memcpy(&seen, at, 8);
-    std::memcpy(&wanted, mark.data(), 8);
-    return seen == wanted;
+/// Takes in `count` new bytes at the end of the buffer: while no line end has been
+/// read, the first carriage return or line feed among them decides which kind of
+/// line end the text has.
+void TakeInBytes(TextReader& reader, std::size_t count) {
+  const std::size_t from = reader.end;
+  reader.end += count;
+  if (reader.line_end == 0) {
+    // Only a line end in front of a byte 26 decides; the index finds the mark later on.
+    const std::size_t mark = Find(reader, kEndOfTextMark, from, reader.end);
+    const std::size_t cr = Find(reader, kCarriageReturn, from, mark);
+    if (Find(reader, kLineFeed, from, cr) < cr) {
+      reader.line_end = kLineFeed;
+    } else if (cr < mark) {
+      reader.line_end = kCarriageReturn;
+    }
   }
-  return std::memcmp(at, mark.data(), mark.size()) == 0;
+  if (reader.skip_line_feed && reader.position < reader.end) {
+    if (reader.buffer[reader.position] == kLineFeed) ++reader.position;
+    reader.skip_line_feed = false;
+  }
+}
+
+/// Passes the rest of the line whose bytes go on at `from`, across as many fills
+/// as it takes, and its line end.
+void PassRestOfLine(TextReader& reader, std::size_t from) {
+  for (;;) {
+    const std::size_t eol = NextLineEnd(reader, from);
+    if (eol < reader.end) {
+      PassLineEnd(reader, eol);
+      return;
+    }
+    reader.position = reader.end;
+    if (!FillBuffer(reader)) return;
+    from = reader.position;
+  }
+}
+
+/// The next line when the buffer cannot show it whole: its first characters are
+/// copied out, across as many fills as it takes, and the rest of it is passed.
+std::string_view ReadLongLine(TextReader& reader) {
+  // One byte more than is seen is kept, so that a carriage return right before
+  // the line feed of a Unix text is told from a 256th character.
+  constexpr std::size_t kKept = kSeen + 1;
+  char* line = reader.scratch + kReadBehind;
+  std::size_t kept = 0;
+  for (;;) {
+    const std::size_t start = reader.position;
+    const std::size_t eol = NextLineEnd(reader, start);
+    const std::size_t take = std::min(eol - start, kKept - kept);
+    if (take > 0) std::memcpy(line + kept, reader.buffer + start, take);
+    kept += take;
+    if (eol < reader.end) {
+      if (reader.line_end == kLineFeed && take == eol - start && kept > 0 &&
+          line[kept - 1] == kCarriageReturn) {
+        --kept;
+      }
+      PassLineEnd(reader, eol);
+      break;
+    }
+    reader.position = reader.end;
+    if (!FillBuffer(reader)) break;
+  }
+  return std::string_view(line, std::min(kept, kSeen));
 }
 
 }  // namespace
 
-bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor) {
-  EnsureBytes(reader);
-  const std::size_t from = reader.position;
-  const char sought = mark[anchor];
-  std::size_t probe = from;
-  // The start of the line of the last byte found; a line holds many of them at
-  // worst, and its start is sought once.
-  constexpr std::size_t kUnknown = ~std::size_t{0};
-  std::size_t start = kUnknown, previous = from;
-  // When the sought byte stands in the mark only once, the bytes in front of it
-  // hold none, and the next found within `anchor` bytes cannot be the mark's.
-  const bool sought_once = std::count(mark.begin(), mark.end(), sought) == 1;
-  const std::size_t step = sought_once ? anchor + 1 : 1;
-  while (probe < reader.end) {
-    const void* found = std::memchr(reader.data + probe, sought, reader.end - probe);
-    if (found == nullptr) break;
-    const std::size_t hit = static_cast<std::size_t>(static_cast<const char*>(found) - reader.data);
-    if (start == kUnknown ||
-        std::memchr(reader.data + previous, kCarriageReturn, hit - previous) != nullptr) {
-      start = FindLineStart(reader, from, hit);
-    }
-    previous = hit;
-    if (hit - anchor + mark.size() > start + kShortTextCapacity) {
-      // The rest of the line lies past what is seen of it: on to its end.
-      const void* cr = std::memchr(reader.data + hit, kCarriageReturn, reader.end - hit);
-      if (cr == nullptr) break;
-      probe = static_cast<std::size_t>(static_cast<const char*>(cr) - reader.data) + 1;
-      start = kUnknown;
-      continue;
-    }
-    // The line is seen up to its 255th character, and the mark must stand whole in it.
-    if (hit - start >= anchor) {
-      if (hit - anchor + mark.size() > reader.end) {
-        // The mark would run on into the next fill: the line is left to the next read.
-        reader.position = start;
-        return false;
-      }
-      if (MarkStandsAt(reader.data + hit - anchor, mark)) {
-        reader.position = start;
-        return true;
-      }
-    }
-    probe = hit + step;
+void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
+                    std::size_t size) {
+  reader.file = file;
+  reader.path = path;
+  reader.source = nullptr;
+  reader.source_left = 0;
+  // Blanks in front of the text, which a look in front of a line may see.
+  std::memset(buffer, ' ', kReadBehind);
+  std::memset(reader.scratch, ' ', kReadBehind);
+  reader.buffer = buffer + kReadBehind;
+  reader.capacity = std::min(size - kReadBehind - kReadAhead, kMostBufferedText);
+  reader.position = 0;
+  reader.end = 0;
+  reader.fills = 0;
+  reader.line_end = 0;
+  reader.final = false;
+  reader.skip_line_feed = false;
+  reader.noted = 0;
+  BuildIndex(reader);
+}
+
+void AttachMemoryText(TextReader& reader, const char* text, std::size_t length, char* buffer,
+                      std::size_t size) {
+  AttachTextFile(reader, FileHandle{}, "", buffer, size);
+  reader.source = text;
+  reader.source_left = length;
+}
+
+bool FillBuffer(TextReader& reader) {
+  if (reader.final) return false;
+  const bool moved = reader.position > 0;
+  if (moved) {
+    reader.end -= reader.position;
+    std::memmove(reader.buffer, reader.buffer + reader.position, reader.end);
+    reader.position = 0;
   }
-  // Only the lines that end inside the buffer are passed; the last one may run
-  // on into the next fill and is left to ReadLineView.
-  const void* last_cr = memrchr(reader.data + from, kCarriageReturn, reader.end - from);
-  if (last_cr != nullptr) {
-    PassLineEnd(reader, static_cast<std::size_t>(static_cast<const char*>(last_cr) - reader.data));
+  const std::size_t room = reader.capacity - reader.end;
+  std::size_t got = 0;
+  if (room > 0) {
+    if (reader.source != nullptr) {
+      got = std::min(room, reader.source_left);
+      std::memcpy(reader.buffer + reader.end, reader.source, got);
+      reader.source += got;
+      reader.source_left -= got;
+    } else {
+      got = ReadFileBytes(reader.file, reader.buffer + reader.end, room, reader.path);
+    }
+    if (got == 0) {
+      reader.final = true;
+      reader.skip_line_feed = false;
+    } else {
+      TakeInBytes(reader, got);
+    }
+  }
+  if (moved || got > 0) {
+    ++reader.fills;
+    BuildIndex(reader);
+  }
+  return got > 0;
+}
+
+void NoteByte(TextReader& reader, char noted) {
+  reader.noted = noted;
+  BuildIndex(reader);
+}
+
+bool AtEndOfBuffer(TextReader& reader) {
+  while (reader.position == reader.end) {
+    if (!FillBuffer(reader)) return true;
   }
   return false;
 }
 
-void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
-                    std::size_t capacity) {
-  reader.file = file;
-  reader.path = path;
-  reader.index = nullptr;
-  reader.buffer = buffer;
-  reader.capacity = capacity;
-  reader.data = buffer;
-  reader.position = 0;
-  reader.end = 0;
-  reader.final = false;
-  reader.skip_line_feed = false;
-}
-
-void AttachMemoryText(TextReader& reader, const char* data, std::size_t size) {
-  reader.file = FileHandle{};
-  reader.path = "";
-  reader.index = nullptr;
-  reader.buffer = nullptr;
-  reader.capacity = 0;
-  reader.data = data;
-  reader.position = 0;
-  reader.end = size;
-  reader.final = true;
-  reader.skip_line_feed = false;
-  StopAtEndMark(reader, 0);
-}
-
-void IndexEachFill(TextReader& reader, LineIndex& index, char mark) {
-  index.data = nullptr;  // of no fill yet
-  index.mark = mark;
-  reader.index = &index;
-}
-
-bool AtEndOfText(TextReader& reader) {
-  EnsureBytes(reader);
-  return reader.position == reader.end;
-}
-
 std::string_view ReadLineView(TextReader& reader) {
-  EnsureBytes(reader);
-  std::size_t start = reader.position;
-  std::size_t cr = FindCarriageReturn(reader);
-  if (cr < reader.end || reader.final) {
-    // The whole line lies in the buffer: hand it out in place.
-    std::size_t kept = std::min<std::size_t>(cr - start, kShortTextCapacity);
-    if (cr < reader.end) {
-      PassLineEnd(reader, cr);
-    } else {
-      reader.position = reader.end;
-    }
-    return std::string_view(reader.data + start, kept);
-  }
-  // The line runs on past this fill: keep its first 255 characters and skip the rest.
-  std::size_t kept = 0;
+  bool noted_seen;
+  return ReadLineViewNoting(reader, noted_seen);
+}
+
+std::string_view ReadLineApart(TextReader& reader, bool& noted_seen) {
   for (;;) {
-    std::size_t piece = std::min(cr - reader.position, kShortTextCapacity - kept);
-    std::memcpy(reader.scratch + kept, reader.data + reader.position, piece);
-    kept += piece;
-    if (cr < reader.end) {
-      PassLineEnd(reader, cr);
-      break;
+    const std::size_t start = reader.position;
+    const std::size_t eol = NextLineEnd(reader, start);
+    if (eol < reader.end || reader.final) {
+      noted_seen = NextNoted(reader, start) < eol;
+      std::size_t length = eol - start;
+      if (eol < reader.end) {
+        // A Unix text drops a carriage return right before the line feed.
+        if (reader.line_end == kLineFeed && length > 0 &&
+            reader.buffer[eol - 1] == kCarriageReturn) {
+          --length;
+        }
+        PassLineEnd(reader, eol);
+      } else {
+        reader.position = reader.end;
+      }
+      return std::string_view(reader.buffer + start, std::min(length, kSeen));
     }
-    reader.position = reader.end;
-    EnsureBytes(reader);
-    if (reader.position == reader.end) break;
-    cr = FindCarriageReturn(reader);
+    // The line goes on past the bytes read: they are carried to the front and
+    // more are read, unless the buffer already holds more of it than is seen.
+    if (eol - start > kSeen || !FillBuffer(reader)) {
+      const std::string_view line = ReadLongLine(reader);
+      noted_seen = reader.noted != 0 && line.find(reader.noted) != std::string_view::npos;
+      return line;
+    }
   }
-  return std::string_view(reader.scratch, kept);
 }
 
-namespace {
-
-// The plain way of ReadLineViewNoting, for the lines the quick look leaves.
-[[gnu::noinline]] std::string_view ReadLineViewSearched(TextReader& reader, char mark,
-                                                        bool& holds_mark) {
-  const std::string_view line = ReadLineView(reader);
-  holds_mark = !line.empty() && std::memchr(line.data(), mark, line.size()) != nullptr;
-  return line;
-}
-
-}  // namespace
-
-std::string_view ReadLineViewNoting(TextReader& reader, char mark, bool& holds_mark) {
-#if defined(__SSE2__)
-  // The lines of a record are short: their end and any mark byte are sought
-  // together, 16 bytes at a time, while whole blocks lie in the buffer. A mark
-  // byte before the line end, or a line longer than any block looked at, leaves
-  // the line to the plain way.
-  EnsureBytes(reader);
-  const std::size_t start = reader.position;
-  const char* s = reader.data + start;
-  const std::size_t left = reader.end - start;
-  const std::size_t blocks_end = std::min<std::size_t>(left, kShortTextCapacity + 16);
-  const __m128i returns = _mm_set1_epi8(kCarriageReturn);
-  const __m128i marks = _mm_set1_epi8(mark);
-  for (std::size_t i = 0; i + 16 <= blocks_end; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, marks))));
-    if (found == 0) continue;
-    const std::size_t at = i + static_cast<unsigned>(__builtin_ctz(found));
-    if (s[at] != kCarriageReturn) break;
-    PassLineEnd(reader, start + at);
-    holds_mark = false;
-    return std::string_view(s, std::min<std::size_t>(at, kShortTextCapacity));
+bool SkipLinesApart(TextReader& reader, std::string_view mark, std::size_t anchor) {
+  const char sought = mark[anchor];
+  // The sought byte stands in the mark only once: the bytes in front of it hold
+  // none, and the next one found within `anchor` bytes cannot be the mark's.
+  const std::size_t step = anchor + 1;
+  const std::size_t behind = mark.size() - anchor;  // the mark's bytes from the sought one on
+  for (;;) {
+    if (AtEndOfText(reader)) return false;
+    std::size_t start = reader.position;  // where the line of the last byte found begins
+    bool passed_long_line = false;
+    for (std::size_t probe = start + anchor; probe < reader.end;) {
+      const std::size_t hit = FindByte(reader, sought, probe);
+      if (hit == reader.end) break;
+      probe = hit + step;
+      if (hit + behind > start + kSeen) {
+        // The hit may lie past the 255th character of its line: where that line
+        // begins is sought, and when it does, the rest of the line is passed.
+        start = LineStart(reader, start, hit);
+        if (hit + behind > start + kSeen) {
+          PassRestOfLine(reader, hit);
+          passed_long_line = true;
+          break;
+        }
+      }
+      if (hit < start + anchor) continue;
+      const std::size_t front = hit - anchor;
+      if (hit + behind > reader.end) {
+        // The mark would run on past the bytes read: the line is left to the next read.
+        reader.position = LineStart(reader, start, hit);
+        return false;
+      }
+      if (std::memcmp(reader.buffer + front, mark.data(), mark.size()) != 0) continue;
+      // The mark holds no line end. Most headers begin their line, which a look
+      // at the byte in front of the mark tells without a search back.
+      reader.position =
+          MarkBeginsLine(reader, start, front) ? front : LineStart(reader, start, hit);
+      return true;
+    }
+    if (passed_long_line) continue;
+    // No line from `start` on holds the mark in the bytes read: those that end
+    // here are passed, and the last one, which may go on, is looked at again.
+    const void* last = reader.line_end == 0
+                           ? nullptr
+                           : memrchr(reader.buffer + start, reader.line_end, reader.end - start);
+    if (last != nullptr) {
+      PassLineEnd(reader, static_cast<std::size_t>(static_cast<const char*>(last) - reader.buffer));
+    } else {
+      reader.position = start;
+    }
+    if (reader.position == reader.end) continue;
+    if (reader.final || reader.end - reader.position >= kSeen) {
+      // The last line shows all that is seen of it: no mark there, on to its end.
+      PassRestOfLine(reader, reader.end);
+      continue;
+    }
+    if (!FillBuffer(reader)) return false;  // a buffer too small for the line leaves it to the read
   }
-#endif
-  return ReadLineViewSearched(reader, mark, holds_mark);
 }
-
-void ReadTextLine(TextReader& reader, ShortText& text) { StoreText(text, ReadLineView(reader)); }

@@ -1,61 +1,213 @@
-// Line-by-line reading of a text file or of a text held in memory.
+// Line-by-line reading of a text file, or of a text held in memory, through a
+// read buffer: the lines are handed out where they lie in the buffer, and the
+// unfinished line at its end is carried to the front before the next read.
 //
-// A carriage return ends a line and one line feed directly after it is skipped;
-// a line feed anywhere else is an ordinary character. Only the first 255
-// characters of a line are seen, the rest of it is skipped. A byte 26 ends the
-// text for good. Reading past the end gives an empty line.
+// Line ends. A text whose first line end is a line feed with no carriage return
+// in front of it is a Unix text: a line ends at a line feed, a carriage return
+// right before that line feed is dropped, and every other byte is text. In any
+// other text a carriage return ends a line and one line feed directly after it
+// is skipped; a line feed anywhere else is an ordinary character. In both, only
+// the first 255 characters of a line are seen and the rest of it is skipped, a
+// byte 26 ends the text for good, and reading past the end gives an empty line.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/files.h"
-#include "util/line_index.h"
 #include "util/short_text.h"
 
+inline constexpr char kCarriageReturn = 13;
+inline constexpr char kLineFeed = 10;
+inline constexpr char kEndOfTextMark = 26;
+
+/// Bytes behind the text in the buffer, and behind a line handed out, that may be
+/// read (their values are of no meaning), so that a line can be looked at in
+/// whole blocks; and bytes in front of a line that may be read, of which the one
+/// right in front is never a digit. A read buffer is this much larger than the
+/// text it holds.
+inline constexpr std::size_t kReadAhead = 128;
+inline constexpr std::size_t kReadBehind = 8;
+
+/// The most text a read buffer holds; a larger buffer is used only this far.
+inline constexpr std::size_t kMostBufferedText = 64 * 1024;
+
+/// Places of the buffer as bits: bit k of word j stands for byte 64 j + k. The
+/// places from the end of the text on are all set, so that a search for the
+/// next set bit stops there at the latest.
+using BufferPlaces = std::uint64_t[kMostBufferedText / 64 + 3];
+
 struct TextReader {
-  FileHandle file;         // the open file; no file for a text held in memory
-  const char* path = "";   // named in the report of a failed read
-  char* buffer = nullptr;  // the read buffer of a file
+  FileHandle file;               // the open file; none for a text held in memory
+  const char* path = "";         // named in the report of a failed read
+  const char* source = nullptr;  // a text held in memory: its bytes not yet read
+  std::size_t source_left = 0;
+  char* buffer = nullptr;  // the text of the read buffer, kReadBehind bytes into it
   std::size_t capacity = 0;
-  const char* data = nullptr;  // the unread bytes are data[position, end)
-  std::size_t position = 0;
+  std::size_t position = 0;  // the unread bytes are buffer[position, end)
   std::size_t end = 0;
-  std::uint32_t fills = 0;           // buffer fills so far: the bytes in it change with each
-  LineIndex* index = nullptr;        // when set, built anew for each fill (CR and '#')
-  bool final = false;                // no bytes follow `end`: end of file or a byte 26 was met
-  bool skip_line_feed = false;       // a line ended in a carriage return at the buffer's end
-  char scratch[kShortTextCapacity];  // a line that straddles two buffer fills
+  std::uint32_t fills = 0;      // grows whenever the bytes of the buffer move or grow
+  char line_end = 0;            // kCarriageReturn or kLineFeed once the first line end is read
+  bool final = false;           // no byte follows `end`: the end of the file or a byte 26
+  bool skip_line_feed = false;  // a line ended in a carriage return at the buffer's end
+  char noted = 0;               // a byte whose places are indexed beside the line ends
+  // The first noted byte from `noted_from` on, as last found: none stands in
+  // buffer[noted_from, next_noted).
+  std::size_t noted_from = ~std::size_t{0};
+  std::size_t next_noted = 0;
+  // A line that the buffer cannot show whole, kReadBehind bytes into it.
+  char scratch[kReadBehind + kShortTextCapacity + kReadAhead];
+  // Where the line ends and the noted bytes of the buffer stand, found once for
+  // each fill, so that the lines need no search of their own.
+  BufferPlaces line_ends;
+  BufferPlaces noted_places;
+  BufferPlaces text_ends;  // the bytes 26, while the index is made
 };
 
-/// Reads `file` through `buffer`; the caller keeps the buffer alive and closes the file.
+/// Reads `file` through `buffer` of `size` bytes (more than kReadBehind and
+/// kReadAhead together); the caller keeps the buffer alive and closes the file.
 void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
-                    std::size_t capacity);
+                    std::size_t size);
 
-/// Reads the `size` bytes at `data` in place, as if they were a file.
-void AttachMemoryText(TextReader& reader, const char* data, std::size_t size);
+/// Reads the `length` bytes at `text` as if they were a file, through `buffer`.
+void AttachMemoryText(TextReader& reader, const char* text, std::size_t length, char* buffer,
+                      std::size_t size);
 
-/// From the next fill on, builds `index` for each fill: its carriage returns and
-/// the places of `mark`. The end-of-file mark is sought in the same look.
-void IndexEachFill(TextReader& reader, LineIndex& index, char mark);
+/// Has the places of `noted` indexed beside the line ends, for ReadLineViewNoting
+/// and for SkipLinesWithout of a mark that holds it.
+void NoteByte(TextReader& reader, char noted);
+
+/// Moves the unread bytes to the front of the buffer and reads more behind them.
+/// False when nothing was added: the text has ended, or the buffer is full.
+bool FillBuffer(TextReader& reader);
 
 /// True when no byte is left or the next byte is 26. Consumes nothing.
-bool AtEndOfText(TextReader& reader);
+inline bool AtEndOfText(TextReader& reader);
 
-/// Passes over whole lines that cannot hold `mark` within their first 255
-/// characters, looking only at the bytes equal to `mark[anchor]`. Stops at the
-/// start of a line that holds it, at the end of the text, or in front of a line
-/// that runs past the bytes in the buffer; the next read then gives that line.
-/// True when it stopped in front of a line that holds the mark.
-bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor);
-
-/// The next line (at most 255 characters), valid until the next read.
+/// The next line (at most 255 characters), valid until the next read, with the
+/// bytes around it that kReadAhead and kReadBehind allow.
 std::string_view ReadLineView(TextReader& reader);
 
-/// The next line, as ReadLineView, and in `holds_mark` whether it holds the byte
-/// `mark`: a line without it needs no search for a text that contains it.
-std::string_view ReadLineViewNoting(TextReader& reader, char mark, bool& holds_mark);
+/// ReadLineView, with a note in `noted_seen` of whether the line may hold the
+/// noted byte: false when it does not, so that it needs no search for a text
+/// that holds that byte.
+inline std::string_view ReadLineViewNoting(TextReader& reader, bool& noted_seen);
 
-/// The next line into `text`.
-void ReadTextLine(TextReader& reader, ShortText& text);
+/// Passes over whole lines that cannot hold `mark` within their first 255
+/// characters, looking only at the bytes equal to `mark[anchor]`, which must
+/// stand in the mark only once. Stops at the start of a line that holds it, at
+/// the end of the text, or in front of a line whose mark the buffer cannot show
+/// whole; the next read then gives that line. True when it stopped in front of
+/// a line that holds the mark.
+inline bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor);
+
+// The common cases, inline; the rest is in line_reader.cc.
+
+/// The first place at or after `from` whose bit is set in `places`; `end` at the latest.
+inline std::size_t NextPlace(const TextReader& reader, const BufferPlaces& places,
+                             std::size_t from) {
+  std::size_t word = from / 64;
+  const std::uint64_t first = places[word] & (~std::uint64_t{0} << (from % 64));
+  std::size_t place;
+  if ((first | places[word + 1]) != 0) {
+    // Most lines end in this word or the next: which one takes no branch.
+    const std::uint64_t second = places[word + 1];
+    place = first != 0 ? word * 64 + static_cast<std::size_t>(std::countr_zero(first))
+                       : word * 64 + 64 + static_cast<std::size_t>(std::countr_zero(second));
+  } else {
+    word += 2;
+    while (places[word] == 0) ++word;
+    place = word * 64 + static_cast<std::size_t>(std::countr_zero(places[word]));
+  }
+  return place < reader.end ? place : reader.end;
+}
+
+/// True when a place of buffer[from, to) is set in `places`.
+inline bool AnyPlace(const BufferPlaces& places, std::size_t from, std::size_t to) {
+  if (from == to) return false;
+  const std::size_t first = from / 64, last = (to - 1) / 64;
+  std::uint64_t bits = places[first] & (~std::uint64_t{0} << (from % 64));
+  for (std::size_t word = first; word < last;) {
+    if (bits != 0) return true;
+    bits = places[++word];
+  }
+  const unsigned past = static_cast<unsigned>(63 - (to - 1) % 64);  // bits behind `to` in its word
+  return (bits << past) != 0;
+}
+
+/// The first line end from `from` on, or `end` when the buffer holds none.
+inline std::size_t NextLineEnd(const TextReader& reader, std::size_t from) {
+  return NextPlace(reader, reader.line_ends, from);
+}
+
+/// The place of the first noted byte from `from` on, or `end`. The lines of a
+/// record lie in front of the next header's '#': it is sought once for them all.
+inline std::size_t NextNoted(TextReader& reader, std::size_t from) {
+  if (from < reader.noted_from || from > reader.next_noted) {
+    reader.noted_from = from;
+    reader.next_noted = NextPlace(reader, reader.noted_places, from);
+  }
+  return reader.next_noted;
+}
+
+/// AtEndOfText when the buffer holds no byte that is left.
+bool AtEndOfBuffer(TextReader& reader);
+
+inline bool AtEndOfText(TextReader& reader) {
+  return reader.position == reader.end && AtEndOfBuffer(reader);
+}
+
+/// ReadLineViewNoting for a line that does not lie whole in the buffer.
+std::string_view ReadLineApart(TextReader& reader, bool& noted_seen);
+
+inline std::string_view ReadLineViewNoting(TextReader& reader, bool& noted_seen) {
+  const std::size_t start = reader.position;
+  const std::size_t eol = NextLineEnd(reader, start);
+  // The line and the byte behind its end, which tells a line feed to be skipped,
+  // lie in the buffer.
+  if (eol + 1 >= reader.end) return ReadLineApart(reader, noted_seen);
+  noted_seen = NextNoted(reader, start) < eol;
+  std::size_t length = eol - start;
+  std::size_t next = eol + 1;
+  if (reader.line_end == kCarriageReturn) {
+    next += reader.buffer[next] == kLineFeed;
+  } else if (length > 0 && reader.buffer[eol - 1] == kCarriageReturn) {
+    --length;  // a Unix text drops a carriage return right before the line feed
+  }
+  reader.position = next;
+  const std::size_t seen = kShortTextCapacity;
+  return std::string_view(reader.buffer + start, length < seen ? length : seen);
+}
+
+/// True when a line begins at `front`, when one begins at `start` and none in between.
+inline bool MarkBeginsLine(const TextReader& reader, std::size_t start, std::size_t front) {
+  if (front == start) return true;
+  if (reader.line_end == 0) return false;  // no line end is read yet, so none stands in between
+  const char* before = reader.buffer + front - 1;
+  return *before == reader.line_end ||
+         (reader.line_end == kCarriageReturn && *before == kLineFeed && front - 1 > start &&
+          before[-1] == kCarriageReturn);
+}
+
+/// SkipLinesWithout for all but the common case.
+bool SkipLinesApart(TextReader& reader, std::string_view mark, std::size_t anchor);
+
+inline bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor) {
+  // Most often the next noted byte is the one of a mark at the start of its line.
+  const std::size_t start = reader.position;
+  if (mark[anchor] != reader.noted || start + anchor >= reader.end) {
+    return SkipLinesApart(reader, mark, anchor);
+  }
+  const std::size_t hit = NextNoted(reader, start + anchor);
+  const std::size_t front = hit - anchor;
+  if (hit + mark.size() - anchor > reader.end ||
+      std::memcmp(reader.buffer + front, mark.data(), mark.size()) != 0 ||
+      !MarkBeginsLine(reader, start, front)) {
+    return SkipLinesApart(reader, mark, anchor);
+  }
+  reader.position = front;
+  return true;
+}

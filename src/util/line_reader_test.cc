@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/line_rule.h"
+#include "model/memory_text.h"
 #include "platform/files.h"
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 struct Case {
   const char* name;
   std::string bytes;
-  std::vector<std::string> lines;  // what ReadTextLine gives until AtEndOfText
+  std::vector<std::string> lines;  // what ReadLineView gives until AtEndOfText
 };
 
 std::vector<Case> Cases() {
@@ -24,8 +26,7 @@ std::vector<Case> Cases() {
       {"no final line end", "abc\r\ndef", {"abc", "def"}},
       {"cr alone", "abc\rdef\r", {"abc", "def"}},
       {"cr cr lf", "abc\r\r\ndef", {"abc", "", "def"}},
-      {"lf alone is a character", "abc\ndef\nghi", {"abc\ndef\nghi"}},
-      {"lf before cr stays", "abc\n\r\ndef", {"abc\n", "def"}},
+      {"lf in a later line of a crlf text is text", "abc\r\nd\nef\r\n", {"abc", "d\nef"}},
       {"second lf begins next line", "abc\r\n\ndef\r\n", {"abc", "\ndef"}},
       {"long line", long_line + "\r\nnext\r\n", {long_line.substr(0, 255), "next"}},
       {"exactly 255", std::string(255, 'x') + "\r\ny", {std::string(255, 'x'), "y"}},
@@ -43,6 +44,25 @@ std::vector<Case> Cases() {
        std::string("a\0\t\f\b\x1b", 6) + "\r\n",
        {std::string("a\0\t\f\b\x1b", 6)}},
       {"empty lines", "\r\n\r\n", {"", ""}},
+      {"no line end at all", "abc", {"abc"}},
+      // A text whose first line end is a line feed alone has Unix line ends.
+      {"lf alone", "abc\ndef\nghi", {"abc", "def", "ghi"}},
+      {"lf text with crlf lines", "abc\ndef\r\n\r\nghi\r\n", {"abc", "def", "", "ghi"}},
+      {"lf text keeps a cr alone and all but the last cr of cr cr lf",
+       "a\nb\rc\nd\r\r\ne\r",
+       {"a", "b\rc", "d\r", "e\r"}},
+      {"lf before cr makes a unix text", "abc\n\r\ndef", {"abc", "", "def"}},
+      {"lf text long line",
+       long_line + "\n" + std::string(255, 'y') + "\r\nz\n",
+       {long_line.substr(0, 255), std::string(255, 'y'), "z"}},
+      {"lf text, 255 characters and a cr before the lf",
+       "x\n" + std::string(255, 'w') + "\r\nv\n",
+       {"x", std::string(255, 'w'), "v"}},
+      {"lf text mark",
+       "abc\nd\x1a"
+       "ef\nghi\n",
+       {"abc", "d"}},
+      {"a line end behind the mark decides nothing", "abc\x1a\ndef\r\n", {"abc"}},
       {"hash at the front, in the middle, at the end of lines",
        "#a\r\n" + std::string(20, 'b') + "#" + std::string(20, 'b') + "\r\n" +
            std::string(31, 'c') + "#\r\n" + std::string(32, 'd') + "\r\n",
@@ -54,23 +74,18 @@ std::vector<Case> Cases() {
   };
 }
 
-/// How the lines are read: whole into a text, or in place with a note of
-/// whether each holds a '#', which is checked against the line.
-enum class ReadMode { kText, kNoting };
-
-std::vector<std::string> ReadAll(TextReader& reader, ReadMode mode = ReadMode::kText) {
+/// Every line until the end; each is also checked against the note of whether it
+/// holds a '#' (which the reader may only give for a line that holds one).
+std::vector<std::string> ReadAll(TextReader& reader) {
+  NoteByte(reader, '#');
   std::vector<std::string> lines;
   while (!AtEndOfText(reader) && lines.size() < 100) {
-    if (mode == ReadMode::kText) {
-      ShortText text;
-      ReadTextLine(reader, text);
-      lines.emplace_back(TextView(text));
-    } else {
-      bool holds_mark = false;
-      std::string_view line = ReadLineViewNoting(reader, '#', holds_mark);
-      EXPECT_EQ(holds_mark, line.find('#') != std::string_view::npos) << line;
-      lines.emplace_back(line);
+    bool holds_hash = true;
+    const std::string_view line = ReadLineViewNoting(reader, holds_hash);
+    if (line.find('#') != std::string_view::npos) {
+      EXPECT_TRUE(holds_hash) << line;
     }
+    lines.emplace_back(line);
   }
   // Reading past the end is harmless and gives an empty text.
   EXPECT_EQ(ReadLineView(reader), "");
@@ -78,47 +93,51 @@ std::vector<std::string> ReadAll(TextReader& reader, ReadMode mode = ReadMode::k
   return lines;
 }
 
-TEST(LineReaderTest, MemoryText) {
-  for (const Case& c : Cases()) {
-    for (ReadMode mode : {ReadMode::kText, ReadMode::kNoting}) {
-      TextReader reader;
-      AttachMemoryText(reader, c.bytes.data(), c.bytes.size());
-      EXPECT_EQ(ReadAll(reader, mode), c.lines) << c.name;
-    }
-  }
-}
-
-// The same texts read from real files through buffers of many sizes, so that line
-// ends, long lines and marks fall across the edge of a buffer fill.
-TEST(LineReaderTest, FileThroughSmallBuffers) {
+// Texts held in memory and texts in real files, through read buffers of many
+// sizes, so that line ends, long lines and marks fall across the edge of a fill.
+TEST(LineReaderTest, LinesThroughBuffersOfEverySize) {
   char dir_template[] = "/tmp/callbar-reader-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string path = std::string(dir_template) + "/text";
+  const std::string path = std::string(dir_template) + "/text";
   for (const Case& c : Cases()) {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
     std::fclose(f);
-    for (std::size_t capacity : {1, 2, 3, 4, 5, 7, 16, 17, 64, 256, 4096}) {
-      for (ReadMode mode : {ReadMode::kText, ReadMode::kNoting}) {
-        FileHandle file;
-        ASSERT_TRUE(OpenForReading(path.c_str(), file));
-        std::vector<char> buffer(capacity);
-        TextReader reader;
-        AttachTextFile(reader, file, path.c_str(), buffer.data(), capacity);
-        EXPECT_EQ(ReadAll(reader, mode), c.lines) << c.name << " capacity " << capacity;
-        CloseFile(file, path.c_str());
-      }
+    for (std::size_t capacity : {1, 2, 3, 4, 5, 7, 16, 17, 64, 255, 256, 257, 4096}) {
+      SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(capacity));
+      MemoryText memory(c.bytes, capacity);
+      EXPECT_EQ(ReadAll(memory.reader), c.lines);
+
+      FileHandle file;
+      ASSERT_TRUE(OpenForReading(path.c_str(), file));
+      std::vector<char> buffer(capacity + kReadBehind + kReadAhead);
+      TextReader reader;
+      AttachTextFile(reader, file, path.c_str(), buffer.data(), buffer.size());
+      EXPECT_EQ(ReadAll(reader), c.lines);
+      CloseFile(file, path.c_str());
     }
   }
   std::remove(path.c_str());
   std::remove(dir_template);
 }
 
+// The plain line rule of the tests agrees with the table, so that it can stand
+// for the rule where no table does.
+TEST(LineReaderTest, ThePlainRuleGivesTheSameLines) {
+  for (const Case& c : Cases()) {
+    const std::string_view text = ReadableBytes(c.bytes);
+    std::vector<std::string> lines;
+    for (std::size_t position = 0; position < text.size();) {
+      lines.emplace_back(NextExpectedLine(text, position));
+    }
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
+}
+
 TEST(LineReaderTest, AtEndOfTextConsumesNothing) {
-  std::string bytes = "a\r\nb";
-  TextReader reader;
-  AttachMemoryText(reader, bytes.data(), bytes.size());
+  MemoryText text("a\r\nb");
+  TextReader& reader = text.reader;
   EXPECT_FALSE(AtEndOfText(reader));
   EXPECT_FALSE(AtEndOfText(reader));
   EXPECT_EQ(ReadLineView(reader), "a");
@@ -130,58 +149,51 @@ TEST(LineReaderTest, AtEndOfTextConsumesNothing) {
 // Skipping must find exactly the lines a plain read finds to hold the mark: the
 // mark past the 255th character, cut by that limit, split by a line end or led by
 // a line feed, right behind runs of '#', and every line end falling across the
-// edge of a buffer fill.
+// edge of a buffer fill; in a text of either kind of line end.
 TEST(LineReaderTest, SkipLinesWithoutFindsTheSameLines) {
   const std::string mark = "CALLER #";
-  const std::string text = "a #\r\nCALLER # 1\r\n#\r\n" + std::string(250, 'x') + "CALLER # 2\r\n" +
-                           std::string(247, 'y') + "CALLER # 3\r\n" + std::string(300, 'z') +
-                           "CALLER # 4\r\nCALLER\r\n# 5\r\n" +
-                           "\nCALLER # 6\r\n\r\n\nCALLER # 7\n\rCALLER #\rCALLER # 9\r" +
-                           "#######CALLER # 10\r\n#CALLER # 11\r\n" + std::string(300, '#') +
-                           "\r\nCALLER # 12\r\n" + std::string(240, '#') + "CALLER # 13\r\n" +
-                           std::string(248, '#') + "CALLER # 14";
-  auto holds = [&](std::string_view line) { return line.find(mark) != std::string_view::npos; };
-  std::vector<std::string> expected;
-  {
-    TextReader reader;
-    AttachMemoryText(reader, text.data(), text.size());
-    while (!AtEndOfText(reader)) {
-      std::string_view line = ReadLineView(reader);
+  const std::string crlf_text = "a #\r\nCALLER # 1\r\n#\r\n" + std::string(250, 'x') +
+                                "CALLER # 2\r\n" + std::string(247, 'y') + "CALLER # 3\r\n" +
+                                std::string(300, 'z') + "CALLER # 4\r\nCALLER\r\n# 5\r\n" +
+                                "\nCALLER # 6\r\n\r\n\nCALLER # 7\n\rCALLER #\rCALLER # 9\r" +
+                                "#######CALLER # 10\r\n#CALLER # 11\r\n" + std::string(300, '#') +
+                                "\r\nCALLER # 12\r\n" + std::string(240, '#') + "CALLER # 13\r\n" +
+                                std::string(248, '#') + "CALLER # 14";
+  const std::string lf_text = "x\nCALLER # 1\r\n" + std::string(250, 'x') + "CALLER # 2\n" +
+                              "CALLER\n# 3\n\rCALLER # 4\n" + std::string(300, '#') +
+                              "\nCALLER # 5\rCALLER # 6\n";
+  const auto holds = [&](std::string_view line) {
+    return line.find(mark) != std::string_view::npos;
+  };
+  // A byte 0 in front of the mark, before any line end is read, is text.
+  const std::string zero_in_front =
+      std::string("\0CALLER # 1\r\nCALLER # 2\r\nx CALLER # 3\r\n", 38);
+  for (const std::string& text : {crlf_text, lf_text, zero_in_front}) {
+    std::vector<std::string> expected;
+    const std::string_view readable = ReadableBytes(text);
+    for (std::size_t position = 0; position < readable.size();) {
+      const std::string_view line = NextExpectedLine(readable, position);
       if (holds(line)) expected.emplace_back(line);
     }
-  }
-  // 2 is cut short at 255, 4 lies beyond it, 5 is split, 14 is cut short.
-  ASSERT_EQ(expected.size(), 10u);
-
-  char dir_template[] = "/tmp/callbar-reader-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string path = std::string(dir_template) + "/text";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  for (std::size_t capacity : {1, 2, 3, 5, 8, 9, 13, 64, 255, 256, 257, 300, 4096}) {
-    FileHandle file;
-    ASSERT_TRUE(OpenForReading(path.c_str(), file));
-    std::vector<char> buffer(capacity);
-    TextReader reader;
-    AttachTextFile(reader, file, path.c_str(), buffer.data(), capacity);
-    std::vector<std::string> found;
-    while (!AtEndOfText(reader)) {
-      const bool at_mark = SkipLinesWithout(reader, mark, 7);
-      std::string_view line = ReadLineView(reader);
-      // A skip that says it stopped at the mark is right; one that did not say so
-      // may still stand in front of such a line, at the edge of a fill.
-      if (at_mark) {
-        EXPECT_TRUE(holds(line)) << "capacity " << capacity;
+    ASSERT_GE(expected.size(), 3u) << text;
+    for (std::size_t capacity : {1, 2, 3, 5, 8, 9, 13, 64, 255, 256, 257, 300, 4096}) {
+      MemoryText memory(text, capacity);
+      TextReader& reader = memory.reader;
+      NoteByte(reader, '#');
+      std::vector<std::string> found;
+      while (!AtEndOfText(reader)) {
+        const bool at_mark = SkipLinesWithout(reader, mark, 7);
+        const std::string_view line = ReadLineView(reader);
+        // A skip that says it stopped at the mark is right; one that did not say so
+        // may still stand in front of such a line, at the edge of a fill.
+        if (at_mark) {
+          EXPECT_TRUE(holds(line)) << "capacity " << capacity;
+        }
+        if (holds(line)) found.emplace_back(line);
       }
-      if (holds(line)) found.emplace_back(line);
+      EXPECT_EQ(found, expected) << "capacity " << capacity;
     }
-    EXPECT_EQ(found, expected) << "capacity " << capacity;
-    CloseFile(file, path.c_str());
   }
-  std::remove(path.c_str());
-  std::remove(dir_template);
 }
 
 }  // namespace
