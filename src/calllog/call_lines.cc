@@ -24,14 +24,16 @@ std::int32_t CallerNumberOf(std::string_view header) {
   // other text is left to the number rule.
   if (number.size() < 2 || number.size() > 10 || number[0] != ' ')
     return ParseInteger(number).value;
-  std::int32_t value = 0;
+  // Worked out without a branch on each character, in unsigned arithmetic, so
+  // that a character that is no digit spoils only the value thrown away.
+  std::uint32_t value = 0;
   bool digits = true;
   for (std::size_t i = 1; i < number.size(); ++i) {
     const unsigned digit = static_cast<unsigned char>(number[i]) - unsigned{'0'};
     digits = digits && digit <= 9;
-    value = value * 10 + static_cast<std::int32_t>(digit);
+    value = value * 10 + digit;
   }
-  return digits ? value : ParseInteger(number).value;
+  return digits ? static_cast<std::int32_t>(value) : ParseInteger(number).value;
 }
 
 std::int32_t CutCallHour(std::string_view piece) {

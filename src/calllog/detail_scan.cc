@@ -76,45 +76,45 @@ WordMarks MarkWord16(const char* p) {
 
 /// The marks of the 64 places at `p`, of which the line holds `left`: the second
 /// half is looked at only when the line reaches it.
-[[gnu::target("avx2")]] WordMarks MarkWord32(const char* p, std::size_t left) {
-  WordMarks marks = MarkHalf32(p);
-  if (left > 32) {
-    const WordMarks high = MarkHalf32(p + 32);
-    marks.at |= high.at << 32;
-    marks.on |= high.on << 32;
-    marks.pairs |= high.pairs << 32;
-    marks.local |= high.local << 32;
+/// The marks of every word of a line of `length` characters, 32 places a step.
+[[gnu::target("avx2")]] void MarkLine32(const char* line, std::size_t length, WordMarks* words) {
+  for (std::size_t from = 0; from < length; from += 64) {
+    WordMarks marks = MarkHalf32(line + from);
+    if (length - from > 32) {
+      const WordMarks high = MarkHalf32(line + from + 32);
+      marks.at |= high.at << 32;
+      marks.on |= high.on << 32;
+      marks.pairs |= high.pairs << 32;
+      marks.local |= high.local << 32;
+    }
+    words[from / 64] = marks;
   }
-  return marks;
+}
+
+/// The same, 16 places a step.
+void MarkLine16(const char* line, std::size_t length, WordMarks* words) {
+  for (std::size_t from = 0; from < length; from += 64) words[from / 64] = MarkWord16(line + from);
 }
 
 #else
 
-WordMarks MarkWordPlain(const char* p) {
-  WordMarks marks{};
-  for (unsigned k = 0; k < 64; ++k) {
-    const char* q = p + k;
-    const bool spaced = q[0] == ' ' && q[3] == ' ';
-    marks.at |= std::uint64_t{spaced && q[1] == 'a' && q[2] == 't'} << k;
-    marks.on |= std::uint64_t{spaced && q[1] == 'o' && q[2] == 'n'} << k;
-    marks.pairs |= std::uint64_t{q[0] == '0' && q[1] == '0'} << k;
-    marks.local |= std::uint64_t{q[0] == 'L' && q[1] == 'O'} << k;
+/// The marks of every word of a line, one place a step.
+void MarkLinePlain(const char* line, std::size_t length, WordMarks* words) {
+  for (std::size_t from = 0; from < length; from += 64) {
+    WordMarks marks{};
+    for (unsigned k = 0; k < 64; ++k) {
+      const char* q = line + from + k;
+      const bool spaced = q[0] == ' ' && q[3] == ' ';
+      marks.at |= std::uint64_t{spaced && q[1] == 'a' && q[2] == 't'} << k;
+      marks.on |= std::uint64_t{spaced && q[1] == 'o' && q[2] == 'n'} << k;
+      marks.pairs |= std::uint64_t{q[0] == '0' && q[1] == '0'} << k;
+      marks.local |= std::uint64_t{q[0] == 'L' && q[1] == 'O'} << k;
+    }
+    words[from / 64] = marks;
   }
-  return marks;
 }
 
 #endif
-
-/// The marks of the 64 places at `p`, of which the line holds `left`, with the
-/// widest vectors the processor offers.
-WordMarks MarkWord(const char* p, std::size_t left) {
-#if defined(CALLBAR_X86_VECTORS)
-  return WideVectorsInUse() ? MarkWord32(p, left) : MarkWord16(p);
-#else
-  (void)left;
-  return MarkWordPlain(p);
-#endif
-}
 
 /// The SpeedCount entries of the number tokens whose "00" begins at `pair`: every
 /// number token ends in "00", and the characters in front tell which. The three
@@ -137,11 +137,21 @@ unsigned SpeedsEndingAt(const char* pair) {
 
 DetailMarks ScanDetail(std::string_view detail) {
   const std::size_t length = detail.size();
+  WordMarks words[4];
+#if defined(CALLBAR_X86_VECTORS)
+  if (WideVectorsInUse()) {
+    MarkLine32(detail.data(), length, words);
+  } else {
+    MarkLine16(detail.data(), length, words);
+  }
+#else
+  MarkLinePlain(detail.data(), length, words);
+#endif
   DetailMarks found;
   for (std::size_t word = 0; 64 * word < length; ++word) {
     const char* base = detail.data() + 64 * word;
     const std::size_t left = length - 64 * word;
-    const WordMarks marks = MarkWord(base, left);
+    const WordMarks& marks = words[word];
     // The places of the line in this word and the next: a mark counts where its
     // last character lies in the line.
     const std::uint64_t line = FirstPlaces(left), next = left > 64 ? FirstPlaces(left - 64) : 0;

@@ -163,7 +163,8 @@ inline bool AtEndOfText(TextReader& reader) {
 /// ReadLineViewNoting for a line that does not lie whole in the buffer.
 std::string_view ReadLineApart(TextReader& reader, bool& noted_seen);
 
-inline std::string_view ReadLineViewNoting(TextReader& reader, bool& noted_seen) {
+[[gnu::always_inline]] inline std::string_view ReadLineViewNoting(TextReader& reader,
+                                                                  bool& noted_seen) {
   const std::size_t start = reader.position;
   const std::size_t eol = NextLineEnd(reader, start);
   // The line and the byte behind its end, which tells a line feed to be skipped,
