@@ -253,8 +253,8 @@ void CheckReport(const ReportBytes& report, const Canvas& canvas, const Statisti
   for (int row = 1; row <= kCanvasRows; ++row) take_line(TextView(canvas.Row[row]));
   for (const ShortText& line : block.Line) take_line(TextView(line));
   FUZZ_CHECK(bytes.empty());
+  // A date of a Unix log may hold a carriage return of its own, never a line end.
   FUZZ_CHECK(CountOccurrences(std::string_view(report.bytes, report.length), "\r\n") == 23);
-  FUZZ_CHECK(CountOccurrences(std::string_view(report.bytes, report.length), "\r") == 23);
 }
 
 }  // namespace

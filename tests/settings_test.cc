@@ -178,4 +178,40 @@ TEST(SettingsProgramTest, LaterArgumentsAreIgnored) {
   EXPECT_EQ(ErrorLog(board), ErrorLine(kCallerLogMissing));
 }
 
+
+/// `text` with every CR LF line end made a line feed alone.
+std::string WithUnixLineEnds(const std::string& text) {
+  std::string unix_text;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    unix_text += text[i];
+  }
+  return unix_text;
+}
+
+// A board whose settings, colour file and caller log have Unix line ends, as a
+// Unix board or a copy in FTP ASCII mode writes them, gets the report of its DOS
+// copy, with no line in the error log.
+TEST(SettingsProgramTest, AUnixBoardGetsTheReportOfItsDosCopy) {
+  const std::string examples = std::string(CALLBAR_SOURCE_DIR) + "/examples/";
+  std::string reports[2];
+  for (bool unix_ends : {false, true}) {
+    Board board;
+    for (const char* name : {"CALLBAR.CFG", "CALLBAR.COL"}) {
+      const std::string text = ReadWholeFile(examples + name);
+      board.WriteProgramFile(name, unix_ends ? WithUnixLineEnds(text) : text);
+    }
+    const std::string log = ReadWholeFile(examples + "CALLERS.LOG");
+    board.WriteWorkFile("CALLERS.LOG", unix_ends ? WithUnixLineEnds(log) : log);
+
+    RunResult run = RunBoard(board, {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ErrorLog(board), "");
+    ASSERT_TRUE(board.WorkFileExists("CALLBAR.RPT"));
+    reports[unix_ends] = board.ReadWorkFile("CALLBAR.RPT");
+  }
+  EXPECT_EQ(reports[1], reports[0]);
+  EXPECT_NE(reports[0].find("Number of Calls: 2789"), std::string::npos);
+}
+
 }  // namespace

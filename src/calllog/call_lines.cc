@@ -1,5 +1,8 @@
 #include "calllog/call_lines.h"
 
+#include <bit>
+#include <cstring>
+
 #include "util/conversions.h"
 
 namespace {
@@ -19,39 +22,47 @@ bool HoldsNodeMarker(std::string_view detail, std::string_view marker) {
 
 std::int32_t CallerNumberOf(std::string_view header) {
   header = StripBlanks(header);
-  const std::string_view number = header.size() > 8 ? header.substr(8) : std::string_view();
-  // One space and one to nine digits, the common form, are read here; every
-  // other text is left to the number rule.
-  if (number.size() < 2 || number.size() > 10 || number[0] != ' ')
-    return ParseInteger(number).value;
-  // Worked out without a branch on each character, in unsigned arithmetic, so
-  // that a character that is no digit spoils only the value thrown away.
-  std::uint32_t value = 0;
-  bool digits = true;
-  for (std::size_t i = 1; i < number.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(number[i]) - unsigned{'0'};
-    digits = digits && digit <= 9;
-    value = value * 10 + digit;
+  const std::size_t digits = header.size() - 9;
+  if (header.size() >= 10 && digits <= 8 && header[8] == ' ') {
+    // The common form, a space and one to eight digits, is read as one word, its
+    // first byte lowest: the digits are moved to its top, '0's put in front of
+    // them, and all eight are checked and added up at once. The eight bytes can
+    // be read: a line lies in a buffer with bytes behind it, a kept header in a text.
+    std::uint64_t word;
+    std::memcpy(&word, header.data() + 9, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    constexpr std::uint64_t kZeros = 0x3030303030303030u;
+    const unsigned unused = 8 * static_cast<unsigned>(8 - digits);  // bits behind the digits
+    const std::uint64_t front = unused == 0 ? 0 : ~std::uint64_t{0} >> (64 - unused);
+    word = (unused == 0 ? word : word << unused) | (kZeros & front);
+    // Every byte '0' to '9': its high half is 3, and adding 6 keeps it 3.
+    constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u;
+    if ((word & kHighHalves) == kZeros && ((word + 0x0606060606060606u) & kHighHalves) == kZeros) {
+      word = (word & 0x0F0F0F0F0F0F0F0Fu) * (10 * 256 + 1) >> 8;              // pairs of digits
+      word = (word & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1) >> 16;          // fours
+      word = (word & 0x0000FFFF0000FFFFu) * (10000 * 4294967296u + 1) >> 32;  // all eight
+      return static_cast<std::int32_t>(word);
+    }
   }
-  return digits ? static_cast<std::int32_t>(value) : ParseInteger(number).value;
+  return ParseInteger(CharsFrom(header, 8)).value;
 }
 
 std::int32_t CutCallHour(std::string_view piece) {
   if (piece.size() >= 2 && IsDecimalDigit(piece[0]) && IsDecimalDigit(piece[1])) {
     return (piece[0] - '0') * 10 + (piece[1] - '0');
   }
-  return ParseInteger(piece.substr(0, 2)).value;
+  return ParseInteger(FirstChars(piece, 2)).value;
 }
 
 ShortText CutCallDate(std::string_view piece) {
-  piece = piece.substr(0, 8);
+  piece = FirstChars(piece, 8);
   const bool this_century = piece.size() == 8 && IsDecimalDigit(piece[6]) &&
                             IsDecimalDigit(piece[7]) &&
                             (piece[6] - '0') * 10 + (piece[7] - '0') <= 68;
   const std::size_t head = piece.size() < 6 ? piece.size() : 6;
   ShortText date;
-  StoreText(date, piece.substr(0, head));
+  StoreText(date, FirstChars(piece, head));
   JoinText(date, this_century ? "20" : "19");
-  JoinText(date, piece.substr(head));
+  JoinText(date, CharsFrom(piece, head));
   return date;
 }

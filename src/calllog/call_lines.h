@@ -41,14 +41,15 @@ inline std::string_view StripBlanks(std::string_view line) {
 }
 
 /// The caller number of a header: its text from the ninth character on, after
-/// the header's leading blanks, as a number.
+/// the header's leading blanks, as a number. Eight bytes behind the header can be
+/// read, as behind every line the line reader hands out.
 std::int32_t CallerNumberOf(std::string_view header);
 
 /// What follows a mark of four characters that first stands at `at` of a detail
 /// line; without one, the line from its fourth character on.
 inline std::string_view AfterMark(std::string_view detail, std::size_t at) {
   const std::size_t cut = at == std::string_view::npos ? 3 : at + 4;
-  return detail.substr(cut < detail.size() ? cut : detail.size());
+  return CharsFrom(detail, cut);
 }
 
 /// The hour of a call: the first two characters of `piece`, as a number.

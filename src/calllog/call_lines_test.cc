@@ -16,8 +16,8 @@ std::int32_t ByTheRule(std::string_view header) {
   return ParseInteger(header.size() > 8 ? header.substr(8) : std::string_view()).value;
 }
 
-// The caller number of a header: the quick reading of the common form, and
-// every other form, give what the number rule gives.
+// The caller number of a header: the reading of the common form as one word,
+// and every other form, give what the number rule gives.
 TEST(CallLinesTest, CallerNumberAgreesWithTheNumberRule) {
   struct NumberCase {
     std::string header;
@@ -45,15 +45,20 @@ TEST(CallLinesTest, CallerNumberAgreesWithTheNumberRule) {
       // Nine bytes that are no digits must not carry the quick reading past its range.
       {"CALLER # \xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 0},
   };
+  // A header as the line reader hands it out: its line end and more digits behind it.
+  const auto number_of = [](const std::string& header) {
+    const std::string bytes = header + "\r\n98765432";
+    return CallerNumberOf(std::string_view(bytes.data(), header.size()));
+  };
   for (const NumberCase& c : cases) {
-    EXPECT_EQ(CallerNumberOf(c.header), c.number) << '"' << c.header << '"';
+    EXPECT_EQ(number_of(c.header), c.number) << '"' << c.header << '"';
   }
   std::mt19937 random(1994);
   const std::string alphabet = "0123456789 /:";
   for (int round = 0; round < 20000; ++round) {
     std::string header = "CALLER # ";
     for (std::size_t n = random() % 11; n > 0; --n) header += alphabet[random() % alphabet.size()];
-    EXPECT_EQ(CallerNumberOf(header), ByTheRule(header)) << '"' << header << '"';
+    EXPECT_EQ(number_of(header), ByTheRule(header)) << '"' << header << '"';
   }
 }
 

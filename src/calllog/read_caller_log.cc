@@ -59,7 +59,7 @@ struct Pass {
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
-  const std::string_view piece = AfterMark(detail, marks.on).substr(0, 8);
+  const std::string_view piece = FirstChars(AfterMark(detail, marks.on), 8);
   // The line can be read well past its end: the piece is copied whole, and its length kept.
   std::memcpy(pass.last_piece, piece.data(), sizeof pass.last_piece);
   pass.last_piece_length = piece.size();

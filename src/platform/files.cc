@@ -208,7 +208,7 @@ mode_t NewFileMode() {
 std::string_view DirectoryPart(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   // An empty part still points into `path`: a null view must never reach memcpy.
-  return path.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
+  return std::string_view(path.data(), slash == std::string_view::npos ? 0 : slash + 1);
 }
 
 // Follows symbolic links from `path` to the file they end at, which need not
@@ -312,7 +312,7 @@ void RewriteInPlace(const char* name, std::string_view bytes, const char* path) 
 // Creates a new, uniquely named file beside `target`; -1 with errno set.
 int CreateTemporary(const PathText& target, PathText& temporary) {
   const std::string_view directory = DirectoryPart(PathView(target));
-  const std::string_view name = PathView(target).substr(directory.size());
+  const std::string_view name(target.chars + directory.size(), target.length - directory.size());
   // The temporary's name tells what it stands for, while the name is short enough.
   const bool named = name.size() <= 200 && StorePath(temporary, directory) &&
                      JoinPath(temporary, ".") && JoinPath(temporary, name) &&

@@ -55,9 +55,9 @@ bool HoldsFile(std::string_view directory, std::string_view name) {
 bool IsBinDir(std::string_view program_dir, std::string_view bindir) {
   while (!bindir.empty() && bindir.back() == '/') bindir.remove_suffix(1);
   if (bindir.empty() || program_dir.empty() || program_dir.back() != '/') return false;
-  const std::string_view named = program_dir.substr(0, program_dir.size() - 1);
+  const std::string_view named(program_dir.data(), program_dir.size() - 1);
   if (bindir.front() == '/') return named == bindir;
-  return named.size() > bindir.size() && named.substr(named.size() - bindir.size()) == bindir &&
+  return named.size() > bindir.size() && named.ends_with(bindir) &&
          named[named.size() - bindir.size() - 1] == '/';
 }
 
@@ -68,8 +68,9 @@ bool FollowWay(PathText& directory, std::string_view way) {
   if (!way.empty() && way.front() == '/') StorePath(directory, "/");
   while (!way.empty()) {
     const std::size_t slash = way.find('/');
-    const std::string_view name = way.substr(0, slash);
-    way = slash == std::string_view::npos ? std::string_view() : way.substr(slash + 1);
+    const std::size_t length = slash == std::string_view::npos ? way.size() : slash;
+    const std::string_view name(way.data(), length);
+    way.remove_prefix(slash == std::string_view::npos ? way.size() : slash + 1);
     if (name.empty() || name == ".") continue;
     if (name == "..") {
       // The program's directory has no links in it, so going up by name is exact.

@@ -36,7 +36,7 @@ void FillRow(CanvasRow& row, char left, char fill, char right) {
 /// Centres the title on the top border; a name too long for it keeps its first 46 characters.
 void PlaceTitle(const ShortText& system_name, CanvasRow& row) {
   std::string_view name = TextView(system_name);
-  if (name.size() > kLongestTitleName) name = name.substr(0, kLongestTitleName);
+  name = FirstChars(name, kLongestTitleName);
   const int length = static_cast<int>(kTitleFront.size() + name.size() + kTitleBack.size());
   int column = ((74 - length) / 2) + 5;
   for (char c : kTitleFront) SetCharAt(row, column++, c);

@@ -17,7 +17,7 @@ constexpr int kTallestBar = 15;
 void PlaceLabel(CanvasRow& row, std::int32_t value) {
   ShortText label = FormatInteger(value, 0);
   std::string_view text = TextView(label);
-  if (text.size() > 5) text = text.substr(0, 5);
+  text = FirstChars(text, 5);
   int column = text.size() == 5 ? 1 : 2;
   for (char c : text) SetCharAt(row, column++, c);
 }

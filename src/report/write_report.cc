@@ -49,14 +49,14 @@ void WriteReport(const RunSettings& settings, const CallTally& tally, Canvas& ca
 
   // The screen gets the same 22 lines as the file, without the file's first line.
   const std::string_view file_bytes(report.bytes, report.length);
-  ConsoleWrite(file_bytes.substr(3));
+  ConsoleWrite(CharsFrom(file_bytes, 3));
 
   if (settings.ReportPath.length == 0) {
     WriteTextToStandardOutput(file_bytes);
     return;
   }
   char path[kLongestReportPath + 1];
-  std::string_view name = TextView(settings.ReportPath).substr(0, kLongestReportPath);
+  std::string_view name = FirstChars(TextView(settings.ReportPath), kLongestReportPath);
   std::memcpy(path, name.data(), name.size());
   path[name.size()] = '\0';
   ReplaceFileContents(path, file_bytes);

@@ -51,9 +51,7 @@ ShortText FormatStamp(const CalendarDate& date) {
 ShortText TodayStamp() { return FormatStamp(TodayDate()); }
 
 void AppendErrorLine(std::string_view message) {
-  if (message.size() > static_cast<std::size_t>(kShortTextCapacity)) {
-    message = message.substr(0, kShortTextCapacity);
-  }
+  message = FirstChars(message, kShortTextCapacity);
   ShortText stamp = TodayStamp();
   char line[kLineCapacity];
   std::size_t length = 0;

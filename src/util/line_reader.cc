@@ -215,11 +215,6 @@ bool AtEndOfBuffer(TextReader& reader) {
   return false;
 }
 
-std::string_view ReadLineView(TextReader& reader) {
-  bool noted_seen;
-  return ReadLineViewNoting(reader, noted_seen);
-}
-
 std::string_view ReadLineApart(TextReader& reader, bool& noted_seen) {
   for (;;) {
     const std::size_t start = reader.position;

@@ -89,7 +89,7 @@ inline bool AtEndOfText(TextReader& reader);
 
 /// The next line (at most 255 characters), valid until the next read, with the
 /// bytes around it that kReadAhead and kReadBehind allow.
-std::string_view ReadLineView(TextReader& reader);
+inline std::string_view ReadLineView(TextReader& reader);
 
 /// ReadLineView, with a note in `noted_seen` of whether the line may hold the
 /// noted byte: false when it does not, so that it needs no search for a text
@@ -163,14 +163,16 @@ inline bool AtEndOfText(TextReader& reader) {
 /// ReadLineViewNoting for a line that does not lie whole in the buffer.
 std::string_view ReadLineApart(TextReader& reader, bool& noted_seen);
 
-[[gnu::always_inline]] inline std::string_view ReadLineViewNoting(TextReader& reader,
-                                                                  bool& noted_seen) {
+/// ReadLineView, and with `kNoting` ReadLineViewNoting, for a line that lies whole
+/// in the buffer.
+template <bool kNoting>
+[[gnu::always_inline]] inline std::string_view ReadLineWith(TextReader& reader, bool& noted_seen) {
   const std::size_t start = reader.position;
   const std::size_t eol = NextLineEnd(reader, start);
   // The line and the byte behind its end, which tells a line feed to be skipped,
   // lie in the buffer.
   if (eol + 1 >= reader.end) return ReadLineApart(reader, noted_seen);
-  noted_seen = NextNoted(reader, start) < eol;
+  if constexpr (kNoting) noted_seen = NextNoted(reader, start) < eol;
   std::size_t length = eol - start;
   std::size_t next = eol + 1;
   if (reader.line_end == kCarriageReturn) {
@@ -181,6 +183,16 @@ std::string_view ReadLineApart(TextReader& reader, bool& noted_seen);
   reader.position = next;
   const std::size_t seen = kShortTextCapacity;
   return std::string_view(reader.buffer + start, length < seen ? length : seen);
+}
+
+inline std::string_view ReadLineView(TextReader& reader) {
+  bool unused;
+  return ReadLineWith<false>(reader, unused);
+}
+
+[[gnu::always_inline]] inline std::string_view ReadLineViewNoting(TextReader& reader,
+                                                                  bool& noted_seen) {
+  return ReadLineWith<true>(reader, noted_seen);
 }
 
 /// True when a line begins at `front`, when one begins at `start` and none in between.

@@ -21,6 +21,18 @@ using ShortText = BoundedText<255>;
 
 inline constexpr int kShortTextCapacity = 255;
 
+/// The first `count` characters of `text`, all of it when it is shorter. Unlike
+/// substr it has no case that throws, so the program needs no C++ runtime for it.
+inline std::string_view FirstChars(std::string_view text, std::size_t count) {
+  return std::string_view(text.data(), count < text.size() ? count : text.size());
+}
+
+/// The characters of `text` from place `from` (counted from 0) on; none past its end.
+inline std::string_view CharsFrom(std::string_view text, std::size_t from) {
+  const std::size_t at = from < text.size() ? from : text.size();
+  return std::string_view(text.data() + at, text.size() - at);
+}
+
 /// The characters of a text, valid while the text lives and is unchanged.
 template <int N>
 inline std::string_view TextView(const BoundedText<N>& text) {

@@ -12,7 +12,7 @@ void UpString(ShortText& text) {
 std::string_view StripLeadingView(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && InBlankSet(text[i])) ++i;
-  return text.substr(i);
+  return CharsFrom(text, i);
 }
 
 void StripLeading(ShortText& text) { StoreText(text, StripLeadingView(TextView(text))); }
@@ -27,7 +27,7 @@ std::string_view CopyView(std::string_view text, std::int16_t index, std::int16_
   // Clip the index to [1, length + 1] and the count to [0, what is left].
   std::size_t start = index < 1 ? 0 : static_cast<std::size_t>(index - 1);
   if (start >= text.size() || count <= 0) return std::string_view();
-  return text.substr(start, static_cast<std::size_t>(count));
+  return FirstChars(CharsFrom(text, start), static_cast<std::size_t>(count));
 }
 
 ShortText CopyText(std::string_view text, std::int16_t index, std::int16_t count) {
