@@ -47,10 +47,7 @@ std::int32_t CallerNumberOf(std::string_view header) {
   return ParseInteger(CharsFrom(header, 8)).value;
 }
 
-std::int32_t CutCallHour(std::string_view piece) {
-  if (piece.size() >= 2 && IsDecimalDigit(piece[0]) && IsDecimalDigit(piece[1])) {
-    return (piece[0] - '0') * 10 + (piece[1] - '0');
-  }
+std::int32_t CutCallHourByRule(std::string_view piece) {
   return ParseInteger(FirstChars(piece, 2)).value;
 }
 

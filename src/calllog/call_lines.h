@@ -4,7 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "util/short_text.h"
 #include "util/text_ops.h"
@@ -23,13 +28,33 @@ inline bool HoldsCallerMark(std::string_view line) {
   return line.find(kCallerMarkText) != std::string_view::npos;
 }
 
-/// True when `line` tells of an error-correcting connect.
+/// True when `line` tells of an error-correcting connect. The common answers are
+/// read directly: a line too short to hold the text, and one that begins with it.
 inline bool HoldsErrorCorrection(std::string_view line) {
-  return line.find("Error Correction") != std::string_view::npos;
+  constexpr std::string_view kText = "Error Correction";
+  if (line.size() < kText.size()) return false;
+  return std::memcmp(line.data(), kText.data(), kText.size()) == 0 ||
+         line.find(kText) != std::string_view::npos;
 }
 
-/// True when `line` tells of ANSI graphics.
-inline bool HoldsAnsi(std::string_view line) { return line.find("ANSI") != std::string_view::npos; }
+/// True when `line`, behind which 19 bytes can be read, tells of ANSI graphics.
+/// A line of at most 16 characters, as a line of graphics is, is looked at all at
+/// once, "ANSI" at every place.
+inline bool HoldsAnsi(std::string_view line) {
+  if (line.size() < 4) return false;
+#if defined(__SSE2__)
+  if (line.size() <= 16) {
+    const auto is = [&line](int offset, char c) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + offset)),
+                            _mm_set1_epi8(c));
+    };
+    const unsigned places = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_and_si128(is(0, 'A'), is(1, 'N')), _mm_and_si128(is(2, 'S'), is(3, 'I')))));
+    return (places & ((1u << (line.size() - 3)) - 1)) != 0;  // "ANSI" wholly in the line
+  }
+#endif
+  return line.find("ANSI") != std::string_view::npos;
+}
 
 /// True when `detail` holds `marker` ("Node " and the node text) at a place where
 /// no decimal digit follows it, so that node 1 does not take the calls of nodes 10 to 19.
@@ -53,7 +78,17 @@ inline std::string_view AfterMark(std::string_view detail, std::size_t at) {
 }
 
 /// The hour of a call: the first two characters of `piece`, as a number.
-std::int32_t CutCallHour(std::string_view piece);
+std::int32_t CutCallHourByRule(std::string_view piece);
+
+/// CutCallHour with its common case, two digits, read directly.
+inline std::int32_t CutCallHour(std::string_view piece) {
+  if (piece.size() >= 2) {
+    const unsigned tens = static_cast<unsigned char>(piece[0]) - unsigned{'0'};
+    const unsigned ones = static_cast<unsigned char>(piece[1]) - unsigned{'0'};
+    if (tens <= 9 && ones <= 9) return static_cast<std::int32_t>(tens * 10 + ones);
+  }
+  return CutCallHourByRule(piece);
+}
 
 /// The date text of a call: the first eight characters of `piece` with the
 /// century put in front of the seventh (or after a shorter piece). Years 00 to

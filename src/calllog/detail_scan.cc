@@ -1,5 +1,6 @@
 #include "calllog/detail_scan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -74,33 +75,25 @@ WordMarks MarkWord16(const char* p) {
           Bits32(Is32(b0, '0'), Is32(b1, '0')), Bits32(Is32(b0, 'L'), Is32(b1, 'O'))};
 }
 
-/// The marks of the 64 places at `p`, of which the line holds `left`: the second
-/// half is looked at only when the line reaches it.
-/// The marks of every word of a line of `length` characters, 32 places a step.
-[[gnu::target("avx2")]] void MarkLine32(const char* line, std::size_t length, WordMarks* words) {
-  for (std::size_t from = 0; from < length; from += 64) {
-    WordMarks marks = MarkHalf32(line + from);
-    if (length - from > 32) {
-      const WordMarks high = MarkHalf32(line + from + 32);
-      marks.at |= high.at << 32;
-      marks.on |= high.on << 32;
-      marks.pairs |= high.pairs << 32;
-      marks.local |= high.local << 32;
-    }
-    words[from / 64] = marks;
+/// The marks of the first `count` words of a line, 32 places a step.
+[[gnu::target("avx2")]] void MarkLine32(const char* line, std::size_t count, WordMarks* words) {
+  for (std::size_t word = 0; word < count; ++word) {
+    const WordMarks low = MarkHalf32(line + 64 * word), high = MarkHalf32(line + 64 * word + 32);
+    words[word] = {low.at | high.at << 32, low.on | high.on << 32, low.pairs | high.pairs << 32,
+                   low.local | high.local << 32};
   }
 }
 
 /// The same, 16 places a step.
-void MarkLine16(const char* line, std::size_t length, WordMarks* words) {
-  for (std::size_t from = 0; from < length; from += 64) words[from / 64] = MarkWord16(line + from);
+void MarkLine16(const char* line, std::size_t count, WordMarks* words) {
+  for (std::size_t word = 0; word < count; ++word) words[word] = MarkWord16(line + 64 * word);
 }
 
 #else
 
-/// The marks of every word of a line, one place a step.
-void MarkLinePlain(const char* line, std::size_t length, WordMarks* words) {
-  for (std::size_t from = 0; from < length; from += 64) {
+/// The marks of the first `count` words of a line, one place a step.
+void MarkLinePlain(const char* line, std::size_t count, WordMarks* words) {
+  for (std::size_t from = 0; from < 64 * count; from += 64) {
     WordMarks marks{};
     for (unsigned k = 0; k < 64; ++k) {
       const char* q = line + from + k;
@@ -115,6 +108,14 @@ void MarkLinePlain(const char* line, std::size_t length, WordMarks* words) {
 }
 
 #endif
+
+/// The places of word `word` that lie in a line of `length` characters. No
+/// branch: lines differ in length.
+std::uint64_t Within(std::size_t length, std::size_t word) {
+  const std::ptrdiff_t places =
+      static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(64 * word);
+  return FirstPlaces(static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(places, 0, 64)));
+}
 
 /// The SpeedCount entries of the number tokens whose "00" begins at `pair`: every
 /// number token ends in "00", and the characters in front tell which. The three
@@ -137,38 +138,37 @@ unsigned SpeedsEndingAt(const char* pair) {
 
 DetailMarks ScanDetail(std::string_view detail) {
   const std::size_t length = detail.size();
-  WordMarks words[4];
+  // Two words at least: almost every detail line has up to 128 characters, and
+  // then the loops below always take two rounds, which takes no guess.
+  const std::size_t words = length > 128 ? (length + 63) / 64 : 2;
+  WordMarks marks[4];
 #if defined(CALLBAR_X86_VECTORS)
   if (WideVectorsInUse()) {
-    MarkLine32(detail.data(), length, words);
+    MarkLine32(detail.data(), words, marks);
   } else {
-    MarkLine16(detail.data(), length, words);
+    MarkLine16(detail.data(), words, marks);
   }
 #else
-  MarkLinePlain(detail.data(), length, words);
+  MarkLinePlain(detail.data(), words, marks);
 #endif
   DetailMarks found;
-  for (std::size_t word = 0; 64 * word < length; ++word) {
+  for (std::size_t word = 0; word < words; ++word) {
     const char* base = detail.data() + 64 * word;
-    const std::size_t left = length - 64 * word;
-    const WordMarks& marks = words[word];
     // The places of the line in this word and the next: a mark counts where its
     // last character lies in the line.
-    const std::uint64_t line = FirstPlaces(left), next = left > 64 ? FirstPlaces(left - 64) : 0;
+    const std::uint64_t line = Within(length, word), next = Within(length, word + 1);
     const auto ahead = [line, next](int count) { return line >> count | next << (64 - count); };
     const std::uint64_t four = ahead(3);
-    const std::uint64_t at = marks.at & four, on = marks.on & four;
-    // Only the first of each counts: a later word changes nothing that is found.
-    if (found.at == kNowhere && at != 0) {
-      found.at = 64 * word + static_cast<std::size_t>(std::countr_zero(at));
-    }
-    if (found.on == kNowhere && on != 0) {
-      found.on = 64 * word + static_cast<std::size_t>(std::countr_zero(on));
-    }
-    for (std::uint64_t pairs = marks.pairs & ahead(1); pairs != 0; pairs &= pairs - 1) {
+    const std::uint64_t at = marks[word].at & four, on = marks[word].on & four;
+    // Only the first of each counts.
+    const std::size_t at_here = 64 * word + static_cast<std::size_t>(std::countr_zero(at));
+    const std::size_t on_here = 64 * word + static_cast<std::size_t>(std::countr_zero(on));
+    found.at = std::min(found.at, at != 0 ? at_here : kNowhere);
+    found.on = std::min(found.on, on != 0 ? on_here : kNowhere);
+    for (std::uint64_t pairs = marks[word].pairs & ahead(1); pairs != 0; pairs &= pairs - 1) {
       found.speeds |= SpeedsEndingAt(base + std::countr_zero(pairs));
     }
-    for (std::uint64_t local = marks.local & ahead(4); local != 0; local &= local - 1) {
+    for (std::uint64_t local = marks[word].local & ahead(4); local != 0; local &= local - 1) {
       if (std::memcmp(base + std::countr_zero(local), "LOCAL", 5) == 0) {
         found.speeds |= 1u << kLocal;
       }

@@ -17,6 +17,6 @@ struct DetailMarks {
 };
 
 /// The marks of a detail line of at most 255 characters as the line reader hands
-/// it out: 19 bytes behind it and 3 in front of it can be read, and the byte
-/// right in front of it is no digit.
+/// it out: kReadAhead bytes behind it and 3 in front of it can be read, and the
+/// byte right in front of it is no digit.
 DetailMarks ScanDetail(std::string_view detail);

@@ -20,7 +20,7 @@
 namespace {
 
 // The read buffer of the caller log, the only input of any size.
-constexpr std::size_t kCallerLogBufferSize = 64 * 1024;
+constexpr std::size_t kCallerLogBufferSize = 256 * 1024;
 
 // The program-wide records live for the whole run, in static storage.
 RunSettings settings;

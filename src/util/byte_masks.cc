@@ -8,39 +8,39 @@
 
 namespace {
 
-using Sought = std::array<char, 3>;
-using Masks = std::array<std::uint64_t*, 3>;
-
-/// Keeps the words of block `word` of a text that has `left` bytes from it on.
-inline void KeepWords(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::size_t left,
-                      std::size_t word, const Masks& masks) {
-  const std::uint64_t within = FirstPlaces(left);
-  masks[0][word] = a & within;
-  masks[1][word] = b & within;
-  masks[2][word] = c & within;
+/// Clears the bits past the text's end in the last words.
+void ClearPastEnd(std::size_t length, std::uint64_t* first_places, std::uint64_t* second_places) {
+  if (length % 64 == 0) return;
+  const std::uint64_t within = FirstPlaces(length % 64);
+  first_places[length / 64] &= within;
+  second_places[length / 64] &= within;
 }
 
 #if defined(CALLBAR_X86_VECTORS)
 
 /// 16 bytes a step: every x86-64 processor has these.
-void FindBytes16(const char* text, std::size_t length, const Sought& sought, const Masks& masks) {
-  const __m128i a = _mm_set1_epi8(sought[0]), b = _mm_set1_epi8(sought[1]),
-                c = _mm_set1_epi8(sought[2]);
+bool FindTwoBytes16(const char* text, std::size_t length, char first, char second, char stop,
+                    std::uint64_t* first_places, std::uint64_t* second_places) {
+  const __m128i a = _mm_set1_epi8(first), b = _mm_set1_epi8(second), c = _mm_set1_epi8(stop);
+  __m128i stops = _mm_setzero_si128();
   for (std::size_t word = 0; 64 * word < length; ++word) {
-    std::uint64_t bits[3] = {};
+    std::uint64_t in_first = 0, in_second = 0;
     for (int part = 0; part < 4; ++part) {
       const __m128i bytes =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 64 * word + 16 * part));
-      const auto found = [&bytes](__m128i value) {
-        return std::uint64_t{
-            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, value)))};
+      const auto bits = [](__m128i equal) {
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal))};
       };
-      bits[0] |= found(a) << (16 * part);
-      bits[1] |= found(b) << (16 * part);
-      bits[2] |= found(c) << (16 * part);
+      in_first |= bits(_mm_cmpeq_epi8(bytes, a)) << (16 * part);
+      in_second |= bits(_mm_cmpeq_epi8(bytes, b)) << (16 * part);
+      // The bytes past the end are looked at too; a stop among them is sought in vain.
+      stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, c));
     }
-    KeepWords(bits[0], bits[1], bits[2], length - 64 * word, word, masks);
+    first_places[word] = in_first;
+    second_places[word] = in_second;
   }
+  ClearPastEnd(length, first_places, second_places);
+  return _mm_movemask_epi8(stops) != 0;
 }
 
 /// The bits of the 64 bytes `low` and `high` that are `value`.
@@ -53,45 +53,57 @@ void FindBytes16(const char* text, std::size_t length, const Sought& sought, con
 }
 
 /// 32 bytes a step.
-[[gnu::target("avx2")]] void FindBytes32(const char* text, std::size_t length, const Sought& sought,
-                                         const Masks& masks) {
-  const __m256i a = _mm256_set1_epi8(sought[0]), b = _mm256_set1_epi8(sought[1]),
-                c = _mm256_set1_epi8(sought[2]);
+[[gnu::target("avx2")]] bool FindTwoBytes32(const char* text, std::size_t length, char first,
+                                            char second, char stop, std::uint64_t* first_places,
+                                            std::uint64_t* second_places) {
+  const __m256i a = _mm256_set1_epi8(first), b = _mm256_set1_epi8(second),
+                c = _mm256_set1_epi8(stop);
+  __m256i stops = _mm256_setzero_si256();
   for (std::size_t word = 0; 64 * word < length; ++word) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 64 * word));
     const __m256i high =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 64 * word + 32));
-    KeepWords(Found32(low, high, a), Found32(low, high, b), Found32(low, high, c),
-              length - 64 * word, word, masks);
+    first_places[word] = Found32(low, high, a);
+    second_places[word] = Found32(low, high, b);
+    stops = _mm256_or_si256(stops,
+                            _mm256_or_si256(_mm256_cmpeq_epi8(low, c), _mm256_cmpeq_epi8(high, c)));
   }
+  ClearPastEnd(length, first_places, second_places);
+  return _mm256_movemask_epi8(stops) != 0;
 }
 
 #else
 
 /// One byte a step, where no vectors are known.
-void FindBytesPlain(const char* text, std::size_t length, const Sought& sought,
-                    const Masks& masks) {
+bool FindTwoBytesPlain(const char* text, std::size_t length, char first, char second, char stop,
+                       std::uint64_t* first_places, std::uint64_t* second_places) {
+  bool stopped = false;
   for (std::size_t word = 0; 64 * word < length; ++word) {
-    std::uint64_t bits[3] = {};
+    std::uint64_t in_first = 0, in_second = 0;
     for (int k = 0; k < 64; ++k) {
-      for (int i = 0; i < 3; ++i) bits[i] |= std::uint64_t{text[64 * word + k] == sought[i]} << k;
+      const char byte = text[64 * word + k];
+      in_first |= std::uint64_t{byte == first} << k;
+      in_second |= std::uint64_t{byte == second} << k;
+      stopped = stopped || byte == stop;
     }
-    KeepWords(bits[0], bits[1], bits[2], length - 64 * word, word, masks);
+    first_places[word] = in_first;
+    second_places[word] = in_second;
   }
+  ClearPastEnd(length, first_places, second_places);
+  return stopped;
 }
 
 #endif
 
 }  // namespace
 
-void FindBytes(const char* text, std::size_t length, const Sought& sought, const Masks& masks) {
+bool FindTwoBytes(const char* text, std::size_t length, char first, char second, char stop,
+                  std::uint64_t* first_places, std::uint64_t* second_places) {
 #if defined(CALLBAR_X86_VECTORS)
-  if (WideVectorsInUse()) {
-    FindBytes32(text, length, sought, masks);
-  } else {
-    FindBytes16(text, length, sought, masks);
-  }
+  return WideVectorsInUse()
+             ? FindTwoBytes32(text, length, first, second, stop, first_places, second_places)
+             : FindTwoBytes16(text, length, first, second, stop, first_places, second_places);
 #else
-  FindBytesPlain(text, length, sought, masks);
+  return FindTwoBytesPlain(text, length, first, second, stop, first_places, second_places);
 #endif
 }

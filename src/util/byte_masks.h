@@ -4,16 +4,15 @@
 // byte 64 j + k.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
-/// For each of the bytes of `sought`, the words of bits of text[0, length) in
-/// `masks[i]`: (length + 63) / 64 words, the bits past `length` clear. The bytes
-/// up to the next multiple of 64 past `length` must be readable. Made for three
-/// bytes: a line end, a mark's byte and the end-of-text byte.
-void FindBytes(const char* text, std::size_t length, const std::array<char, 3>& sought,
-               const std::array<std::uint64_t*, 3>& masks);
+/// The places of the bytes `first` and `second` in text[0, length), as words of
+/// bits: (length + 63) / 64 words each, the bits past `length` clear. The bytes up
+/// to the next multiple of 64 past `length` must be readable. True when a byte
+/// `stop` stands in the text, which is looked for in the same look.
+bool FindTwoBytes(const char* text, std::size_t length, char first, char second, char stop,
+                  std::uint64_t* first_places, std::uint64_t* second_places);
 
 /// The bits of the first `count` places of a word, all of them from 64 on.
 inline std::uint64_t FirstPlaces(std::size_t count) {

@@ -29,19 +29,17 @@ std::size_t FindByte(TextReader& reader, char byte, std::size_t from) {
 /// its first byte 26, and sets every place from `end` on.
 void BuildIndex(TextReader& reader) {
   // A byte not yet chosen is looked for as a blank, and its places are then cleared.
-  FindBytes(reader.buffer, reader.end,
-            {reader.line_end != 0 ? reader.line_end : ' ', reader.noted != 0 ? reader.noted : ' ',
-             kEndOfTextMark},
-            {reader.line_ends, reader.noted_places, reader.text_ends});
-  std::size_t words = (reader.end + 63) / 64;
-  for (std::size_t word = 0; word < words; ++word) {
-    if (reader.text_ends[word] != 0) {
-      reader.end = 64 * word + static_cast<std::size_t>(std::countr_zero(reader.text_ends[word]));
-      reader.final = true;
-      break;
-    }
+  const bool stopped =
+      FindTwoBytes(reader.buffer, reader.end, reader.line_end != 0 ? reader.line_end : ' ',
+                   reader.noted != 0 ? reader.noted : ' ', kEndOfTextMark, reader.line_ends,
+                   reader.noted_places);
+  // A byte 26 may stand only behind the end: it ends the text only when in front of it.
+  const std::size_t mark = stopped ? Find(reader, kEndOfTextMark, 0, reader.end) : reader.end;
+  if (mark < reader.end) {
+    reader.end = mark;
+    reader.final = true;
   }
-  words = reader.end / 64 + 1;  // the last one holds the end
+  const std::size_t words = reader.end / 64 + 1;  // the last one holds the end
   if (reader.line_end == 0) std::fill(reader.line_ends, reader.line_ends + words, 0);
   if (reader.noted == 0) std::fill(reader.noted_places, reader.noted_places + words, 0);
   const std::uint64_t past_end = ~FirstPlaces(reader.end % 64);

@@ -29,11 +29,11 @@ inline constexpr char kEndOfTextMark = 26;
 /// whole blocks; and bytes in front of a line that may be read, of which the one
 /// right in front is never a digit. A read buffer is this much larger than the
 /// text it holds.
-inline constexpr std::size_t kReadAhead = 128;
+inline constexpr std::size_t kReadAhead = 192;
 inline constexpr std::size_t kReadBehind = 8;
 
 /// The most text a read buffer holds; a larger buffer is used only this far.
-inline constexpr std::size_t kMostBufferedText = 64 * 1024;
+inline constexpr std::size_t kMostBufferedText = 256 * 1024;
 
 /// Places of the buffer as bits: bit k of word j stands for byte 64 j + k. The
 /// places from the end of the text on are all set, so that a search for the
@@ -64,7 +64,6 @@ struct TextReader {
   // each fill, so that the lines need no search of their own.
   BufferPlaces line_ends;
   BufferPlaces noted_places;
-  BufferPlaces text_ends;  // the bytes 26, while the index is made
 };
 
 /// Reads `file` through `buffer` of `size` bytes (more than kReadBehind and
@@ -111,12 +110,14 @@ inline std::size_t NextPlace(const TextReader& reader, const BufferPlaces& place
                              std::size_t from) {
   std::size_t word = from / 64;
   const std::uint64_t first = places[word] & (~std::uint64_t{0} << (from % 64));
+  const std::uint64_t second = places[word + 1];
   std::size_t place;
-  if ((first | places[word + 1]) != 0) {
-    // Most lines end in this word or the next: which one takes no branch.
-    const std::uint64_t second = places[word + 1];
-    place = first != 0 ? word * 64 + static_cast<std::size_t>(std::countr_zero(first))
-                       : word * 64 + 64 + static_cast<std::size_t>(std::countr_zero(second));
+  if ((first | second) != 0) {
+    // Most lines end in this word or the next. Which one it is takes no branch:
+    // a first word without a bit counts 64, and then the second word's count is added.
+    const auto in_first = static_cast<std::size_t>(std::countr_zero(first));
+    const auto in_second = static_cast<std::size_t>(std::countr_zero(second));
+    place = word * 64 + in_first + (in_second & (std::size_t{0} - (in_first >> 6)));
   } else {
     word += 2;
     while (places[word] == 0) ++word;
