@@ -75,10 +75,14 @@ WordMarks MarkWord16(const char* p) {
           Bits32(Is32(b0, '0'), Is32(b1, '0')), Bits32(Is32(b0, 'L'), Is32(b1, 'O'))};
 }
 
-/// The marks of the first `count` words of a line, 32 places a step.
-[[gnu::target("avx2")]] void MarkLine32(const char* line, std::size_t count, WordMarks* words) {
+/// The marks of the first `count` words of a line of `length` characters, 32
+/// places a step; the places of a last half that lies past the line are not looked at.
+[[gnu::target("avx2")]] void MarkLine32(const char* line, std::size_t length, std::size_t count,
+                                        WordMarks* words) {
   for (std::size_t word = 0; word < count; ++word) {
-    const WordMarks low = MarkHalf32(line + 64 * word), high = MarkHalf32(line + 64 * word + 32);
+    const WordMarks low = MarkHalf32(line + 64 * word);
+    const WordMarks high =
+        64 * word + 32 < length ? MarkHalf32(line + 64 * word + 32) : WordMarks{};
     words[word] = {low.at | high.at << 32, low.on | high.on << 32, low.pairs | high.pairs << 32,
                    low.local | high.local << 32};
   }
@@ -144,7 +148,7 @@ DetailMarks ScanDetail(std::string_view detail) {
   WordMarks marks[4];
 #if defined(CALLBAR_X86_VECTORS)
   if (WideVectorsInUse()) {
-    MarkLine32(detail.data(), words, marks);
+    MarkLine32(detail.data(), length, words, marks);
   } else {
     MarkLine16(detail.data(), words, marks);
   }
