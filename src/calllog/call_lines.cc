@@ -5,12 +5,6 @@
 
 #include "util/conversions.h"
 
-namespace {
-
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
 bool HoldsNodeMarker(std::string_view detail, std::string_view marker) {
   for (std::size_t at = detail.find(marker); at != std::string_view::npos;
        at = detail.find(marker, at + 1)) {

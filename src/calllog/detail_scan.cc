@@ -118,7 +118,7 @@ void MarkLinePlain(const char* line, std::size_t count, WordMarks* words) {
 std::uint64_t Within(std::size_t length, std::size_t word) {
   const std::ptrdiff_t places =
       static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(64 * word);
-  return FirstPlaces(static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(places, 0, 64)));
+  return LowBits(static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(places, 0, 64)));
 }
 
 /// The SpeedCount entries of the number tokens whose "00" begins at `pair`: every

@@ -22,7 +22,6 @@ namespace {
 
 // How much of an existing text file's end is searched for an end-of-file mark.
 constexpr off_t kMarkWindow = 128;
-constexpr char kEndOfFileMark = 26;
 
 // Creating a file that another run creates at the same moment is retried this often.
 constexpr int kCreateAttempts = 16;
@@ -169,7 +168,7 @@ void CutEndOfFileMark(int descriptor, const char* path) {
     if (count == 0) break;
     got += static_cast<std::size_t>(count);
   }
-  const void* mark = memchr(tail, kEndOfFileMark, got);
+  const void* mark = memchr(tail, kEndOfTextMark, got);
   if (mark == nullptr) return;
   // Whole lines behind the mark were added by a run that could only write the
   // file and so could not find the mark; they stay, and the mark with them.

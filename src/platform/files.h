@@ -6,6 +6,12 @@
 #include <cstddef>
 #include <string_view>
 
+/// The bytes that shape the board's text files: the line ends, and the mark
+/// after which a text file holds nothing more.
+inline constexpr char kCarriageReturn = 13;
+inline constexpr char kLineFeed = 10;
+inline constexpr char kEndOfTextMark = 26;
+
 struct FileHandle {
   int descriptor = -1;
 };

@@ -6,7 +6,6 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
-#include "report/hour_bars.h"
 
 namespace {
 
@@ -37,14 +36,13 @@ void ComposeReport(const Canvas& canvas, const StatisticsBlock& block, ReportByt
   for (const ShortText& line : block.Line) JoinLine(report, TextView(line));
 }
 
-void WriteReport(const RunSettings& settings, const CallTally& tally, Canvas& canvas) {
+void WriteReport(const RunSettings& settings, const CallTally& tally, const Canvas& canvas) {
   ConsoleClearScreen();
   ConsoleWrite("Processing Graph Now. . .\r\n");
-  DrawHourBars(tally, canvas);
 
   StatisticsBlock block;
   FormatStatisticsBlock(tally, settings.AllNodes, block);
-  static ReportBytes report;
+  ReportBytes report;
   ComposeReport(canvas, block, report);
 
   // The screen gets the same 22 lines as the file, without the file's first line.

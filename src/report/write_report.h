@@ -18,6 +18,6 @@ struct ReportBytes {
 /// Composes the report file's bytes from a drawn canvas and the totals.
 void ComposeReport(const Canvas& canvas, const StatisticsBlock& block, ReportBytes& report);
 
-/// Clears the screen, draws the bars, shows the report and writes the report
-/// file (standard output when ReportPath is empty).
-void WriteReport(const RunSettings& settings, const CallTally& tally, Canvas& canvas);
+/// Clears the screen, shows the report of the drawn canvas and the totals and
+/// writes the report file (standard output when ReportPath is empty).
+void WriteReport(const RunSettings& settings, const CallTally& tally, const Canvas& canvas);

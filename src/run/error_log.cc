@@ -48,11 +48,9 @@ ShortText FormatStamp(const CalendarDate& date) {
   return stamp;
 }
 
-ShortText TodayStamp() { return FormatStamp(TodayDate()); }
-
 void AppendErrorLine(std::string_view message) {
   message = FirstChars(message, kShortTextCapacity);
-  ShortText stamp = TodayStamp();
+  ShortText stamp = FormatStamp(TodayDate());
   char line[kLineCapacity];
   std::size_t length = 0;
   std::memcpy(line + length, message.data(), message.size());

@@ -15,9 +15,6 @@ inline constexpr std::string_view kCallerLogMissing = "Callers.Log Not Found on 
 /// Day name, a space, MM-DD-YYYY: 19 characters, 20 on a Wednesday.
 ShortText FormatStamp(const CalendarDate& date);
 
-/// The stamp of today's date, read from the clock on every call.
-ShortText TodayStamp();
-
 /// Adds the message, today's stamp and CR LF to callbar.err in one write, and
 /// keeps the line for RepeatErrorLines.
 void AppendErrorLine(std::string_view message);

@@ -11,11 +11,13 @@
 #include "platform/process.h"
 #include "platform/standard_streams.h"
 #include "report/canvas.h"
+#include "report/hour_bars.h"
 #include "report/write_report.h"
 #include "run/error_log.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
+#include "util/line_reader.h"
 
 namespace {
 
@@ -79,6 +81,15 @@ void ReportUnknownOption(std::string_view option) {
   WriteStandardError("'; try 'callbar --help'\n");
 }
 
+/// Opens CALLERS.LOG in the current directory, not in the program's, for the
+/// caller-log pass.
+bool OpenCallerLog(TextReader& reader, char* buffer, std::size_t capacity) {
+  FileHandle file;
+  if (!OpenFixedName("", "CALLERS.LOG", file)) return false;
+  AttachTextFile(reader, file, "CALLERS.LOG", buffer, capacity);
+  return true;
+}
+
 /// The phases of a run, from the console set-up to the exit status.
 int RunPhases(const char* settings_path) {
   SetUpConsole();
@@ -105,19 +116,12 @@ int RunPhases(const char* settings_path) {
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles("callbar.err");
+  DrawHourBars(tally, canvas);
   WriteReport(settings, tally, canvas);
   return 0;
 }
 
 }  // namespace
-
-bool OpenCallerLog(TextReader& reader, char* buffer, std::size_t capacity) {
-  // The caller log lives in the current directory, not in the program's.
-  FileHandle file;
-  if (!OpenFixedName("", "CALLERS.LOG", file)) return false;
-  AttachTextFile(reader, file, "CALLERS.LOG", buffer, capacity);
-  return true;
-}
 
 CommandLine ReadCommandLine(int argc, char** argv) {
   CommandLine line;

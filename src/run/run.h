@@ -1,11 +1,6 @@
 // The run: every phase once, in order, from the console set-up to the exit.
 #pragma once
 
-#include "util/line_reader.h"
-
-/// Opens CALLERS.LOG in the current directory for the caller-log pass.
-bool OpenCallerLog(TextReader& reader, char* buffer, std::size_t capacity);
-
 /// What the command line asks for.
 enum class CommandAction { kRun, kHelp, kVersion, kUnknownOption };
 

@@ -9,18 +9,18 @@
 namespace {
 
 /// Clears the bits past the text's end in the last words.
-void ClearPastEnd(std::size_t length, std::uint64_t* first_places, std::uint64_t* second_places) {
+void ClearPastEnd(std::size_t length, std::uint64_t* first_bits, std::uint64_t* second_bits) {
   if (length % 64 == 0) return;
-  const std::uint64_t within = FirstPlaces(length % 64);
-  first_places[length / 64] &= within;
-  second_places[length / 64] &= within;
+  const std::uint64_t within = LowBits(length % 64);
+  first_bits[length / 64] &= within;
+  second_bits[length / 64] &= within;
 }
 
 #if defined(CALLBAR_X86_VECTORS)
 
 /// 16 bytes a step: every x86-64 processor has these.
 bool FindTwoBytes16(const char* text, std::size_t length, char first, char second, char stop,
-                    std::uint64_t* first_places, std::uint64_t* second_places) {
+                    std::uint64_t* first_bits, std::uint64_t* second_bits) {
   const __m128i a = _mm_set1_epi8(first), b = _mm_set1_epi8(second), c = _mm_set1_epi8(stop);
   __m128i stops = _mm_setzero_si128();
   for (std::size_t word = 0; 64 * word < length; ++word) {
@@ -36,10 +36,10 @@ bool FindTwoBytes16(const char* text, std::size_t length, char first, char secon
       // The bytes past the end are looked at too; a stop among them is sought in vain.
       stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, c));
     }
-    first_places[word] = in_first;
-    second_places[word] = in_second;
+    first_bits[word] = in_first;
+    second_bits[word] = in_second;
   }
-  ClearPastEnd(length, first_places, second_places);
+  ClearPastEnd(length, first_bits, second_bits);
   return _mm_movemask_epi8(stops) != 0;
 }
 
@@ -54,8 +54,8 @@ bool FindTwoBytes16(const char* text, std::size_t length, char first, char secon
 
 /// 32 bytes a step.
 [[gnu::target("avx2")]] bool FindTwoBytes32(const char* text, std::size_t length, char first,
-                                            char second, char stop, std::uint64_t* first_places,
-                                            std::uint64_t* second_places) {
+                                            char second, char stop, std::uint64_t* first_bits,
+                                            std::uint64_t* second_bits) {
   const __m256i a = _mm256_set1_epi8(first), b = _mm256_set1_epi8(second),
                 c = _mm256_set1_epi8(stop);
   __m256i stops = _mm256_setzero_si256();
@@ -63,12 +63,12 @@ bool FindTwoBytes16(const char* text, std::size_t length, char first, char secon
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 64 * word));
     const __m256i high =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 64 * word + 32));
-    first_places[word] = Found32(low, high, a);
-    second_places[word] = Found32(low, high, b);
+    first_bits[word] = Found32(low, high, a);
+    second_bits[word] = Found32(low, high, b);
     stops = _mm256_or_si256(stops,
                             _mm256_or_si256(_mm256_cmpeq_epi8(low, c), _mm256_cmpeq_epi8(high, c)));
   }
-  ClearPastEnd(length, first_places, second_places);
+  ClearPastEnd(length, first_bits, second_bits);
   return _mm256_movemask_epi8(stops) != 0;
 }
 
@@ -76,7 +76,7 @@ bool FindTwoBytes16(const char* text, std::size_t length, char first, char secon
 
 /// One byte a step, where no vectors are known.
 bool FindTwoBytesPlain(const char* text, std::size_t length, char first, char second, char stop,
-                       std::uint64_t* first_places, std::uint64_t* second_places) {
+                       std::uint64_t* first_bits, std::uint64_t* second_bits) {
   bool stopped = false;
   for (std::size_t word = 0; 64 * word < length; ++word) {
     std::uint64_t in_first = 0, in_second = 0;
@@ -86,10 +86,10 @@ bool FindTwoBytesPlain(const char* text, std::size_t length, char first, char se
       in_second |= std::uint64_t{byte == second} << k;
       stopped = stopped || byte == stop;
     }
-    first_places[word] = in_first;
-    second_places[word] = in_second;
+    first_bits[word] = in_first;
+    second_bits[word] = in_second;
   }
-  ClearPastEnd(length, first_places, second_places);
+  ClearPastEnd(length, first_bits, second_bits);
   return stopped;
 }
 
@@ -98,12 +98,12 @@ bool FindTwoBytesPlain(const char* text, std::size_t length, char first, char se
 }  // namespace
 
 bool FindTwoBytes(const char* text, std::size_t length, char first, char second, char stop,
-                  std::uint64_t* first_places, std::uint64_t* second_places) {
+                  std::uint64_t* first_bits, std::uint64_t* second_bits) {
 #if defined(CALLBAR_X86_VECTORS)
   return WideVectorsInUse()
-             ? FindTwoBytes32(text, length, first, second, stop, first_places, second_places)
-             : FindTwoBytes16(text, length, first, second, stop, first_places, second_places);
+             ? FindTwoBytes32(text, length, first, second, stop, first_bits, second_bits)
+             : FindTwoBytes16(text, length, first, second, stop, first_bits, second_bits);
 #else
-  return FindTwoBytesPlain(text, length, first, second, stop, first_places, second_places);
+  return FindTwoBytesPlain(text, length, first, second, stop, first_bits, second_bits);
 #endif
 }

@@ -7,14 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
-/// The places of the bytes `first` and `second` in text[0, length), as words of
+/// Where the bytes `first` and `second` stand in text[0, length), as words of
 /// bits: (length + 63) / 64 words each, the bits past `length` clear. The bytes up
 /// to the next multiple of 64 past `length` must be readable. True when a byte
 /// `stop` stands in the text, which is looked for in the same look.
 bool FindTwoBytes(const char* text, std::size_t length, char first, char second, char stop,
-                  std::uint64_t* first_places, std::uint64_t* second_places);
+                  std::uint64_t* first_bits, std::uint64_t* second_bits);
 
-/// The bits of the first `count` places of a word, all of them from 64 on.
-inline std::uint64_t FirstPlaces(std::size_t count) {
+/// The lowest `count` bits of a word, all of them from 64 on.
+inline std::uint64_t LowBits(std::size_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }

@@ -1,18 +1,17 @@
 #include "util/conversions.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
 int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
+  if (IsDecimalDigit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Where a number's digits begin: after leading spaces (byte 32 only) and one
 // optional sign, which sets `negative`.
@@ -48,7 +47,7 @@ ParsedInteger ParseInteger(std::string_view text) {
     }
   } else {
     first_digit = i;
-    for (; i < n && IsDigit(text[i]); ++i) {
+    for (; i < n && IsDecimalDigit(text[i]); ++i) {
       std::uint64_t next = std::uint64_t{value} * 10 + static_cast<std::uint32_t>(text[i] - '0');
       if (next > 2147483647u) return NotANumber(i);
       value = static_cast<std::uint32_t>(next);
@@ -59,6 +58,8 @@ ParsedInteger ParseInteger(std::string_view text) {
   return ParsedInteger{static_cast<std::int32_t>(value), 0};
 }
 
+// Kept by hand: std::from_chars for a double lives in the C++ runtime library,
+// which the program does not link, and it takes neither leading spaces nor a '+'.
 double ParseReal(std::string_view text) {
   const std::size_t n = text.size();
   bool negative = false;
@@ -66,9 +67,10 @@ double ParseReal(std::string_view text) {
   double mantissa = 0;
   int digits = 0;
   int scale = 0;  // power of ten owed by digits after the point
-  for (; i < n && IsDigit(text[i]); ++i, ++digits) mantissa = mantissa * 10 + (text[i] - '0');
+  for (; i < n && IsDecimalDigit(text[i]); ++i, ++digits)
+    mantissa = mantissa * 10 + (text[i] - '0');
   if (i < n && text[i] == '.') {
-    for (++i; i < n && IsDigit(text[i]); ++i, ++digits, --scale) {
+    for (++i; i < n && IsDecimalDigit(text[i]); ++i, ++digits, --scale) {
       mantissa = mantissa * 10 + (text[i] - '0');
     }
   }
@@ -80,9 +82,9 @@ double ParseReal(std::string_view text) {
       negative_exponent = text[i] == '-';
       ++i;
     }
-    if (i == n || !IsDigit(text[i])) return 0;
+    if (i == n || !IsDecimalDigit(text[i])) return 0;
     int exponent = 0;
-    for (; i < n && IsDigit(text[i]); ++i) {
+    for (; i < n && IsDecimalDigit(text[i]); ++i) {
       if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
     }
     scale += negative_exponent ? -exponent : exponent;
@@ -109,17 +111,9 @@ ShortText PadLeft(std::string_view digits, int width) {
 }  // namespace
 
 ShortText FormatInteger(std::int32_t value, int width) {
-  char digits[12];
-  int at = sizeof digits;
-  // Work on the magnitude as unsigned so that -2147483648 needs no special case.
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  do {
-    digits[--at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[--at] = '-';
-  return PadLeft(std::string_view(digits + at, sizeof digits - at), width);
+  char digits[12];  // "-2147483648" and one more
+  const std::to_chars_result done = std::to_chars(digits, digits + sizeof digits, value);
+  return PadLeft(std::string_view(digits, static_cast<std::size_t>(done.ptr - digits)), width);
 }
 
 ShortText FormatReal(double value, int width, int decimals) {

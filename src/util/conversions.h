@@ -6,6 +6,9 @@
 
 #include "util/short_text.h"
 
+/// True for the ten bytes '0' to '9'.
+inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
 /// The value of a text and whether the whole text was a number.
 struct ParsedInteger {
   std::int32_t value;   // 0 when the text is not a number

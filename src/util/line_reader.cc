@@ -26,13 +26,12 @@ std::size_t FindByte(TextReader& reader, char byte, std::size_t from) {
 }
 
 /// Indexes the line ends and the noted bytes of buffer[0, end), ends the text at
-/// its first byte 26, and sets every place from `end` on.
+/// its first byte 26, and sets the bit of every byte from `end` on.
 void BuildIndex(TextReader& reader) {
-  // A byte not yet chosen is looked for as a blank, and its places are then cleared.
-  const bool stopped =
-      FindTwoBytes(reader.buffer, reader.end, reader.line_end != 0 ? reader.line_end : ' ',
-                   reader.noted != 0 ? reader.noted : ' ', kEndOfTextMark, reader.line_ends,
-                   reader.noted_places);
+  // A byte not yet chosen is looked for as a blank, and its bits are then cleared.
+  const bool stopped = FindTwoBytes(
+      reader.buffer, reader.end, reader.line_end != 0 ? reader.line_end : ' ',
+      reader.noted != 0 ? reader.noted : ' ', kEndOfTextMark, reader.line_ends, reader.noted_bytes);
   // A byte 26 may stand only behind the end: it ends the text only when in front of it.
   const std::size_t mark = stopped ? Find(reader, kEndOfTextMark, 0, reader.end) : reader.end;
   if (mark < reader.end) {
@@ -41,11 +40,11 @@ void BuildIndex(TextReader& reader) {
   }
   const std::size_t words = reader.end / 64 + 1;  // the last one holds the end
   if (reader.line_end == 0) std::fill(reader.line_ends, reader.line_ends + words, 0);
-  if (reader.noted == 0) std::fill(reader.noted_places, reader.noted_places + words, 0);
-  const std::uint64_t past_end = ~FirstPlaces(reader.end % 64);
-  for (std::uint64_t* places : {reader.line_ends, reader.noted_places}) {
-    places[words - 1] = (reader.end % 64 == 0 ? 0 : places[words - 1]) | past_end;
-    places[words] = places[words + 1] = ~std::uint64_t{0};
+  if (reader.noted == 0) std::fill(reader.noted_bytes, reader.noted_bytes + words, 0);
+  const std::uint64_t past_end = ~LowBits(reader.end % 64);
+  for (std::uint64_t* bits : {reader.line_ends, reader.noted_bytes}) {
+    bits[words - 1] = (reader.end % 64 == 0 ? 0 : bits[words - 1]) | past_end;
+    bits[words] = bits[words + 1] = ~std::uint64_t{0};
   }
   reader.noted_from = ~std::size_t{0};  // the next noted byte is not known yet
 }

@@ -20,10 +20,6 @@
 #include "platform/files.h"
 #include "util/short_text.h"
 
-inline constexpr char kCarriageReturn = 13;
-inline constexpr char kLineFeed = 10;
-inline constexpr char kEndOfTextMark = 26;
-
 /// Bytes behind the text in the buffer, and behind a line handed out, that may be
 /// read (their values are of no meaning), so that a line can be looked at in
 /// whole blocks; and bytes in front of a line that may be read, of which the one
@@ -35,10 +31,10 @@ inline constexpr std::size_t kReadBehind = 8;
 /// The most text a read buffer holds; a larger buffer is used only this far.
 inline constexpr std::size_t kMostBufferedText = 256 * 1024;
 
-/// Places of the buffer as bits: bit k of word j stands for byte 64 j + k. The
-/// places from the end of the text on are all set, so that a search for the
-/// next set bit stops there at the latest.
-using BufferPlaces = std::uint64_t[kMostBufferedText / 64 + 3];
+/// One bit for each byte of the buffer, set where a byte sought stands: bit k of
+/// word j stands for byte 64 j + k. The bits from the end of the text on are all
+/// set, so that a search for the next set bit stops there at the latest.
+using ByteBits = std::uint64_t[kMostBufferedText / 64 + 3];
 
 struct TextReader {
   FileHandle file;               // the open file; none for a text held in memory
@@ -62,8 +58,8 @@ struct TextReader {
   char scratch[kReadBehind + kShortTextCapacity + kReadAhead];
   // Where the line ends and the noted bytes of the buffer stand, found once for
   // each fill, so that the lines need no search of their own.
-  BufferPlaces line_ends;
-  BufferPlaces noted_places;
+  ByteBits line_ends;
+  ByteBits noted_bytes;
 };
 
 /// Reads `file` through `buffer` of `size` bytes (more than kReadBehind and
@@ -105,43 +101,29 @@ inline bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::siz
 
 // The common cases, inline; the rest is in line_reader.cc.
 
-/// The first place at or after `from` whose bit is set in `places`; `end` at the latest.
-inline std::size_t NextPlace(const TextReader& reader, const BufferPlaces& places,
-                             std::size_t from) {
+/// The first byte at or after `from` whose bit is set in `bits`; `end` at the latest.
+inline std::size_t NextSetBit(const TextReader& reader, const ByteBits& bits, std::size_t from) {
   std::size_t word = from / 64;
-  const std::uint64_t first = places[word] & (~std::uint64_t{0} << (from % 64));
-  const std::uint64_t second = places[word + 1];
-  std::size_t place;
+  const std::uint64_t first = bits[word] & (~std::uint64_t{0} << (from % 64));
+  const std::uint64_t second = bits[word + 1];
+  std::size_t found;
   if ((first | second) != 0) {
     // Most lines end in this word or the next. Which one it is takes no branch:
     // a first word without a bit counts 64, and then the second word's count is added.
     const auto in_first = static_cast<std::size_t>(std::countr_zero(first));
     const auto in_second = static_cast<std::size_t>(std::countr_zero(second));
-    place = word * 64 + in_first + (in_second & (std::size_t{0} - (in_first >> 6)));
+    found = word * 64 + in_first + (in_second & (std::size_t{0} - (in_first >> 6)));
   } else {
     word += 2;
-    while (places[word] == 0) ++word;
-    place = word * 64 + static_cast<std::size_t>(std::countr_zero(places[word]));
+    while (bits[word] == 0) ++word;
+    found = word * 64 + static_cast<std::size_t>(std::countr_zero(bits[word]));
   }
-  return place < reader.end ? place : reader.end;
-}
-
-/// True when a place of buffer[from, to) is set in `places`.
-inline bool AnyPlace(const BufferPlaces& places, std::size_t from, std::size_t to) {
-  if (from == to) return false;
-  const std::size_t first = from / 64, last = (to - 1) / 64;
-  std::uint64_t bits = places[first] & (~std::uint64_t{0} << (from % 64));
-  for (std::size_t word = first; word < last;) {
-    if (bits != 0) return true;
-    bits = places[++word];
-  }
-  const unsigned past = static_cast<unsigned>(63 - (to - 1) % 64);  // bits behind `to` in its word
-  return (bits << past) != 0;
+  return found < reader.end ? found : reader.end;
 }
 
 /// The first line end from `from` on, or `end` when the buffer holds none.
 inline std::size_t NextLineEnd(const TextReader& reader, std::size_t from) {
-  return NextPlace(reader, reader.line_ends, from);
+  return NextSetBit(reader, reader.line_ends, from);
 }
 
 /// The place of the first noted byte from `from` on, or `end`. The lines of a
@@ -149,7 +131,7 @@ inline std::size_t NextLineEnd(const TextReader& reader, std::size_t from) {
 inline std::size_t NextNoted(TextReader& reader, std::size_t from) {
   if (from < reader.noted_from || from > reader.next_noted) {
     reader.noted_from = from;
-    reader.next_noted = NextPlace(reader, reader.noted_places, from);
+    reader.next_noted = NextSetBit(reader, reader.noted_bytes, from);
   }
   return reader.next_noted;
 }

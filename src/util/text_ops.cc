@@ -15,8 +15,6 @@ std::string_view StripLeadingView(std::string_view text) {
   return CharsFrom(text, i);
 }
 
-void StripLeading(ShortText& text) { StoreText(text, StripLeadingView(TextView(text))); }
-
 std::int16_t FindText(std::string_view pattern, std::string_view text) {
   if (pattern.empty() || text.empty()) return 0;
   std::size_t at = text.find(pattern);
@@ -30,10 +28,6 @@ std::string_view CopyView(std::string_view text, std::int16_t index, std::int16_
   return FirstChars(CharsFrom(text, start), static_cast<std::size_t>(count));
 }
 
-ShortText CopyText(std::string_view text, std::int16_t index, std::int16_t count) {
-  return MakeText(CopyView(text, index, count));
-}
-
 void DeleteText(ShortText& text, std::int16_t index, std::int16_t count) {
   if (count <= 0) return;
   std::size_t start = index < 1 ? 0 : static_cast<std::size_t>(index - 1);
@@ -41,15 +35,4 @@ void DeleteText(ShortText& text, std::int16_t index, std::int16_t count) {
   std::size_t removed = std::min<std::size_t>(static_cast<std::size_t>(count), text.length - start);
   std::memmove(text.chars + start, text.chars + start + removed, text.length - start - removed);
   text.length = static_cast<std::uint8_t>(text.length - removed);
-}
-
-void InsertText(std::string_view piece, ShortText& text, std::int16_t index) {
-  // Clip the insertion point to [1, length + 1].
-  std::size_t at =
-      index < 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(index - 1), text.length);
-  ShortText result;
-  StoreText(result, std::string_view(text.chars, at));
-  JoinText(result, piece);
-  JoinText(result, std::string_view(text.chars + at, text.length - at));
-  text = result;
 }

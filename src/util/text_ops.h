@@ -10,11 +10,8 @@
 /// Turns the letters a to z into A to Z in place; every other byte stays.
 void UpString(ShortText& text);
 
-/// True for the blanks that StripLeading removes: bytes 8, 10, 12, 13 and 32 (not the tab).
+/// True for the blanks that StripLeadingView removes: bytes 8, 10, 12, 13 and 32 (not the tab).
 inline bool InBlankSet(char c) { return c == 8 || c == 10 || c == 12 || c == 13 || c == 32; }
-
-/// Removes the leading run of BlankSet characters.
-void StripLeading(ShortText& text);
 
 /// The leading run of BlankSet characters removed from a view, without copying.
 std::string_view StripLeadingView(std::string_view text);
@@ -27,13 +24,6 @@ std::int16_t FindText(std::string_view pattern, std::string_view text);
 /// as 1, an index past the end gives an empty piece, a negative count counts as 0.
 std::string_view CopyView(std::string_view text, std::int16_t index, std::int16_t count);
 
-/// CopyView into a new text.
-ShortText CopyText(std::string_view text, std::int16_t index, std::int16_t count);
-
 /// Removes the characters at `index` .. index + count - 1; a count of 0 or less or
 /// an index past the end removes nothing; a short rest is removed to the end.
 void DeleteText(ShortText& text, std::int16_t index, std::int16_t count);
-
-/// Puts `piece` in front of the character at `index`: an index below 1 puts it at
-/// the front, an index past the end appends; the result is cut to 255 characters.
-void InsertText(std::string_view piece, ShortText& text, std::int16_t index);

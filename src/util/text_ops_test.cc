@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "model/text_edits.h"
+
 namespace {
 
 std::string Str(const ShortText& t) { return std::string(TextView(t)); }
