@@ -2,7 +2,8 @@
 # speed, error-correcting connects and ANSI callers. The reference the callbar
 # benchmark is measured against; run as  awk -f tally.awk CALLERS.LOG
 BEGIN {
-  RS = "\r\n"
+  # Any line end a board writes: CR LF, LF alone (a Unix board) or CR alone.
+  RS = "\r\n|\n|\r"
   split("LOCAL 300 1200 2400 4800 9600 14400 16800", speed, " ")
 }
 /CALLER #/ {
