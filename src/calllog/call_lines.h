@@ -56,8 +56,9 @@ inline bool HoldsAnsi(std::string_view line) {
   return line.find("ANSI") != std::string_view::npos;
 }
 
-/// True when `detail` holds `marker` ("Node " and the node text) at a place where
-/// no decimal digit follows it, so that node 1 does not take the calls of nodes 10 to 19.
+/// True when `detail`, behind which 15 bytes can be read, holds `marker` ("Node "
+/// and the node text) at a place where no decimal digit follows it, so that node 1
+/// does not take the calls of nodes 10 to 19.
 bool HoldsNodeMarker(std::string_view detail, std::string_view marker);
 
 /// The line without its leading blanks; most lines have none and cost one test.

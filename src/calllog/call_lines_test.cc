@@ -62,4 +62,36 @@ TEST(CallLinesTest, CallerNumberAgreesWithTheNumberRule) {
   }
 }
 
+// The node marker at every place of lines of every length, with copies of it and
+// digits in the bytes behind the line, which must not count.
+TEST(CallLinesTest, NodeMarkerCountsOnlyWithinTheLineAndWithoutADigitBehind) {
+  const auto holds = [](const std::string& line, std::string_view marker) {
+    const std::string bytes = line + "7" + std::string(marker) + std::string(marker) + "    ";
+    return HoldsNodeMarker(std::string_view(bytes.data(), line.size()), marker);
+  };
+  for (std::string_view marker : {"Node 1", "Node 12", "Node x"}) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      EXPECT_FALSE(holds(std::string(length, '.'), marker)) << length;
+      for (std::size_t at = 0; at + marker.size() <= length; ++at) {
+        std::string line(length, '.');
+        line.replace(at, marker.size(), marker);
+        const bool at_end = at + marker.size() == length;
+        EXPECT_TRUE(holds(line, marker)) << marker << " at " << at << " of " << length;
+        // Without its last character, cut off by the line's end, it does not count.
+        EXPECT_FALSE(holds(line.substr(0, at + marker.size() - 1), marker))
+            << marker << " cut at " << at << " of " << length;
+        if (!at_end) {
+          line[at + marker.size()] = '0';
+          EXPECT_FALSE(holds(line, marker)) << marker << " at " << at << " of " << length;
+          // A second marker, behind the first that a digit follows, counts.
+          if (at + 2 * marker.size() + 1 <= length) {
+            line.replace(at + marker.size() + 1, marker.size(), marker);
+            EXPECT_TRUE(holds(line, marker)) << marker << " twice at " << at << " of " << length;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
