@@ -164,6 +164,15 @@ std::size_t PutText(ScreenWriter& writer, std::string_view cp437, bool keep_line
   ended_line = false;
   std::size_t glyphs = 0;
   for (std::size_t i = 0; i < cp437.size(); ++i) {
+    // A run of printable ASCII, most of any text, is the same in every encoding.
+    std::size_t plain = i;
+    while (plain < cp437.size() && cp437[plain] >= 32 && cp437[plain] < 127) ++plain;
+    if (plain > i) {
+      Put(writer, cp437.data() + i, plain - i);
+      glyphs += plain - i;
+      i = plain - 1;
+      continue;
+    }
     const unsigned char byte = static_cast<unsigned char>(cp437[i]);
     if (keep_line_ends && byte == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') {
       Put(writer, "\r\n", 2);
