@@ -14,7 +14,16 @@
 bool FindTwoBytes(const char* text, std::size_t length, char first, char second, char stop,
                   std::uint64_t* first_bits, std::uint64_t* second_bits);
 
-/// The lowest `count` bits of a word, all of them from 64 on.
+/// The lowest `count` bits of a word, all of them from 64 on. No branch: the
+/// counts of the lines' words differ from line to line.
 inline std::uint64_t LowBits(std::size_t count) {
-  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  const std::uint64_t all_of_word = std::uint64_t{0} - std::uint64_t{count >= 64};
+  return ((std::uint64_t{1} << (count & 63)) - 1) | all_of_word;
+}
+
+/// The place of the lowest set bit of a word that has one. std::countr_zero
+/// would also answer 64 for a word without one, at the cost of a branch where the
+/// processor has no instruction for it.
+inline unsigned LowestSetBit(std::uint64_t bits) {
+  return static_cast<unsigned>(__builtin_ctzll(bits));
 }

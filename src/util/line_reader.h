@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "util/byte_masks.h"
 #include "util/short_text.h"
 
 /// Bytes behind the text in the buffer, and behind a line handed out, that may be
@@ -109,14 +110,13 @@ inline std::size_t NextSetBit(const TextReader& reader, const ByteBits& bits, st
   std::size_t found;
   if ((first | second) != 0) {
     // Most lines end in this word or the next. Which one it is takes no branch:
-    // a first word without a bit counts 64, and then the second word's count is added.
-    const auto in_first = static_cast<std::size_t>(std::countr_zero(first));
-    const auto in_second = static_cast<std::size_t>(std::countr_zero(second));
-    found = word * 64 + in_first + (in_second & (std::size_t{0} - (in_first >> 6)));
+    // the word is chosen, and 64 added for the second.
+    const bool in_second = first == 0;
+    found = word * 64 + 64 * std::size_t{in_second} + LowestSetBit(in_second ? second : first);
   } else {
     word += 2;
     while (bits[word] == 0) ++word;
-    found = word * 64 + static_cast<std::size_t>(std::countr_zero(bits[word]));
+    found = word * 64 + LowestSetBit(bits[word]);
   }
   return found < reader.end ? found : reader.end;
 }
