@@ -27,3 +27,8 @@ inline std::uint64_t LowBits(std::size_t count) {
 inline unsigned LowestSetBit(std::uint64_t bits) {
   return static_cast<unsigned>(__builtin_ctzll(bits));
 }
+
+/// The place of the highest set bit of a word that has one.
+inline unsigned HighestSetBit(std::uint64_t bits) {
+  return 63 - static_cast<unsigned>(__builtin_clzll(bits));
+}

@@ -61,17 +61,6 @@ void PassLineEnd(TextReader& reader, std::size_t eol) {
   }
 }
 
-/// Where the line that holds the byte at `at` begins, when a line begins at `from`.
-std::size_t LineStart(const TextReader& reader, std::size_t from, std::size_t at) {
-  if (reader.line_end == 0) return from;
-  const void* eol = memrchr(reader.buffer + from, reader.line_end, at - from);
-  if (eol == nullptr) return from;
-  std::size_t start = static_cast<std::size_t>(static_cast<const char*>(eol) - reader.buffer) + 1;
-  if (reader.line_end == kCarriageReturn && start < at && reader.buffer[start] == kLineFeed)
-    ++start;
-  return start;
-}
-
 /// Takes in `count` new bytes at the end of the buffer: while no line end has been
 /// read, the first carriage return or line feed among them decides which kind of
 /// line end the text has.
@@ -258,7 +247,7 @@ bool SkipLinesApart(TextReader& reader, std::string_view mark, std::size_t ancho
       if (hit + behind > start + kSeen) {
         // The hit may lie past the 255th character of its line: where that line
         // begins is sought, and when it does, the rest of the line is passed.
-        start = LineStart(reader, start, hit);
+        start = LineStartOf(reader, start, hit);
         if (hit + behind > start + kSeen) {
           PassRestOfLine(reader, hit);
           passed_long_line = true;
@@ -269,24 +258,20 @@ bool SkipLinesApart(TextReader& reader, std::string_view mark, std::size_t ancho
       const std::size_t front = hit - anchor;
       if (hit + behind > reader.end) {
         // The mark would run on past the bytes read: the line is left to the next read.
-        reader.position = LineStart(reader, start, hit);
+        reader.position = LineStartOf(reader, start, hit);
         return false;
       }
       if (std::memcmp(reader.buffer + front, mark.data(), mark.size()) != 0) continue;
-      // The mark holds no line end. Most headers begin their line, which a look
-      // at the byte in front of the mark tells without a search back.
-      reader.position =
-          MarkBeginsLine(reader, start, front) ? front : LineStart(reader, start, hit);
+      // The mark holds no line end: its line is the one that holds the sought byte.
+      reader.position = LineStartOf(reader, start, hit);
       return true;
     }
     if (passed_long_line) continue;
     // No line from `start` on holds the mark in the bytes read: those that end
     // here are passed, and the last one, which may go on, is looked at again.
-    const void* last = reader.line_end == 0
-                           ? nullptr
-                           : memrchr(reader.buffer + start, reader.line_end, reader.end - start);
-    if (last != nullptr) {
-      PassLineEnd(reader, static_cast<std::size_t>(static_cast<const char*>(last) - reader.buffer));
+    const std::size_t last = LastSetBitBefore(reader.line_ends, start, reader.end);
+    if (last < reader.end) {
+      PassLineEnd(reader, last);
     } else {
       reader.position = start;
     }

@@ -121,6 +121,19 @@ inline std::size_t NextSetBit(const TextReader& reader, const ByteBits& bits, st
   return found < reader.end ? found : reader.end;
 }
 
+/// The last byte of buffer[from, to) whose bit is set in `bits`, or `to` when none is.
+inline std::size_t LastSetBitBefore(const ByteBits& bits, std::size_t from, std::size_t to) {
+  if (to == from) return to;
+  std::size_t word = (to - 1) / 64;
+  std::uint64_t set = bits[word] & LowBits((to - 1) % 64 + 1);
+  while (set == 0) {
+    if (word == from / 64) return to;
+    set = bits[--word];
+  }
+  const std::size_t found = word * 64 + HighestSetBit(set);
+  return found >= from ? found : to;
+}
+
 /// The first line end from `from` on, or `end` when the buffer holds none.
 inline std::size_t NextLineEnd(const TextReader& reader, std::size_t from) {
   return NextSetBit(reader, reader.line_ends, from);
@@ -178,14 +191,15 @@ inline std::string_view ReadLineView(TextReader& reader) {
   return ReadLineWith<true>(reader, noted_seen);
 }
 
-/// True when a line begins at `front`, when one begins at `start` and none in between.
-inline bool MarkBeginsLine(const TextReader& reader, std::size_t start, std::size_t front) {
-  if (front == start) return true;
-  if (reader.line_end == 0) return false;  // no line end is read yet, so none stands in between
-  const char* before = reader.buffer + front - 1;
-  return *before == reader.line_end ||
-         (reader.line_end == kCarriageReturn && *before == kLineFeed && front - 1 > start &&
-          before[-1] == kCarriageReturn);
+/// Where the line that holds the byte at `at` begins, when a line begins at
+/// `start`: behind the last line end in between, and behind the line feed that
+/// may follow it.
+inline std::size_t LineStartOf(const TextReader& reader, std::size_t start, std::size_t at) {
+  const std::size_t eol = LastSetBitBefore(reader.line_ends, start, at);
+  if (eol == at) return start;
+  const std::size_t next = eol + 1;
+  return next +
+         (reader.line_end == kCarriageReturn && next < at && reader.buffer[next] == kLineFeed);
 }
 
 /// SkipLinesWithout for all but the common case.
@@ -200,10 +214,20 @@ inline bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::siz
   const std::size_t hit = NextNoted(reader, start + anchor);
   const std::size_t front = hit - anchor;
   if (hit + mark.size() - anchor > reader.end ||
-      std::memcmp(reader.buffer + front, mark.data(), mark.size()) != 0 ||
-      !MarkBeginsLine(reader, start, front)) {
+      std::memcmp(reader.buffer + front, mark.data(), mark.size()) != 0) {
     return SkipLinesApart(reader, mark, anchor);
   }
-  reader.position = front;
+  // Most headers begin their line, which the byte in front of the mark tells;
+  // some have text in front of it, which counts only within the line's first
+  // 255 characters.
+  const char before = reader.buffer[front - 1];
+  const bool begins_line = front == start || (before == reader.line_end && before != 0) ||
+                           (before == kLineFeed && reader.line_end == kCarriageReturn &&
+                            front - 1 > start && reader.buffer[front - 2] == kCarriageReturn);
+  const std::size_t line_start = begins_line ? front : LineStartOf(reader, start, front);
+  if (front + mark.size() > line_start + kShortTextCapacity) {
+    return SkipLinesApart(reader, mark, anchor);
+  }
+  reader.position = line_start;
   return true;
 }
