@@ -202,6 +202,17 @@ inline std::size_t LineStartOf(const TextReader& reader, std::size_t start, std:
          (reader.line_end == kCarriageReturn && next < at && reader.buffer[next] == kLineFeed);
 }
 
+/// True when the byte in front of `front` shows that a line begins there, when one
+/// begins at `start`; when it does not, LineStartOf tells where the line begins.
+inline bool MarkBeginsLine(const TextReader& reader, std::size_t start, std::size_t front) {
+  if (front == start) return true;
+  if (reader.line_end == 0) return false;  // no line end is read yet, so none stands in between
+  const char* before = reader.buffer + front - 1;
+  return *before == reader.line_end ||
+         (reader.line_end == kCarriageReturn && *before == kLineFeed && front - 1 > start &&
+          before[-1] == kCarriageReturn);
+}
+
 /// SkipLinesWithout for all but the common case.
 bool SkipLinesApart(TextReader& reader, std::string_view mark, std::size_t anchor);
 
@@ -220,11 +231,8 @@ inline bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::siz
   // Most headers begin their line, which the byte in front of the mark tells;
   // some have text in front of it, which counts only within the line's first
   // 255 characters.
-  const char before = reader.buffer[front - 1];
-  const bool begins_line = front == start || (before == reader.line_end && before != 0) ||
-                           (before == kLineFeed && reader.line_end == kCarriageReturn &&
-                            front - 1 > start && reader.buffer[front - 2] == kCarriageReturn);
-  const std::size_t line_start = begins_line ? front : LineStartOf(reader, start, front);
+  const std::size_t line_start =
+      MarkBeginsLine(reader, start, front) ? front : LineStartOf(reader, start, front);
   if (front + mark.size() > line_start + kShortTextCapacity) {
     return SkipLinesApart(reader, mark, anchor);
   }
