@@ -5,48 +5,6 @@
 
 #include "util/conversions.h"
 
-namespace {
-
-/// True when `marker` stands at `at` of `detail` with no decimal digit behind it.
-bool MarkerAt(std::string_view detail, std::size_t at, std::string_view marker) {
-  const std::size_t after = at + marker.size();
-  return std::memcmp(detail.data() + at, marker.data(), marker.size()) == 0 &&
-         (after == detail.size() || !IsDecimalDigit(detail[after]));
-}
-
-}  // namespace
-
-bool HoldsNodeMarker(std::string_view detail, std::string_view marker) {
-  if (marker.empty() || marker.size() > detail.size()) return false;
-  // The places where the marker could begin.
-  const std::size_t places = detail.size() - marker.size() + 1;
-#if defined(__SSE2__)
-  // Sixteen places at a time, those where the marker's first and last characters
-  // both stand: most lines have one, at their "Node ".
-  const __m128i first = _mm_set1_epi8(marker.front()), last = _mm_set1_epi8(marker.back());
-  const auto load = [](const char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  };
-  for (std::size_t block = 0; block < places; block += 16) {
-    const char* p = detail.data() + block;
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(load(p), first), _mm_cmpeq_epi8(load(p + marker.size() - 1), last))));
-    if (places - block < 16) bits &= (1u << (places - block)) - 1;
-    for (; bits != 0; bits &= bits - 1) {
-      if (MarkerAt(detail, block + static_cast<std::size_t>(std::countr_zero(bits)), marker)) {
-        return true;
-      }
-    }
-  }
-#else
-  for (std::size_t at = detail.find(marker); at != std::string_view::npos && at < places;
-       at = detail.find(marker, at + 1)) {
-    if (MarkerAt(detail, at, marker)) return true;
-  }
-#endif
-  return false;
-}
-
 std::int32_t CallerNumberOf(std::string_view header) {
   header = StripBlanks(header);
   const std::size_t digits = header.size() - 9;

@@ -2,6 +2,7 @@
 // and the caller number, hour and date read from them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "util/conversions.h"
 #include "util/short_text.h"
 #include "util/text_ops.h"
 
@@ -28,38 +30,90 @@ inline bool HoldsCallerMark(std::string_view line) {
   return line.find(kCallerMarkText) != std::string_view::npos;
 }
 
-/// True when `line` tells of an error-correcting connect. The common answers are
-/// read directly: a line too short to hold the text, and one that begins with it.
+#if defined(__SSE2__)
+/// The places among the `places` (1 or more) from `p` on, sixteen at most, where
+/// the first four characters of `text` stand, one bit for each place.
+[[gnu::always_inline]] inline unsigned PlacesOfFour(const char* p, std::size_t places,
+                                                    std::string_view text) {
+  const auto is = [p](int offset, char c) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset)),
+                          _mm_set1_epi8(c));
+  };
+  const unsigned found = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(is(0, text[0]), is(1, text[1])),
+                                      _mm_and_si128(is(2, text[2]), is(3, text[3])))));
+  return places < 16 ? found & ((1u << places) - 1) : found;
+}
+#endif
+
+/// True when `text` (four characters or more) stands in `line` at a place that
+/// `fits` accepts. Behind the line 15 bytes can be read, as behind every line the
+/// line reader hands out: sixteen places are looked at a time for the text's
+/// first four characters, and only where they stand is the rest compared.
+template <typename Fits>
+[[gnu::always_inline]] inline bool HoldsTextWhere(std::string_view line, std::string_view text,
+                                                  Fits fits) {
+  if (text.size() > line.size()) return false;
+  const std::size_t places = line.size() - text.size() + 1;
+#if defined(__SSE2__)
+  for (std::size_t block = 0; block < places; block += 16) {
+    unsigned found = PlacesOfFour(line.data() + block, places - block, text);
+    for (; found != 0; found &= found - 1) {
+      const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(found));
+      if (std::memcmp(line.data() + at + 4, text.data() + 4, text.size() - 4) == 0 && fits(at)) {
+        return true;
+      }
+    }
+  }
+#else
+  for (std::size_t at = line.find(text); at != std::string_view::npos && at < places;
+       at = line.find(text, at + 1)) {
+    if (fits(at)) return true;
+  }
+#endif
+  return false;
+}
+
+/// True when `text` stands anywhere in `line`, as HoldsTextWhere reads it.
+inline bool HoldsText(std::string_view line, std::string_view text) {
+  return HoldsTextWhere(line, text, [](std::size_t) { return true; });
+}
+
+/// True when `line` tells of an error-correcting connect. The common answers cost
+/// a test or two: a line too short to hold the text, and one that begins with it.
 inline bool HoldsErrorCorrection(std::string_view line) {
   constexpr std::string_view kText = "Error Correction";
   if (line.size() < kText.size()) return false;
-  return std::memcmp(line.data(), kText.data(), kText.size()) == 0 ||
-         line.find(kText) != std::string_view::npos;
+  return line.starts_with(kText) || HoldsText(line, kText);
 }
 
-/// True when `line`, behind which 19 bytes can be read, tells of ANSI graphics.
-/// A line of at most 16 characters, as a line of graphics is, is looked at all at
-/// once, "ANSI" at every place.
+/// True when `line`, behind which 15 bytes can be read, tells of ANSI graphics.
+/// The text is its own four characters, so the answer is taken from the places
+/// without a branch: whether a caller chose graphics cannot be guessed.
 inline bool HoldsAnsi(std::string_view line) {
-  if (line.size() < 4) return false;
+  constexpr std::string_view kText = "ANSI";
 #if defined(__SSE2__)
-  if (line.size() <= 16) {
-    const auto is = [&line](int offset, char c) {
-      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + offset)),
-                            _mm_set1_epi8(c));
-    };
-    const unsigned places = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_and_si128(is(0, 'A'), is(1, 'N')), _mm_and_si128(is(2, 'S'), is(3, 'I')))));
-    return (places & ((1u << (line.size() - 3)) - 1)) != 0;  // "ANSI" wholly in the line
+  if (line.size() < kText.size()) return false;
+  const std::size_t places = line.size() - kText.size() + 1;
+  unsigned found = 0;
+  for (std::size_t block = 0; block < places; block += 16) {
+    found |= PlacesOfFour(line.data() + block, places - block, kText);
   }
+  return found != 0;
+#else
+  return line.find(kText) != std::string_view::npos;
 #endif
-  return line.find("ANSI") != std::string_view::npos;
 }
 
-/// True when `detail`, behind which 15 bytes can be read, holds `marker` ("Node "
-/// and the node text) at a place where no decimal digit follows it, so that node 1
-/// does not take the calls of nodes 10 to 19.
-bool HoldsNodeMarker(std::string_view detail, std::string_view marker);
+/// True when `detail` holds `marker` ("Node " and the node text) at a place where
+/// no decimal digit follows it, so that node 1 does not take the calls of nodes
+/// 10 to 19.
+inline bool HoldsNodeMarker(std::string_view detail, std::string_view marker) {
+  return HoldsTextWhere(detail, marker, [detail, marker](std::size_t at) {
+    const std::size_t after = at + marker.size();
+    return after == detail.size() || !IsDecimalDigit(detail[after]);
+  });
+}
 
 /// The line without its leading blanks; most lines have none and cost one test.
 inline std::string_view StripBlanks(std::string_view line) {

@@ -9,12 +9,6 @@ void UpString(ShortText& text) {
   }
 }
 
-std::string_view StripLeadingView(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && InBlankSet(text[i])) ++i;
-  return CharsFrom(text, i);
-}
-
 std::int16_t FindText(std::string_view pattern, std::string_view text) {
   if (pattern.empty() || text.empty()) return 0;
   std::size_t at = text.find(pattern);

@@ -14,7 +14,11 @@ void UpString(ShortText& text);
 inline bool InBlankSet(char c) { return c == 8 || c == 10 || c == 12 || c == 13 || c == 32; }
 
 /// The leading run of BlankSet characters removed from a view, without copying.
-std::string_view StripLeadingView(std::string_view text);
+inline std::string_view StripLeadingView(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && InBlankSet(text[i])) ++i;
+  return CharsFrom(text, i);
+}
 
 /// Position of the first occurrence of `pattern` in `text`, 0 when there is none
 /// (also when the text is empty or shorter than the pattern).
