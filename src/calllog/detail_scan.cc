@@ -175,10 +175,10 @@ template <MarkPlaces (*kPlaces)(const char*)>
     };
     // A mark counts where its last character lies in the line; only the first
     // " at " and " on " count.
-    const std::size_t at = FirstPlace(base, near(a.ats, b.ats) & Fitting(left, 4),
-                                      c.ats & Fitting(far_left, 4));
-    const std::size_t on = FirstPlace(base, near(a.ons, b.ons) & Fitting(left, 4),
-                                      c.ons & Fitting(far_left, 4));
+    const std::size_t at =
+        FirstPlace(base, near(a.ats, b.ats) & Fitting(left, 4), c.ats & Fitting(far_left, 4));
+    const std::size_t on =
+        FirstPlace(base, near(a.ons, b.ons) & Fitting(left, 4), c.ons & Fitting(far_left, 4));
     found.at = std::min(found.at, at);
     found.on = std::min(found.on, on);
     found.speeds |= SpeedsOf(p, near(a.candidates, b.candidates) & Fitting(left, 2), left) |
