@@ -92,12 +92,26 @@ MarkPlaces PlacesPlain(const char* p) {
 
 #endif
 
-/// The places of a word where a mark of `size` characters that begins there ends
-/// within the `left` characters of the line from the word on.
-[[gnu::always_inline]] inline std::uint64_t Fitting(std::size_t left, std::size_t size) {
-  const std::ptrdiff_t places = static_cast<std::ptrdiff_t>(left - size + 1);
-  return LowBits(static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(places, 0, 64)));
+/// How many places, from a word's first on, a mark of `size` characters can begin
+/// at and end within the `left` characters of the line from there: fewer than 256,
+/// as a line has at most 255 characters.
+[[gnu::always_inline]] inline std::size_t Fitting(std::size_t left, std::size_t size) {
+  // No branch: whether a line reaches a word differs from line to line.
+  const std::ptrdiff_t places = static_cast<std::ptrdiff_t>(left + 1 - size);
+  return static_cast<std::size_t>(places & ~(places >> 63));
 }
+
+/// The bits of the first `places` places of a word.
+[[gnu::always_inline]] inline std::uint64_t Cut(std::uint64_t bits, std::size_t places) {
+  return bits & LowBits(places < 64 ? places : 64);
+}
+
+#if defined(CALLBAR_X86_VECTORS)
+/// Cut in one instruction, on the processors that offer 32-byte blocks.
+[[gnu::target("bmi2")]] inline std::uint64_t CutBy32(std::uint64_t bits, std::size_t places) {
+  return _bzhi_u64(bits, static_cast<unsigned>(places));
+}
+#endif
 
 /// A speed token as it stands in the word of the eight bytes from three in front
 /// of its "00" or "LO" on, first byte lowest: "LOCAL" from the pair on, a number
@@ -162,7 +176,7 @@ constexpr TokenBytes kTokenBytes[kSpeedCount] = {InWord("LOCAL"), InWord("300"),
 /// 96 characters, and then the loop takes one round, which takes no guess. The
 /// places past the line are cut off without a branch. Reads 99 bytes from the
 /// start of each round.
-template <MarkPlaces (*kPlaces)(const char*)>
+template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t)>
 [[gnu::always_inline]] inline DetailMarks ScanLine(const char* line, std::size_t length) {
   DetailMarks found;
   std::size_t base = 0;
@@ -175,24 +189,31 @@ template <MarkPlaces (*kPlaces)(const char*)>
     };
     // A mark counts where its last character lies in the line; only the first
     // " at " and " on " count.
+    const std::size_t marks = Fitting(left, 4), far_marks = Fitting(far_left, 4);
     const std::size_t at =
-        FirstPlace(base, near(a.ats, b.ats) & Fitting(left, 4), c.ats & Fitting(far_left, 4));
+        FirstPlace(base, kCut(near(a.ats, b.ats), marks), kCut(c.ats, far_marks));
     const std::size_t on =
-        FirstPlace(base, near(a.ons, b.ons) & Fitting(left, 4), c.ons & Fitting(far_left, 4));
+        FirstPlace(base, kCut(near(a.ons, b.ons), marks), kCut(c.ons, far_marks));
     found.at = std::min(found.at, at);
     found.on = std::min(found.on, on);
-    found.speeds |= SpeedsOf(p, near(a.candidates, b.candidates) & Fitting(left, 2), left) |
-                    SpeedsOf(p + 64, c.candidates & Fitting(far_left, 2), far_left);
+    found.speeds |= SpeedsOf(p, kCut(near(a.candidates, b.candidates), Fitting(left, 2)), left) |
+                    SpeedsOf(p + 64, kCut(c.candidates, Fitting(far_left, 2)), far_left);
     base += 96;
   } while (base < length);
   return found;
 }
 
 #if defined(CALLBAR_X86_VECTORS)
-// The processors that offer 32-byte blocks also count trailing zeros in one
-// instruction, without a branch for a word that has no bit set.
-[[gnu::target("avx2,bmi")]] DetailMarks ScanBy32(const char* line, std::size_t length) {
-  return ScanLine<PlacesBy32>(line, length);
+// The processors that offer 32-byte blocks also count trailing zeros and cut a
+// word in one instruction each, without a branch for a word that has no bit set. Each width is a
+// function of its own, so that the choice between them costs the call no more
+// than a test.
+[[gnu::target("avx2,bmi,bmi2")]] DetailMarks ScanBy32(const char* line, std::size_t length) {
+  return ScanLine<PlacesBy32, CutBy32>(line, length);
+}
+
+[[gnu::noinline]] DetailMarks ScanBy16(const char* line, std::size_t length) {
+  return ScanLine<PlacesBy16, Cut>(line, length);
 }
 #endif
 
@@ -201,8 +222,8 @@ template <MarkPlaces (*kPlaces)(const char*)>
 DetailMarks ScanDetail(std::string_view detail) {
 #if defined(CALLBAR_X86_VECTORS)
   if (WideVectorsInUse()) return ScanBy32(detail.data(), detail.size());
-  return ScanLine<PlacesBy16>(detail.data(), detail.size());
+  return ScanBy16(detail.data(), detail.size());
 #else
-  return ScanLine<PlacesPlain>(detail.data(), detail.size());
+  return ScanLine<PlacesPlain, Cut>(detail.data(), detail.size());
 #endif
 }

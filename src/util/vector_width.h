@@ -12,7 +12,8 @@
 /// try the 16-byte way.
 inline bool& WideVectorsInUse() {
 #if defined(CALLBAR_X86_VECTORS)
-  static bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+  static bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                     __builtin_cpu_supports("bmi2");
 #else
   static bool wide = false;
 #endif
