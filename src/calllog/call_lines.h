@@ -30,39 +30,29 @@ inline bool HoldsCallerMark(std::string_view line) {
   return line.find(kCallerMarkText) != std::string_view::npos;
 }
 
-#if defined(__SSE2__)
-/// The places among the `places` (1 or more) from `p` on, sixteen at most, where
-/// the first four characters of `text` stand, one bit for each place.
-[[gnu::always_inline]] inline unsigned PlacesOfFour(const char* p, std::size_t places,
-                                                    std::string_view text) {
-  const auto is = [p](int offset, char c) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset)),
-                          _mm_set1_epi8(c));
-  };
-  const unsigned found = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(is(0, text[0]), is(1, text[1])),
-                                      _mm_and_si128(is(2, text[2]), is(3, text[3])))));
-  return places < 16 ? found & ((1u << places) - 1) : found;
-}
-#endif
-
-/// True when `text` (four characters or more) stands in `line` at a place that
-/// `fits` accepts. Behind the line 15 bytes can be read, as behind every line the
-/// line reader hands out: sixteen places are looked at a time for the text's
-/// first four characters, and only where they stand is the rest compared.
+/// True when `text` (not empty) stands in `line` at a place that `fits` accepts.
+/// Behind the line 15 bytes can be read, as behind every line the line reader
+/// hands out: sixteen places are looked at a time, those where the text's first
+/// and last characters both stand (few, even for a text such as "Node 2" that
+/// begins as a word of every detail line does), and only those are compared in full.
 template <typename Fits>
 [[gnu::always_inline]] inline bool HoldsTextWhere(std::string_view line, std::string_view text,
                                                   Fits fits) {
   if (text.size() > line.size()) return false;
   const std::size_t places = line.size() - text.size() + 1;
 #if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(text.front()), last = _mm_set1_epi8(text.back());
+  const auto load = [](const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
   for (std::size_t block = 0; block < places; block += 16) {
-    unsigned found = PlacesOfFour(line.data() + block, places - block, text);
+    const char* p = line.data() + block;
+    unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(load(p), first), _mm_cmpeq_epi8(load(p + text.size() - 1), last))));
+    if (places - block < 16) found &= (1u << (places - block)) - 1;
     for (; found != 0; found &= found - 1) {
       const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(found));
-      if (std::memcmp(line.data() + at + 4, text.data() + 4, text.size() - 4) == 0 && fits(at)) {
-        return true;
-      }
+      if (std::memcmp(line.data() + at, text.data(), text.size()) == 0 && fits(at)) return true;
     }
   }
 #else
@@ -88,8 +78,9 @@ inline bool HoldsErrorCorrection(std::string_view line) {
 }
 
 /// True when `line`, behind which 15 bytes can be read, tells of ANSI graphics.
-/// The text is its own four characters, so the answer is taken from the places
-/// without a branch: whether a caller chose graphics cannot be guessed.
+/// "ANSI" is sought at sixteen places at a time, all four characters at once, and
+/// the answer is taken from the places without a branch: whether a caller chose
+/// graphics cannot be guessed.
 inline bool HoldsAnsi(std::string_view line) {
   constexpr std::string_view kText = "ANSI";
 #if defined(__SSE2__)
@@ -97,7 +88,13 @@ inline bool HoldsAnsi(std::string_view line) {
   const std::size_t places = line.size() - kText.size() + 1;
   unsigned found = 0;
   for (std::size_t block = 0; block < places; block += 16) {
-    found |= PlacesOfFour(line.data() + block, places - block, kText);
+    const auto is = [p = line.data() + block](int offset, char c) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset)),
+                            _mm_set1_epi8(c));
+    };
+    const unsigned here = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_and_si128(is(0, 'A'), is(1, 'N')), _mm_and_si128(is(2, 'S'), is(3, 'I')))));
+    found |= places - block < 16 ? here & ((1u << (places - block)) - 1) : here;
   }
   return found != 0;
 #else
