@@ -35,6 +35,7 @@ inline bool HoldsCallerMark(std::string_view line) {
 /// hands out: sixteen places are looked at a time, those where the text's first
 /// and last characters both stand (few, even for a text such as "Node 2" that
 /// begins as a word of every detail line does), and only those are compared in full.
+/// std::string_view::find, called for each line, took a third of a one-node run.
 template <typename Fits>
 [[gnu::always_inline]] inline bool HoldsTextWhere(std::string_view line, std::string_view text,
                                                   Fits fits) {
