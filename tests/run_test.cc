@@ -178,12 +178,13 @@ int OpenFifoWhenRead(const std::string& path, RunningProgram& program) {
   return -1;
 }
 
-TEST(RunTest, CtrlBreakEndsTheRunAtTheNextScreenWrite) {
+TEST(RunTest, CtrlBreakEndsTheRunWhileItWaitsForItsSettings) {
   Board board;
   SetUpProgramFiles(board);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
   // The settings file is a FIFO: while the program waits for its text, the console
-  // is set up and the break can be sent before anything is shown.
+  // is set up and the break can be sent before anything is shown. The break ends
+  // the run at once, so the program may be gone before the settings are written.
   const std::string fifo = board.WorkPath("BREAK.CFG");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   RunOptions options;
@@ -194,7 +195,9 @@ TEST(RunTest, CtrlBreakEndsTheRunAtTheNextScreenWrite) {
     EXPECT_EQ(program.Screen(), "");
     program.SendBreak();
     std::string settings = kSettings;
-    EXPECT_EQ(write(fd, settings.data(), settings.size()), static_cast<ssize_t>(settings.size()));
+    const ssize_t written = write(fd, settings.data(), settings.size());
+    EXPECT_TRUE(written == static_cast<ssize_t>(settings.size()) || (written < 0 && errno == EPIPE))
+        << "write: " << written << ", errno " << errno;
     close(fd);
   };
   RunResult run = RunBoard(board, options);
