@@ -205,9 +205,9 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
 
 #if defined(CALLBAR_X86_VECTORS)
 // The processors that offer 32-byte blocks also count trailing zeros and cut a
-// word in one instruction each, without a branch for a word that has no bit set. Each width is a
-// function of its own, so that the choice between them costs the call no more
-// than a test.
+// word in one instruction each, without a branch for a word that has no bit set.
+// Each width is a function of its own, so that the choice between them costs the
+// call no more than a test.
 [[gnu::target("avx2,bmi,bmi2")]] DetailMarks ScanBy32(const char* line, std::size_t length) {
   return ScanLine<PlacesBy32, CutBy32>(line, length);
 }
