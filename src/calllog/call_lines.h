@@ -75,7 +75,7 @@ inline bool HoldsText(std::string_view line, std::string_view text) {
 inline bool HoldsErrorCorrection(std::string_view line) {
   constexpr std::string_view kText = "Error Correction";
   if (line.size() < kText.size()) return false;
-  return line.starts_with(kText) || HoldsText(line, kText);
+  return std::memcmp(line.data(), kText.data(), kText.size()) == 0 || HoldsText(line, kText);
 }
 
 /// True when `line`, behind which 15 bytes can be read, tells of ANSI graphics.
