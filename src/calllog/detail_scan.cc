@@ -103,7 +103,7 @@ MarkPlaces PlacesPlain(const char* p) {
 
 /// The bits of the first `places` places of a word.
 [[gnu::always_inline]] inline std::uint64_t Cut(std::uint64_t bits, std::size_t places) {
-  return bits & LowBits(places < 64 ? places : 64);
+  return bits & LowBits(places);
 }
 
 #if defined(CALLBAR_X86_VECTORS)
