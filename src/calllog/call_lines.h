@@ -21,6 +21,12 @@ inline void AddOne(std::int32_t& counter) {
   counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
 }
 
+/// Adds 1 to a counter when `yes`, as AddOne, without a branch: for an answer
+/// that differs from call to call.
+inline void AddOneWhen(std::int32_t& counter, bool yes) {
+  counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + unsigned{yes});
+}
+
 /// The mark of a header line; its '#' is the byte sought first.
 inline constexpr std::string_view kCallerMarkText = "CALLER #";
 inline constexpr std::size_t kCallerMarkAnchor = 7;

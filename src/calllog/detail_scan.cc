@@ -152,14 +152,55 @@ constexpr TokenBytes kTokenBytes[kSpeedCount] = {InWord("LOCAL"), InWord("300"),
          bit(k2400) | bit(k4800) | bit(k9600) | bit(k14400) | bit(k16800);
 }
 
+#if defined(CALLBAR_X86_VECTORS)
+/// kTokenBytes as two rows of words, masks and values, each two 32-byte blocks.
+struct TokenRows {
+  alignas(32) std::uint64_t masks[kSpeedCount] = {};
+  alignas(32) std::uint64_t values[kSpeedCount] = {};
+};
+
+constexpr TokenRows MakeTokenRows() {
+  TokenRows rows;
+  for (std::size_t k = 0; k < kSpeedCount; ++k) {
+    rows.masks[k] = kTokenBytes[k].mask;
+    rows.values[k] = kTokenBytes[k].value;
+  }
+  return rows;
+}
+
+constexpr TokenRows kTokenRows = MakeTokenRows();
+
+/// The SpeedCount entries of the four tokens from `first` on that the word
+/// `words` (the same word four times) holds, as bits from `first` on.
+[[gnu::target("avx2")]] inline unsigned FourTokens(__m256i words, std::size_t first) {
+  const auto row = [first](const std::uint64_t* words_of_row) {
+    return reinterpret_cast<const __m256i*>(words_of_row + first);
+  };
+  const __m256i equal =
+      _mm256_cmpeq_epi64(_mm256_and_si256(words, _mm256_load_si256(row(kTokenRows.masks))),
+                         _mm256_load_si256(row(kTokenRows.values)));
+  return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(equal))) << first;
+}
+
+/// SpeedsAt with the eight tests made at once, four to a 32-byte block.
+[[gnu::target("avx2")]] inline unsigned SpeedsAtBy32(const char* pair, bool local_fits) {
+  std::int64_t word;
+  std::memcpy(&word, pair - 3, sizeof word);
+  const __m256i words = _mm256_set1_epi64x(word);
+  return (FourTokens(words, 0) | FourTokens(words, 4)) &
+         ~(static_cast<unsigned>(!local_fits) << kLocal);
+}
+#endif
+
 /// The speed tokens of the `candidates` of the places at `p`, of which `left`
 /// lie in the line.
+template <unsigned (*kSpeedsAt)(const char*, bool)>
 [[gnu::always_inline]] inline unsigned SpeedsOf(const char* p, std::uint64_t candidates,
                                                 std::size_t left) {
   unsigned speeds = 0;
   for (; candidates != 0; candidates &= candidates - 1) {
     const std::size_t place = LowestSetBit(candidates);
-    speeds |= SpeedsAt(p + place, place + 5 <= left);
+    speeds |= kSpeedsAt(p + place, place + 5 <= left);
   }
   return speeds;
 }
@@ -176,7 +217,8 @@ constexpr TokenBytes kTokenBytes[kSpeedCount] = {InWord("LOCAL"), InWord("300"),
 /// 96 characters, and then the loop takes one round, which takes no guess. The
 /// places past the line are cut off without a branch. Reads 99 bytes from the
 /// start of each round.
-template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t)>
+template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
+          unsigned (*kSpeedsAt)(const char*, bool)>
 [[gnu::always_inline]] inline DetailMarks ScanLine(const char* line, std::size_t length) {
   DetailMarks found;
   std::size_t base = 0;
@@ -196,8 +238,9 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
         FirstPlace(base, kCut(near(a.ons, b.ons), marks), kCut(c.ons, far_marks));
     found.at = std::min(found.at, at);
     found.on = std::min(found.on, on);
-    found.speeds |= SpeedsOf(p, kCut(near(a.candidates, b.candidates), Fitting(left, 2)), left) |
-                    SpeedsOf(p + 64, kCut(c.candidates, Fitting(far_left, 2)), far_left);
+    found.speeds |=
+        SpeedsOf<kSpeedsAt>(p, kCut(near(a.candidates, b.candidates), Fitting(left, 2)), left) |
+        SpeedsOf<kSpeedsAt>(p + 64, kCut(c.candidates, Fitting(far_left, 2)), far_left);
     base += 96;
   } while (base < length);
   return found;
@@ -209,11 +252,11 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
 // Each width is a function of its own, so that the choice between them costs the
 // call no more than a test.
 [[gnu::target("avx2,bmi,bmi2")]] DetailMarks ScanBy32(const char* line, std::size_t length) {
-  return ScanLine<PlacesBy32, CutBy32>(line, length);
+  return ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32>(line, length);
 }
 
 [[gnu::noinline]] DetailMarks ScanBy16(const char* line, std::size_t length) {
-  return ScanLine<PlacesBy16, Cut>(line, length);
+  return ScanLine<PlacesBy16, Cut, SpeedsAt>(line, length);
 }
 #endif
 
@@ -224,6 +267,6 @@ DetailMarks ScanDetail(std::string_view detail) {
   if (WideVectorsInUse()) return ScanBy32(detail.data(), detail.size());
   return ScanBy16(detail.data(), detail.size());
 #else
-  return ScanLine<PlacesPlain, Cut>(detail.data(), detail.size());
+  return ScanLine<PlacesPlain, Cut, SpeedsAt>(detail.data(), detail.size());
 #endif
 }

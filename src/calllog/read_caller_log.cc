@@ -76,7 +76,7 @@ struct Pass {
     AddOne(tally.EcCount);
     ansi_line = ReadRecordLine(pass);
   }
-  if (HoldsAnsi(ansi_line)) AddOne(tally.AnsiCount);
+  AddOneWhen(tally.AnsiCount, HoldsAnsi(ansi_line));
 }
 
 /// Rewrites the progress line in one write. Without a terminal nothing is
