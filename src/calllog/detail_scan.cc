@@ -113,82 +113,78 @@ MarkPlaces PlacesPlain(const char* p) {
 }
 #endif
 
-/// A speed token as it stands in the word of the eight bytes from three in front
-/// of its "00" or "LO" on, first byte lowest: "LOCAL" from the pair on, a number
-/// so that its "00" is the pair.
-struct TokenBytes {
-  std::uint64_t value = 0;
-  std::uint64_t mask = 0;
-};
-
-constexpr TokenBytes InWord(std::string_view token) {
-  const std::size_t at = token == "LOCAL" ? 3 : 5 - token.size();
-  TokenBytes bytes;
-  for (std::size_t i = 0; i < token.size(); ++i) {
-    bytes.value |= std::uint64_t{static_cast<unsigned char>(token[i])} << 8 * (at + i);
-    bytes.mask |= std::uint64_t{0xFF} << 8 * (at + i);
-  }
-  return bytes;
-}
-
-constexpr TokenBytes kTokenBytes[kSpeedCount] = {InWord("LOCAL"), InWord("300"),  InWord("1200"),
-                                                 InWord("2400"),  InWord("4800"), InWord("9600"),
-                                                 InWord("14400"), InWord("16800")};
-
-/// The SpeedCount entries of the token whose "00" or "LO" begins at `pair`, read
-/// from one word; "LOCAL" counts only when it `local_fits` in the line. The three
-/// bytes in front of the line can be read and the one right in front is no
-/// digit, so the look needs no test of where the line begins.
-[[gnu::always_inline]] inline unsigned SpeedsAt(const char* pair, bool local_fits) {
-  std::uint64_t word;
-  std::memcpy(&word, pair - 3, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  // Each test is made in full, without a branch: the tokens of a line are few.
-  const auto bit = [word](int speed) {
-    const TokenBytes& token = kTokenBytes[speed];
-    return static_cast<unsigned>((word & token.mask) == token.value) << speed;
-  };
-  return (bit(kLocal) & (static_cast<unsigned>(local_fits) << kLocal)) | bit(k300) | bit(k1200) |
-         bit(k2400) | bit(k4800) | bit(k9600) | bit(k14400) | bit(k16800);
-}
-
-#if defined(CALLBAR_X86_VECTORS)
-/// kTokenBytes as two rows of words, masks and values, each two 32-byte blocks.
-struct TokenRows {
+/// The speed tokens as they stand in the word of the eight bytes from three in
+/// front of their "00" or "LO" on, first byte lowest ("LOCAL" from the pair on, a
+/// number so that its "00" is the pair): for each SpeedCount entry the bytes of
+/// the word that the token covers, and their values. Each row fills two 32-byte
+/// blocks, so that the 32-byte path tests four tokens at a time.
+struct TokenWords {
   alignas(32) std::uint64_t masks[kSpeedCount] = {};
   alignas(32) std::uint64_t values[kSpeedCount] = {};
 };
 
-constexpr TokenRows MakeTokenRows() {
-  TokenRows rows;
-  for (std::size_t k = 0; k < kSpeedCount; ++k) {
-    rows.masks[k] = kTokenBytes[k].mask;
-    rows.values[k] = kTokenBytes[k].value;
+constexpr TokenWords MakeTokenWords() {
+  constexpr std::string_view kTokens[kSpeedCount] = {"LOCAL", "300",  "1200",  "2400",
+                                                     "4800",  "9600", "14400", "16800"};
+  TokenWords words;
+  for (std::size_t speed = 0; speed < kSpeedCount; ++speed) {
+    const std::string_view token = kTokens[speed];
+    const std::size_t at = speed == kLocal ? 3 : 5 - token.size();
+    for (std::size_t i = 0; i < token.size(); ++i) {
+      words.values[speed] |= std::uint64_t{static_cast<unsigned char>(token[i])} << 8 * (at + i);
+      words.masks[speed] |= std::uint64_t{0xFF} << 8 * (at + i);
+    }
   }
-  return rows;
+  return words;
 }
 
-constexpr TokenRows kTokenRows = MakeTokenRows();
+constexpr TokenWords kTokenWords = MakeTokenWords();
 
-/// The SpeedCount entries of the four tokens from `first` on that the word
-/// `words` (the same word four times) holds, as bits from `first` on.
+/// The word of the eight bytes from three in front of `pair` on, first byte lowest.
+/// The three bytes in front of the line can be read and the one right in front is
+/// no digit, so the look needs no test of where the line begins.
+[[gnu::always_inline]] inline std::uint64_t WordAround(const char* pair) {
+  std::uint64_t word;
+  std::memcpy(&word, pair - 3, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+/// `speeds` without "LOCAL" unless it `local_fits` in the line.
+[[gnu::always_inline]] inline unsigned KeepLocalWhen(unsigned speeds, bool local_fits) {
+  return speeds & ~(static_cast<unsigned>(!local_fits) << kLocal);
+}
+
+/// The SpeedCount entries of the token whose "00" or "LO" begins at `pair`, read
+/// from one word; "LOCAL" counts only when it `local_fits` in the line.
+[[gnu::always_inline]] inline unsigned SpeedsAt(const char* pair, bool local_fits) {
+  const std::uint64_t word = WordAround(pair);
+  // Each test is made in full, without a branch: the tokens of a line are few.
+  unsigned speeds = 0;
+  for (std::size_t speed = 0; speed < kSpeedCount; ++speed) {
+    speeds |= static_cast<unsigned>((word & kTokenWords.masks[speed]) == kTokenWords.values[speed])
+              << speed;
+  }
+  return KeepLocalWhen(speeds, local_fits);
+}
+
+#if defined(CALLBAR_X86_VECTORS)
+/// The SpeedCount entries of the four tokens from `first` on that `words` (the
+/// same word four times) holds, as bits from `first` on.
 [[gnu::target("avx2")]] inline unsigned FourTokens(__m256i words, std::size_t first) {
   const auto row = [first](const std::uint64_t* words_of_row) {
     return reinterpret_cast<const __m256i*>(words_of_row + first);
   };
   const __m256i equal =
-      _mm256_cmpeq_epi64(_mm256_and_si256(words, _mm256_load_si256(row(kTokenRows.masks))),
-                         _mm256_load_si256(row(kTokenRows.values)));
+      _mm256_cmpeq_epi64(_mm256_and_si256(words, _mm256_load_si256(row(kTokenWords.masks))),
+                         _mm256_load_si256(row(kTokenWords.values)));
   return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(equal))) << first;
 }
 
 /// SpeedsAt with the eight tests made at once, four to a 32-byte block.
 [[gnu::target("avx2")]] inline unsigned SpeedsAtBy32(const char* pair, bool local_fits) {
-  std::int64_t word;
-  std::memcpy(&word, pair - 3, sizeof word);
-  const __m256i words = _mm256_set1_epi64x(word);
-  return (FourTokens(words, 0) | FourTokens(words, 4)) &
-         ~(static_cast<unsigned>(!local_fits) << kLocal);
+  const __m256i words = _mm256_set1_epi64x(static_cast<long long>(WordAround(pair)));
+  return KeepLocalWhen(FourTokens(words, 0) | FourTokens(words, 4), local_fits);
 }
 #endif
 
