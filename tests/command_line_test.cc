@@ -1,6 +1,6 @@
-// The command line: the two options --help and --version, any other first argument
-// that begins with "-" refused as an unknown option, "--" before a settings path
-// that begins with "-", and every other first argument as the settings path.
+// The command line: --help and --version, the options before the settings path and
+// their usage errors, an unknown option refused, "--" before a settings path that
+// begins with "-", and the words after the settings path warned about.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,9 +51,13 @@ TEST_P(OptionTest, AnswersOnStandardOutputAndTouchesNothing) {
 }
 
 const OptionCase kOptionCases[] = {
-    {"Help", {"--help"}, "Usage: callbar [--] [SETTINGS-FILE]\n"},
-    {"HelpWithMoreArguments", {"--help", "CALLBAR.CFG"}, "Usage: callbar [--] [SETTINGS-FILE]\n"},
-    {"HelpBeforeAnUnknownOption", {"--help", "--bogus"}, "Usage: callbar [--] [SETTINGS-FILE]\n"},
+    {"Help", {"--help"}, "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
+    {"HelpWithMoreArguments",
+     {"--help", "CALLBAR.CFG"},
+     "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
+    {"HelpBeforeAnUnknownOption",
+     {"--help", "--bogus"},
+     "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
     {"Version", {"--version"}, "callbar " CALLBAR_VERSION "\n"},
 };
 
@@ -73,7 +77,9 @@ TEST(OptionTest, HelpNamesTheFilesAndTheManual) {
   Board board;
   RunResult run = RunBoard(board, {.arguments = {"--help"}});
   for (const char* word :
-       {"CALLBAR.CFG", "CALLBAR.COL", "CALLERS.LOG", "callbar.err", "--version", "callbar(1)"}) {
+       {"CALLBAR.CFG", "CALLBAR.COL", "CALLERS.LOG", "callbar.err", "--version", "callbar(1)",
+        "--json=FILE", "--html=FILE", "--ansi=FILE", "--log=PATH", "--since=DATE", "--until=DATE",
+        "--days=N", "\n  255 ", "\n  128+N ", " 101 "}) {
     EXPECT_NE(run.standard_output.find(word), std::string::npos) << word;
   }
 }
@@ -155,7 +161,6 @@ TEST(DoubleDashTest, TheNextArgumentIsTheSettingsPath) {
       {{"-board.cfg"}, "-board.cfg", "Named After Dashes"},
       {{"--help"}, "--help", "Named After Dashes"},
       {{"--"}, "--", "Named After Dashes"},
-      {{"-x.cfg", "-y"}, "-x.cfg", "Named After Dashes"},
       {{}, nullptr, "Option Board"},
   };
   for (const DoubleDashCase& c : cases) {
@@ -181,6 +186,51 @@ TEST(DoubleDashTest, TheNextArgumentIsTheSettingsPath) {
   RunResult missing = RunBoard(board, {.arguments = {"--", "-missing.cfg"}});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine("CALLBAR Config File not Found on: "));
+}
+
+// A mistyped value is no problem of the board either: the reason and the usage on
+// standard error, status 1, nothing logged, nothing written.
+TEST(UsageErrorTest, IsRefusedOnStandardErrorAndTouchesNothing) {
+  const std::vector<std::string> cases[] = {
+      {"--json"},
+      {"--json="},
+      {"--html", ""},
+      {"--ansi=A.ANS", "--ansi=B.ANS"},
+      {"--since=2026-02-30"},
+      {"--days=0"},
+      {"--days=7", "--until=2026-12-24"},
+      {"--since=2026-12-24", "--until=2026-12-23"},
+      {"--log=-", "--log=-"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments.back());
+    Board board;
+    SetUpFullBoard(board);
+    RunResult run = RunBoard(board, {.arguments = arguments});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.standard_error.rfind("callbar: option '", 0), 0u) << run.standard_error;
+    EXPECT_NE(run.standard_error.find("\nUsage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"),
+              std::string::npos)
+        << run.standard_error;
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(board.WorkFileNames(), (std::vector<std::string>{"CALLERS.LOG"}));
+  }
+}
+
+// Words after the settings path are ignored, each with a warning; the run goes on.
+TEST(ExtraArgumentTest, IsWarnedAboutAndTheRunGoesOn) {
+  Board board;
+  SetUpFullBoard(board);
+  board.WriteWorkFile("-x.cfg", "Named After Dashes\r\n0\r\nNAMED.RPT\r\n");
+  RunResult run = RunBoard(board, {.arguments = {"--", "-x.cfg", "-y", "--json=j\x1B"}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.standard_error,
+            "callbar: extra argument '-y' ignored\n"
+            "callbar: extra argument '--json=j?' ignored\n");
+  EXPECT_NE(board.ReadWorkFile("NAMED.RPT").find("Named After Dashes"), std::string::npos);
+  EXPECT_FALSE(board.WorkFileExists("j\x1B"));
+  EXPECT_FALSE(board.WorkFileExists("callbar.err"));
 }
 
 // A first argument that does not begin with "-" is the settings path, used unchanged.

@@ -1,0 +1,268 @@
+// The command line: the options, the settings path, and the words after it.
+#include "run/command_line.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/command_options.h"
+#include "platform/files.h"
+#include "platform/standard_streams.h"
+#include "util/conversions.h"
+
+namespace {
+
+enum OptionId { kHelp, kVersion, kJson, kHtml, kAnsi, kLog, kSince, kUntil, kDays };
+
+constexpr LongOption kOptions[] = {
+    {"help", false, kHelp},  {"version", false, kVersion}, {"json", true, kJson},
+    {"html", true, kHtml},   {"ansi", true, kAnsi},        {"log", true, kLog},
+    {"since", true, kSince}, {"until", true, kUntil},      {"days", true, kDays},
+};
+
+// What --help shows, around the settings directory this program reads. These
+// answers are for a Unix shell, so their lines end in LF.
+constexpr std::string_view kSynopsis =
+    "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"
+    "       callbar --help | --version\n";
+
+constexpr std::string_view kHelpText =
+    "\n"
+    "Counts the calls in the caller log (CALLERS.LOG in the current directory, or\n"
+    "the logs named with --log), shows a 24-hour bar graph of them on the terminal\n"
+    "and writes it to the report file named in the settings. Problems are recorded\n"
+    "in callbar.err in the current directory and repeated on standard error.\n"
+    "\n"
+    "  SETTINGS-FILE  the settings file; without it, CALLBAR.CFG in the settings\n"
+    "                 directory, which always holds the colour file CALLBAR.COL:\n"
+    "                 the program's own directory when either file lies there or\n"
+    "                 the program is not in the bin directory of an install, else\n"
+    "                 the settings directory of the install.\n"
+    "\n"
+    "Which calls count (DATE is YYYY-MM-DD; both ends of a window count):\n"
+    "  --log=PATH     read this caller log instead of CALLERS.LOG; given again, the\n"
+    "                 logs are read in the order given (name them oldest first);\n"
+    "                 - is standard input\n"
+    "  --since=DATE   only the calls on DATE or later\n"
+    "  --until=DATE   only the calls on DATE or earlier\n"
+    "  --days=N       only the calls of the N days that end today (1 to 99999)\n"
+    "\n"
+    "Outputs of the same counts besides the report (FILE, or - for standard output):\n"
+    "  --json=FILE    the counts as one JSON object, for scripts and status pages\n"
+    "  --html=FILE    a web page with the graph and the totals, for the board's site\n"
+    "  --ansi=FILE    the report in the colours of CALLBAR.COL, for ANSI callers\n"
+    "\n"
+    "  --             ends the options: a SETTINGS-FILE that begins with \"-\" follows\n"
+    "  --help         show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Examples:\n"
+    "  callbar --days=30                         the last 30 days\n"
+    "  callbar --since=2026-12-01 --until=2026-12-31\n"
+    "  zcat CALLERS.LOG.*.gz | callbar --log=-   rotated, compressed logs\n"
+    "  callbar --html=/var/www/bbs/calls.html --json=/var/www/bbs/calls.json\n"
+    "\n"
+    "Settings directory of this program: ";
+
+constexpr std::string_view kHelpEnd =
+    "\n"
+    "\n"
+    "Exit status:\n"
+    "  0         the report was written, or there was no caller log\n"
+    "  1         the settings file is missing, or the command line is wrong\n"
+    "  2 3 4 5   a fatal error: file not found, path not found, too many open files,\n"
+    "            access denied\n"
+    "  100 101   a fatal error: read fault, write fault (a full disk too)\n"
+    "  255       interrupted with Ctrl-C\n"
+    "  128+N     ended by signal N: 129 hang-up, 131 quit, 143 termination\n"
+    "A fatal error is reported on one line on standard output. See callbar(1).\n";
+
+/// Ends the reading with a usage error about `argument`.
+void Refuse(CommandLine& line, const char* argument, std::string_view problem) {
+  line.action = CommandAction::kUsageError;
+  line.argument = argument;
+  line.problem = problem;
+}
+
+/// Reads the number of days of --days: decimal digits only, 1 to kMostDays.
+bool ReadDays(const char* text, int& days) {
+  const std::size_t length = std::strlen(text);
+  if (length == 0 || length > 5) return false;
+  int value = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!IsDecimalDigit(text[i])) return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  if (value < 1 || value > kMostDays) return false;
+  days = value;
+  return true;
+}
+
+/// Takes the value of one option into `line`; false after a usage error.
+bool TakeValue(CommandLine& line, int id, const char* value, const char* text) {
+  if (*value == '\0') {
+    Refuse(line, text, "the value is empty");
+    return false;
+  }
+  const char** path = id == kJson   ? &line.json_path
+                      : id == kHtml ? &line.html_path
+                      : id == kAnsi ? &line.ansi_path
+                                    : nullptr;
+  if (path != nullptr) {
+    if (*path != nullptr) {
+      Refuse(line, text, "given twice");
+      return false;
+    }
+    *path = value;
+    return true;
+  }
+  switch (id) {
+    case kLog:
+      if (line.log_count == kMostLogs) {
+        Refuse(line, text, "too many caller logs (4096 at most)");
+        return false;
+      }
+      if (std::strcmp(value, "-") == 0) {
+        for (int i = 0; i < line.log_count; ++i) {
+          if (std::strcmp(line.logs[i], "-") == 0) {
+            Refuse(line, text, "standard input is named twice");
+            return false;
+          }
+        }
+      }
+      line.logs[line.log_count++] = value;
+      return true;
+    case kSince:
+    case kUntil: {
+      bool& given = id == kSince ? line.since_given : line.until_given;
+      if (given) {
+        Refuse(line, text, "given twice");
+        return false;
+      }
+      CivilDay day = 0;
+      if (!ParseIsoDate(value, day)) {
+        Refuse(line, text, "not a date of the calendar (YYYY-MM-DD)");
+        return false;
+      }
+      given = true;
+      (id == kSince ? line.window.first : line.window.last) = day;
+      line.window.limited = true;
+      return true;
+    }
+    case kDays:
+      if (line.days != 0) {
+        Refuse(line, text, "given twice");
+        return false;
+      }
+      if (!ReadDays(value, line.days)) {
+        Refuse(line, text, "not a number of days from 1 to 99999");
+        return false;
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
+/// Writes `text` to standard error with the bytes that would steer a terminal
+/// shown as "?".
+void WriteShown(std::string_view text) {
+  char shown[256];
+  while (!text.empty()) {
+    const std::size_t count = text.size() < sizeof shown ? text.size() : sizeof shown;
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned char byte = static_cast<unsigned char>(text[i]);
+      shown[i] = byte < 0x20 || byte == 0x7F ? '?' : text[i];
+    }
+    WriteStandardError(std::string_view(shown, count));
+    text.remove_prefix(count);
+  }
+}
+
+}  // namespace
+
+void ReadCommandLine(int argc, char** argv, CommandLine& line) {
+  OptionCursor cursor;
+  const char* days_text = nullptr;
+  const char* until_text = nullptr;
+  for (;;) {
+    const int id = ReadNextOption(argc, argv, kOptions, cursor);
+    if (id == kOptionsEnd) break;
+    if (id == kOptionUnknown) {
+      line.action = CommandAction::kUnknownOption;
+      line.argument = cursor.text;
+      return;
+    }
+    if (id == kOptionValueMissing) {
+      Refuse(line, cursor.text, "needs a value");
+      return;
+    }
+    if (id == kHelp || id == kVersion) {
+      line.action = id == kHelp ? CommandAction::kHelp : CommandAction::kVersion;
+      return;
+    }
+    if (!TakeValue(line, id, cursor.value, cursor.text)) return;
+    if (id == kDays) days_text = cursor.text;
+    if (id == kUntil) until_text = cursor.text;
+  }
+  if (line.days != 0 && line.window.limited) {
+    Refuse(line, days_text, "cannot be given with --since or --until");
+    return;
+  }
+  if (line.window.limited && line.window.first > line.window.last) {
+    Refuse(line, until_text, "the window of dates ends before it begins");
+    return;
+  }
+  int operand = cursor.next;
+  if (operand >= argc) return;
+  // A lone "-" in front of the settings path is a mistyped option.
+  if (!cursor.ended_by_dashes && std::strcmp(argv[operand], "-") == 0) {
+    line.action = CommandAction::kUnknownOption;
+    line.argument = argv[operand];
+    return;
+  }
+  line.settings_path = argv[operand];
+  line.first_extra = operand + 1;
+  line.extra_count = argc - operand - 1;
+}
+
+DateWindow WindowOf(const CommandLine& line, CivilDay today) {
+  if (line.days == 0) return line.window;
+  return {.limited = true, .first = today - (line.days - 1), .last = today};
+}
+
+void WriteHelp(std::string_view settings_dir) {
+  // One write, so that the text reaches a pipe or a pager whole.
+  static char text[4096];
+  std::size_t length = 0;
+  for (std::string_view piece : {kSynopsis, kHelpText, settings_dir, kHelpEnd}) {
+    const std::size_t room = sizeof text - length;
+    const std::size_t count = piece.size() < room ? piece.size() : room;
+    std::memcpy(text + length, piece.data(), count);
+    length += count;
+  }
+  WriteStandardOutput(std::string_view(text, length));
+}
+
+void ReportCommandLineProblem(const CommandLine& line) {
+  if (line.action == CommandAction::kUnknownOption) {
+    WriteStandardError("callbar: unknown option '");
+    WriteShown(line.argument);
+    WriteStandardError("'; try 'callbar --help'\n");
+    return;
+  }
+  WriteStandardError("callbar: option '");
+  WriteShown(line.argument);
+  WriteStandardError("': ");
+  WriteStandardError(line.problem);
+  WriteStandardError("\n");
+  WriteStandardError(kSynopsis);
+  WriteStandardError("Try 'callbar --help' for more.\n");
+}
+
+void WarnAboutExtraArguments(const CommandLine& line, char** argv) {
+  for (int i = 0; i < line.extra_count; ++i) {
+    WriteStandardError("callbar: extra argument '");
+    WriteShown(argv[line.first_extra + i]);
+    WriteStandardError("' ignored\n");
+  }
+}

@@ -1,0 +1,79 @@
+#include "util/calendar.h"
+
+#include "util/conversions.h"
+
+namespace {
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+/// The value of `count` decimal digits at the front of `text`, or -1.
+int DigitsValue(std::string_view text, std::size_t count) {
+  if (text.size() < count) return -1;
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!IsDecimalDigit(text[i])) return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+bool IsCalendarDate(int year, int month, int day) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
+// Days are counted in eras of 400 years (146097 days), which repeat exactly; the
+// year is taken to begin in March, so that the leap day ends it.
+CivilDay CivilDayOf(int year, int month, int day) {
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int year_of_era = y - era * 400;
+  const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+YearMonthDay DateOfCivilDay(CivilDay day) {
+  const int z = day + 719468;
+  const int era = (z >= 0 ? z : z - 146096) / 146097;
+  const int day_of_era = z - era * 146097;
+  const int year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int shifted_month = (5 * day_of_year + 2) / 153;
+  const int month = shifted_month + (shifted_month < 10 ? 3 : -9);
+  return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month,
+          day_of_year - (153 * shifted_month + 2) / 5 + 1};
+}
+
+bool ParseIsoDate(std::string_view text, CivilDay& day) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  const int year = DigitsValue(text, 4);
+  const int month = DigitsValue(text.substr(5), 2);
+  const int day_of_month = DigitsValue(text.substr(8), 2);
+  if (year < 1 || month < 0 || day_of_month < 0) return false;
+  if (!IsCalendarDate(year, month, day_of_month)) return false;
+  day = CivilDayOf(year, month, day_of_month);
+  return true;
+}
+
+int FormatIsoDate(CivilDay day, char* text) {
+  const YearMonthDay date = DateOfCivilDay(day);
+  const int fields[3][2] = {{date.year, 4}, {date.month, 2}, {date.day, 2}};
+  int at = 0;
+  for (const auto& [value, width] : fields) {
+    if (at > 0) text[at++] = '-';
+    for (int place = width - 1, rest = value; place >= 0; --place, rest /= 10) {
+      text[at + place] = static_cast<char>('0' + rest % 10);
+    }
+    at += width;
+  }
+  text[at] = '\0';
+  return at;
+}

@@ -1,0 +1,46 @@
+// Dates of the Gregorian calendar as counts of days, for windows of dates: a date
+// of a caller record or of the command line becomes one number, so that "inside
+// the window" is two comparisons and "the N days that end today" a subtraction.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+/// A day of the proleptic Gregorian calendar as the number of days since
+/// 1970-01-01 (negative before it).
+using CivilDay = std::int32_t;
+
+/// True when `year`-`month`-`day` is a date of the calendar (1 <= month <= 12, the
+/// day within the month, leap years by the Gregorian rule).
+bool IsCalendarDate(int year, int month, int day);
+
+/// The CivilDay of a calendar date; the date must pass IsCalendarDate.
+CivilDay CivilDayOf(int year, int month, int day);
+
+/// The year, month and day of a CivilDay.
+struct YearMonthDay {
+  int year;
+  int month;
+  int day;
+};
+YearMonthDay DateOfCivilDay(CivilDay day);
+
+/// Reads a date written YYYY-MM-DD (exactly ten characters, year 0001 to 9999);
+/// false, `day` untouched, for anything else or a date the calendar lacks.
+bool ParseIsoDate(std::string_view text, CivilDay& day);
+
+/// The date as YYYY-MM-DD into `text` (at least 11 bytes, ends with a NUL), for a
+/// year of 0001 to 9999; the number of characters written (10).
+int FormatIsoDate(CivilDay day, char* text);
+
+/// The days whose calls count, both ends included; every day when not `limited`.
+struct DateWindow {
+  bool limited = false;
+  CivilDay first = -2147483647 - 1;
+  CivilDay last = 2147483647;
+};
+
+/// True when `day` lies inside `window`.
+inline bool InDateWindow(const DateWindow& window, CivilDay day) {
+  return day >= window.first && day <= window.last;
+}
