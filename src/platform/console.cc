@@ -17,87 +17,22 @@
 #include "platform/host_calls.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "util/code_page_437.h"
 
 namespace {
-
-// The Unicode characters of code page 437's upper half, bytes 128 to 255.
-constexpr char32_t kUpperHalf[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2,
-    0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80  Çüéâäàåç
-    0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 0x88  êëèïîìÄÅ
-    0x00C9, 0x00E6, 0x00C6, 0x00F4,
-    0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90  ÉæÆôöòûù
-    0x00FF, 0x00D6, 0x00DC, 0x00A2,
-    0x00A3, 0x00A5, 0x20A7, 0x0192,  // 0x98  ÿÖÜ¢£¥₧ƒ
-    0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 0xA0  áíóúñÑªº
-    0x00BF, 0x2310, 0x00AC, 0x00BD,
-    0x00BC, 0x00A1, 0x00AB, 0x00BB,  // 0xA8  ¿⌐¬½¼¡«»
-    0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556,  // 0xB0  ░▒▓│┤╡╢╖
-    0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510,  // 0xB8  ╕╣║╗╝╜╛┐
-    0x2514, 0x2534, 0x252C, 0x251C,
-    0x2500, 0x253C, 0x255E, 0x255F,  // 0xC0  └┴┬├─┼╞╟
-    0x255A, 0x2554, 0x2569, 0x2566,
-    0x2560, 0x2550, 0x256C, 0x2567,  // 0xC8  ╚╔╩╦╠═╬╧
-    0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B,  // 0xD0  ╨╤╥╙╘╒╓╫
-    0x256A, 0x2518, 0x250C, 0x2588,
-    0x2584, 0x258C, 0x2590, 0x2580,  // 0xD8  ╪┘┌█▄▌▐▀
-    0x03B1, 0x00DF, 0x0393, 0x03C0,
-    0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 0xE0  αßΓπΣσµτ
-    0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229,  // 0xE8  ΦΘΩδ∞φε∩
-    0x2261, 0x00B1, 0x2265, 0x2264,
-    0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0  ≡±≥≤⌠⌡÷≈
-    0x00B0, 0x2219, 0x00B7, 0x221A,
-    0x207F, 0x00B2, 0x25A0, 0x00A0,  // 0xF8  °∙·√ⁿ²■ and no-break space
-};
-
-// The glyphs code page 437 draws for the control bytes 1 to 31; byte 0 is blank.
-constexpr char32_t kControlGlyphs[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00 ☺☻♥♦♣♠•
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 0x08 ◘○◙♂♀♪♫☼
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 0x10 ►◄↕‼¶§▬↨
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 0x18 ↑↓→←∟↔▲▼
-};
-constexpr char32_t kHouse = 0x2302;  // ⌂, byte 127
-
-struct Glyph {
-  char bytes[4];
-  std::size_t length;
-};
-
-constexpr Glyph Utf8(char32_t point) {
-  if (point < 0x80) return Glyph{{static_cast<char>(point)}, 1};
-  if (point < 0x800) {
-    return Glyph{{static_cast<char>(0xC0 | (point >> 6)), static_cast<char>(0x80 | (point & 0x3F))},
-                 2};
-  }
-  return Glyph{
-      {static_cast<char>(0xE0 | (point >> 12)), static_cast<char>(0x80 | ((point >> 6) & 0x3F)),
-       static_cast<char>(0x80 | (point & 0x3F))},
-      3};
-}
 
 // Every byte as the character code page 437 draws for it, so that no byte of a
 // text can act on the terminal; the screen's own line ends and control
 // sequences are written around the texts.
-constexpr std::array<Glyph, 256> BuildGlyphs() {
-  std::array<Glyph, 256> glyphs{};
+constexpr std::array<Utf8Char, 256> BuildGlyphs() {
+  std::array<Utf8Char, 256> glyphs{};
   for (int byte = 0; byte < 256; ++byte) {
-    const char32_t point = byte < 32     ? kControlGlyphs[byte]
-                           : byte == 127 ? kHouse
-                           : byte < 128  ? static_cast<char32_t>(byte)
-                                         : kUpperHalf[byte - 128];
-    glyphs[byte] = Utf8(point);
+    glyphs[byte] = EncodeUtf8(kCp437Characters[byte]);
   }
   return glyphs;
 }
 
-constexpr std::array<Glyph, 256> kGlyphs = BuildGlyphs();
+constexpr std::array<Utf8Char, 256> kGlyphs = BuildGlyphs();
 
 int terminal = -1;               // the controlling terminal; -1 when there is none
 bool terminal_is_cp437 = false;  // the terminal's code set is code page 437 itself
