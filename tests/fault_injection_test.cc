@@ -10,6 +10,8 @@
 //   - the report file is the old one, byte for byte, or the whole new one;
 //   - the error log keeps its old lines, and every new line is whole;
 //   - no temporary file is left beside the report;
+//   - each line a run that was not ended by the failure added to the error log is
+//     repeated on standard error;
 //   - an interrupted call (EINTR) is retried: the run ends exactly as the normal one.
 // Two boards have a report that cannot be replaced (the run's user may write the
 // report but not its directory), so that it is rewritten in place: there too a
@@ -142,6 +144,7 @@ enum class Effect {
   kFatalClose,
   kFatalRename,
   kFatalCloseRewritten,  // the report rewritten in place and flushed: the new one stays
+  kStandardErrorLost,    // the run ends normally; a line of standard error may be missing
 };
 
 struct Rule {
@@ -155,6 +158,7 @@ struct Rule {
 constexpr Rule kRules[] = {
     {"open", "tty", "", Effect::kNoScreen},
     {"write", "tty", "", Effect::kHarmless},
+    {"write", "<stderr>", "", Effect::kStandardErrorLost},
     {"open", "CALLBAR.CFG", "", Effect::kSettingsMissing},
     {"read", "CALLBAR.CFG", "", Effect::kFatalRead},
     {"close", "CALLBAR.CFG", "", Effect::kFatalClose},
@@ -224,6 +228,7 @@ Expectation Expect(Effect effect, int error, const Scenario& scenario) {
   switch (effect) {
     case Effect::kHarmless:
     case Effect::kNoScreen:
+    case Effect::kStandardErrorLost:
       return {0, false, true, {}};
     case Effect::kSettingsMissing:
       return {1, false, false, kConfigMissing};
@@ -302,6 +307,26 @@ std::string CheckLogKeepsEveryLine(std::string_view old_log, const std::string& 
   }
   EXPECT_EQ(at, rest.size()) << "a new line of the error log is not whole:\n" << rest;
   return rest;
+}
+
+/// Checks that standard error holds each line of `added` in turn, after "callbar: "
+/// and without its CR LF, with what lies behind it in parentheses, and nothing else.
+void CheckLinesRepeated(const std::string& added, const std::string& standard_error) {
+  std::size_t from = 0;
+  std::size_t at = 0;
+  while (from < added.size()) {
+    const std::size_t end = added.find("\r\n", from);
+    const std::string line = "callbar: " + added.substr(from, end - from);
+    from = end + 2;
+    const std::size_t line_end = standard_error.find('\n', at);
+    ASSERT_NE(line_end, std::string::npos) << "missing on standard error: " << line;
+    const std::string shown = standard_error.substr(at, line_end - at);
+    EXPECT_TRUE(shown == line || (shown.starts_with(line + " (") && shown.ends_with(")")))
+        << shown << "\nfor the log's line\n"
+        << line;
+    at = line_end + 1;
+  }
+  EXPECT_EQ(standard_error.substr(at), "") << "more on standard error than in the log";
 }
 
 /// The normal run of a scenario, traced.
@@ -406,7 +431,12 @@ void RunWithFault(const Scenario& scenario, const NormalRun& normal, const Fault
   for (const std::string& name : board.WorkFileNames()) {
     EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << "a temporary file is left: " << name;
   }
-  EXPECT_EQ(run.standard_error, "");
+  // A fatal end leaves before the lines are repeated; its report is on standard output.
+  if (expected.fatal) {
+    EXPECT_EQ(run.standard_error, "");
+  } else if (*effect != Effect::kStandardErrorLost) {
+    CheckLinesRepeated(added, run.standard_error);
+  }
 }
 
 struct ErrorChoice {

@@ -1,16 +1,23 @@
 // A run with no terminal at all, as from cron or a board's nightly event: nothing
 // goes to a screen, and standard output stays empty unless the report is sent there
-// or a fatal error is reported.
+// or a fatal error is reported. A run without problems writes nothing at all, so
+// cron mails nothing; each problem is one line of standard error that says what was
+// tried and why it failed, beside the error log's line.
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "run/error_log.h"
 #include "support/board.h"
+#include "support/expected_stamp.h"
 #include "support/run_board.h"
 
 extern char** environ;
@@ -30,9 +37,20 @@ struct DetachedResult {
   std::string standard_error;
 };
 
+struct DetachedOptions {
+  std::vector<std::string> arguments = {};
+  int uid = -1;  // run as this user and group (e.g. kNobody)
+};
+
 /// Runs the board's program in a session of its own with no controlling terminal,
 /// standard input from /dev/null, and standard output and error in files.
-DetachedResult RunDetached(const Board& board) {
+DetachedResult RunDetached(const Board& board, const DetachedOptions& options = {}) {
+  std::vector<std::string> arguments = {board.binary};
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  if (options.uid >= 0) OpenBoardToEverybody(board, true);
   const std::string out_path = board.root + "/stdout";
   const std::string err_path = board.root + "/stderr";
   const pid_t pid = fork();
@@ -45,14 +63,21 @@ DetachedResult RunDetached(const Board& board) {
     const int input = open("/dev/null", O_RDONLY);
     const int output = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int error = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (input < 0 || output < 0 || error < 0 || chdir(board.work_dir.c_str()) != 0) _exit(120);
+    if (input < 0 || output < 0 || error < 0) _exit(120);
     dup2(input, 0);
     dup2(output, 1);
     dup2(error, 2);
+    if (options.uid >= 0) {
+      const gid_t gid = static_cast<gid_t>(options.uid);
+      if (setgroups(1, &gid) != 0 || setgid(gid) != 0 ||
+          setuid(static_cast<uid_t>(options.uid)) != 0) {
+        _exit(120);
+      }
+    }
+    if (chdir(board.work_dir.c_str()) != 0) _exit(120);
     // The test itself may have a terminal; the program must not be able to reach it.
     if (open("/dev/tty", O_RDWR) >= 0) _exit(121);
-    char* argv[] = {const_cast<char*>(board.binary.c_str()), nullptr};
-    execve(argv[0], argv, environ);
+    execve(argv[0], argv.data(), environ);
     _exit(122);
   }
   int wait_status = 0;
@@ -65,7 +90,7 @@ DetachedResult RunDetached(const Board& board) {
   return result;
 }
 
-TEST(UnattendedRunTest, NormalRunWritesOnlyTheReportFile) {
+TEST(UnattendedRunTest, NormalRunWritesOnlyTheReportFileAndNothingForCron) {
   Board board;
   board.WriteProgramFile("CALLBAR.CFG", "Night Board\r\n0\r\nCALLBAR.RPT\r\n");
   board.WriteProgramFile("CALLBAR.COL", kColours);
@@ -105,14 +130,116 @@ TEST(UnattendedRunTest, FatalErrorIsTheOnlyLineOnStandardOutput) {
   EXPECT_EQ(run.standard_output.find("\r\n"), run.standard_output.size() - 2);
 }
 
-TEST(UnattendedRunTest, ExpectedProblemsGoOnlyToTheErrorLog) {
-  Board board;  // no settings file
-  board.WriteWorkFile("CALLERS.LOG", kCallerLog);
-  DetachedResult run = RunDetached(board);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "");
-  EXPECT_TRUE(board.WorkFileExists("callbar.err"));
+// The sysop's usual mistakes, each in a board that is right otherwise.
+struct MistakeCase {
+  const char* name;
+  const char* settings;    // CALLBAR.CFG beside the program; null for none
+  bool colours;            // CALLBAR.COL beside the program
+  const char* caller_log;  // what CALLERS.LOG in the work directory is
+  std::vector<std::string> arguments;
+  int uid;
+  int status;
+  std::string_view message;
+  const char* tried;   // the path tried: "program/..." or "work/..."; null for none
+  const char* reason;  // what follows it on standard error
+};
+
+constexpr char kSettings[] = "Night Board\r\n0\r\nCALLBAR.RPT\r\n";
+
+TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
+  const MistakeCase cases[] = {
+      {"no caller log",
+       kSettings,
+       true,
+       "none",
+       {},
+       -1,
+       0,
+       kCallerLogMissing,
+       "work/CALLERS.LOG",
+       ": No such file or directory"},
+      {"caller log unreadable",
+       kSettings,
+       true,
+       "unreadable",
+       {},
+       kNobody,
+       0,
+       kCallerLogMissing,
+       "work/CALLERS.LOG",
+       ": Permission denied"},
+      {"caller log a directory",
+       kSettings,
+       true,
+       "directory",
+       {},
+       -1,
+       0,
+       kCallerLogMissing,
+       "work/CALLERS.LOG",
+       ": Is a directory"},
+      {"no settings file",
+       nullptr,
+       true,
+       "file",
+       {},
+       -1,
+       1,
+       kConfigMissing,
+       "program/CALLBAR.CFG",
+       ": No such file or directory"},
+      {"settings path mistyped",
+       kSettings,
+       true,
+       "file",
+       {"BORAD.CFG"},
+       -1,
+       1,
+       kConfigMissing,
+       "work/BORAD.CFG",
+       ": No such file or directory"},
+      {"no colour file",
+       kSettings,
+       false,
+       "file",
+       {},
+       -1,
+       0,
+       kColoursMissing,
+       "program/CALLBAR.COL",
+       ": No such file or directory"},
+      {"node line not a number",
+       "Night Board\r\nNode 2\r\nCALLBAR.RPT\r\n",
+       true,
+       "file",
+       {},
+       -1,
+       0,
+       kNodeInvalid,
+       nullptr,
+       "node line 'Node 2' is not a node number"},
+  };
+  for (const MistakeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    if (c.settings != nullptr) board.WriteProgramFile("CALLBAR.CFG", c.settings);
+    if (c.colours) board.WriteProgramFile("CALLBAR.COL", kColours);
+    const std::string_view log_kind = c.caller_log;
+    if (log_kind == "file" || log_kind == "unreadable") {
+      board.WriteWorkFile("CALLERS.LOG", kCallerLog);
+    }
+    if (log_kind == "unreadable") chmod(board.WorkPath("CALLERS.LOG").c_str(), 0);
+    if (log_kind == "directory") mkdir(board.WorkPath("CALLERS.LOG").c_str(), 0755);
+
+    DetachedResult run = RunDetached(board, {.arguments = c.arguments, .uid = c.uid});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.standard_output, "");
+    // The error log's line is the board's own, as it always was.
+    EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine(c.message));
+    std::string tried = c.tried == nullptr ? "" : board.root + "/" + c.tried;
+    EXPECT_EQ(run.standard_error, "callbar: " + std::string(c.message) + ExpectedStamp() + " (" +
+                                      tried + c.reason + ")\n");
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/fatal.h"
 #include "platform/host_calls.h"
+#include "platform/open_failure.h"
 #include "platform/path_text.h"
 #include "platform/signals.h"
 
@@ -364,9 +365,14 @@ void OpenClosedStandardStreams() {
 
 bool OpenForReading(const char* path, FileHandle& file) {
   const int descriptor = OpenRetrying(path, O_RDONLY);
-  if (descriptor < 0) return false;
+  if (descriptor < 0) {
+    NoteOpenFailure(path, errno);
+    return false;
+  }
   struct stat status;
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  const bool examined = fstat(descriptor, &status) == 0;
+  if (!examined || S_ISDIR(status.st_mode)) {
+    NoteOpenFailure(path, examined ? EISDIR : errno);
     close(descriptor);
     return false;
   }
@@ -377,7 +383,10 @@ bool OpenForReading(const char* path, FileHandle& file) {
 
 bool OpenFixedName(std::string_view directory, std::string_view name, FileHandle& file) {
   PathText path;
-  if (!StorePath(path, directory) || !JoinPath(path, name)) return false;
+  if (!StorePath(path, directory) || !JoinPath(path, name)) {
+    NoteOpenFailure(directory, ENAMETOOLONG);
+    return false;
+  }
   if (OpenForReading(path.chars, file)) return true;
   return ScanForOtherCase(directory, name, [&file](const PathText& other) {
     return OpenForReading(other.chars, file);

@@ -21,13 +21,15 @@ struct FileHandle {
 void OpenClosedStandardStreams();
 
 /// Opens an existing regular file for reading; false when it cannot be opened
-/// for whatever reason (a directory cannot be opened either). The file becomes
-/// one of the run's own files, which ReplaceFileContents never replaces.
+/// for whatever reason (a directory cannot be opened either), and the path and
+/// reason are noted for LastOpenFailure. The file becomes one of the run's own
+/// files, which ReplaceFileContents never replaces.
 bool OpenForReading(const char* path, FileHandle& file);
 
 /// Opens `name` in `directory` ("" for the current directory, else ending in "/")
 /// for reading: the exact name, else the one entry whose name matches it when
-/// letter case is ignored. False when neither can be opened.
+/// letter case is ignored. False when neither can be opened; LastOpenFailure
+/// then names the last one tried.
 bool OpenFixedName(std::string_view directory, std::string_view name, FileHandle& file);
 
 /// Notes the existing files called `name` in the current directory (exact name

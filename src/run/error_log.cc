@@ -19,10 +19,13 @@ constexpr std::string_view kDayNames[7] = {
 // A stamp, its message and the line end always fit: messages are ShortTexts.
 constexpr std::size_t kLineCapacity = kShortTextCapacity + 32;
 
-// The lines this run added, kept for a sysop at a terminal. A run adds at most
-// three; any beyond the room here are in the log alone.
+// The lines this run added, as standard error shows them, kept to be written
+// after the report. A run adds at most three; any beyond the room here are in the
+// log alone. A detail is a path and a reason: a path may be as long as the host
+// allows, and the current directory in front of it as long again.
 constexpr int kKeptLines = 4;
-char kept_lines[kKeptLines][kLineCapacity];
+constexpr std::size_t kKeptCapacity = kLineCapacity + 3 * 4096;
+char kept_lines[kKeptLines][kKeptCapacity];
 std::size_t kept_lengths[kKeptLines];
 int kept_count = 0;
 
@@ -48,7 +51,7 @@ ShortText FormatStamp(const CalendarDate& date) {
   return stamp;
 }
 
-void AppendErrorLine(std::string_view message) {
+void AppendErrorLine(std::string_view message, std::string_view detail) {
   message = FirstChars(message, kShortTextCapacity);
   ShortText stamp = FormatStamp(TodayDate());
   char line[kLineCapacity];
@@ -61,24 +64,42 @@ void AppendErrorLine(std::string_view message) {
   line[length++] = '\n';
   // One write per line, so that several nodes sharing the log never mix their lines.
   AppendToTextFile("callbar.err", std::string_view(line, length));
-  if (kept_count < kKeptLines) {
-    // Kept without its CR LF: it is repeated as a line of standard error.
-    std::memcpy(kept_lines[kept_count], line, length - 2);
-    kept_lengths[kept_count++] = length - 2;
+  if (kept_count == kKeptLines) return;
+
+  // The log's line without its CR LF, then the detail: one line of standard error.
+  char* kept = kept_lines[kept_count];
+  constexpr std::string_view kPrefix = "callbar: ";
+  std::size_t used = 0;
+  std::memcpy(kept, kPrefix.data(), kPrefix.size());
+  used += kPrefix.size();
+  std::memcpy(kept + used, line, length - 2);
+  used += length - 2;
+  if (!detail.empty()) {
+    kept[used++] = ' ';
+    kept[used++] = '(';
+    // Room is left for ")" and LF; a longer detail is cut.
+    used += ShowSafely(detail, kept + used, kKeptCapacity - used - 2);
+    kept[used++] = ')';
   }
+  kept[used++] = '\n';
+  kept_lengths[kept_count++] = used;
 }
 
 void RepeatErrorLines() {
-  if (kept_count == 0 || !StandardErrorIsTerminal()) return;
   for (int i = 0; i < kept_count; ++i) {
-    char line[kLineCapacity + 16];
-    std::size_t length = 0;
-    constexpr std::string_view kPrefix = "callbar: ";
-    std::memcpy(line, kPrefix.data(), kPrefix.size());
-    length += kPrefix.size();
-    std::memcpy(line + length, kept_lines[i], kept_lengths[i]);
-    length += kept_lengths[i];
-    line[length++] = '\n';
-    WriteStandardError(std::string_view(line, length));
+    WriteStandardError(std::string_view(kept_lines[i], kept_lengths[i]));
   }
+}
+
+std::size_t ShowSafely(std::string_view bytes, char* shown, std::size_t size) {
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < bytes.size() && used < size; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < bytes.size() &&
+                    static_cast<unsigned char>(bytes[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(bytes[i + 1]) <= 0x9F;
+    if (c1) ++i;  // both bytes of the C1 control become the one "?"
+    shown[used++] = byte < 0x20 || byte == 0x7F || c1 ? '?' : bytes[i];
+  }
+  return used;
 }

@@ -1,6 +1,7 @@
 // The error log callbar.err and the date stamp that ends each of its lines.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -16,9 +17,16 @@ inline constexpr std::string_view kCallerLogMissing = "Callers.Log Not Found on 
 ShortText FormatStamp(const CalendarDate& date);
 
 /// Adds the message, today's stamp and CR LF to callbar.err in one write, and
-/// keeps the line for RepeatErrorLines.
-void AppendErrorLine(std::string_view message);
+/// keeps the line for RepeatErrorLines with `detail`: what was tried and why it
+/// failed, for standard error only.
+void AppendErrorLine(std::string_view message, std::string_view detail = {});
 
-/// When standard error is a terminal, writes there each line this run added to
-/// callbar.err, after "callbar: " and ended by LF; otherwise nothing.
+/// Writes to standard error, terminal or not, each line this run added to
+/// callbar.err: "callbar: ", the line, " (" detail ")" when it has one, LF. Bytes
+/// of the detail that would steer a terminal are shown as "?".
 void RepeatErrorLines();
+
+/// `bytes` with every byte that would steer a terminal as "?": the control bytes,
+/// DEL and the UTF-8 form of a C1 control (0xC2 0x80..0x9F, one "?" for both).
+/// Writes at most `size` bytes to `shown` and returns how many.
+std::size_t ShowSafely(std::string_view bytes, char* shown, std::size_t size);

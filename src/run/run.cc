@@ -8,6 +8,7 @@
 #include "calllog/read_caller_log.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/open_failure.h"
 #include "platform/process.h"
 #include "platform/standard_streams.h"
 #include "report/canvas.h"
@@ -50,21 +51,21 @@ int RunPhases(const CommandLine& line) {
   SetUpConsole();
   switch (LoadSettings(line.settings_path, settings)) {
     case SettingsOutcome::kMissing:
-      AppendErrorLine(kConfigMissing);
+      AppendErrorLine(kConfigMissing, LastOpenFailure());
       return 1;
     case SettingsOutcome::kNodeInvalid:
       // Written with the settings file closed, ahead of the colour file's line.
-      AppendErrorLine(kNodeInvalid);
+      AppendErrorLine(kNodeInvalid, DescribeNodeLine(settings));
       break;
     case SettingsOutcome::kRead:
       break;
   }
-  if (!LoadColours(settings)) AppendErrorLine(kColoursMissing);
+  if (!LoadColours(settings)) AppendErrorLine(kColoursMissing, LastOpenFailure());
   ResetTally(tally);
   BuildCanvas(settings.SystemName, canvas);
   if (!OpenCallerLog(caller_log, caller_log_buffer, sizeof caller_log_buffer)) {
     // Nothing is shown and the old report stays as it was.
-    AppendErrorLine(kCallerLogMissing);
+    AppendErrorLine(kCallerLogMissing, LastOpenFailure());
     return 0;
   }
   ReadCallerLog(caller_log, settings, tally);
@@ -100,7 +101,7 @@ int RunCallbar(int argc, char** argv) {
   }
   WarnAboutExtraArguments(command_line, argv);
   const int status = RunPhases(command_line);
-  // After the report, for a sysop who started the run by hand.
+  // After the report: for a sysop at the terminal, and for cron's mail.
   RepeatErrorLines();
   return status;
 }

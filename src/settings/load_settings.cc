@@ -1,6 +1,8 @@
 #include "settings/load_settings.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/files.h"
@@ -26,6 +28,18 @@ bool FillSettings(const SettingLine& lines, RunSettings& settings) {
   settings.NodeNumber = valid ? static_cast<std::int16_t>(node.value) : 0;
   settings.AllNodes = settings.NodeNumber == 0;
   return valid;
+}
+
+std::string_view DescribeNodeLine(const RunSettings& settings) {
+  constexpr std::string_view kFront = "node line '";
+  constexpr std::string_view kBack = "' is not a node number";
+  static char described[kFront.size() + kShortTextCapacity + kBack.size()];
+  std::size_t used = 0;
+  for (std::string_view piece : {kFront, TextView(settings.NodeText), kBack}) {
+    std::memcpy(described + used, piece.data(), piece.size());
+    used += piece.size();
+  }
+  return std::string_view(described, used);
 }
 
 SettingsOutcome LoadSettings(const char* named_path, RunSettings& settings) {

@@ -1,6 +1,8 @@
 // Finding and reading the settings file CALLBAR.CFG.
 #pragma once
 
+#include <string_view>
+
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
 
@@ -18,3 +20,7 @@ SettingsOutcome LoadSettings(const char* named_path, RunSettings& settings);
 /// Fills SystemName, ReportPath, NodeText, NodeNumber and AllNodes from the
 /// three slots; false when the node line is not a number (all nodes are counted).
 bool FillSettings(const SettingLine& lines, RunSettings& settings);
+
+/// What is wrong with a node line that is not a node number, with the line as it
+/// was read: "node line 'x' is not a node number". Valid until the next call.
+std::string_view DescribeNodeLine(const RunSettings& settings);

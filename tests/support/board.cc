@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +86,12 @@ std::vector<std::string> Board::WorkFileNames() const {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void OpenBoardToEverybody(const Board& board, bool writable_work_dir) {
+  chmod(board.root.c_str(), 0755);
+  chmod(board.program_dir.c_str(), 0755);
+  chmod(board.work_dir.c_str(), writable_work_dir ? 0777 : 0555);
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {

@@ -51,6 +51,10 @@ struct Board {
   std::vector<std::string> WorkFileNames() const;
 };
 
+/// Opens the board's directories to everybody, for a run as an unprivileged user;
+/// the work directory writable or not.
+void OpenBoardToEverybody(const Board& board, bool writable_work_dir);
+
 /// Writes `bytes` to `path`, creating or replacing the file.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 

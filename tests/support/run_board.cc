@@ -99,12 +99,6 @@ void DrainOutput(RunningProgram& program, int out_fd, int err_fd, Streams& strea
   program.changed.notify_all();
 }
 
-void OpenToEverybody(const Board& board, bool writable_work_dir) {
-  chmod(board.root.c_str(), 0755);
-  chmod(board.program_dir.c_str(), 0755);
-  chmod(board.work_dir.c_str(), writable_work_dir ? 0777 : 0555);
-}
-
 }  // namespace
 
 std::string RunningProgram::Screen() {
@@ -144,7 +138,7 @@ RunResult RunBoard(const Board& board, const RunOptions& options) {
   RunResult result;
   // A program that ends while the test still feeds it a pipe must not end the test.
   signal(SIGPIPE, SIG_IGN);
-  if (options.uid >= 0) OpenToEverybody(board, options.writable_work_dir);
+  if (options.uid >= 0) OpenBoardToEverybody(board, options.writable_work_dir);
 
   std::vector<std::string> arguments = {board.binary};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
