@@ -1,6 +1,7 @@
 // Fuzzes the settings readers on one text, read as a settings file (three
 // counted lines) and as a colour file (seven): the slots must follow the
-// setting-line rule, the fields must agree with the slots, and the colour table
+// setting-line rule after a UTF-8 byte-order mark in front, the fields must agree
+// with the slots (the board name of a marked file in code page 437), and the colour table
 // must come out whole with an ANSI flag of "Y" or "N". Every value is also
 // converted as a node number and compared with the number rule worked by hand.
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
+#include "util/code_page_437.h"
 #include "util/conversions.h"
 #include "util/line_reader.h"
 #include "util/short_text.h"
@@ -65,7 +67,10 @@ void CheckInteger(std::string_view text) {
   FUZZ_CHECK(got.value == expected.value);
 }
 
-/// Reads `raw` with `limit` and compares every slot with the line rule.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// Reads `raw` with `limit` and compares every slot with the line rule, which
+/// reads `text` behind the byte-order mark, if there is one.
 void CheckSettingLines(std::string_view raw, std::string_view text, int limit, SettingLine& lines) {
   static TextReader reader;
   std::vector<char> buffer(4096 + kReadBehind + kReadAhead);
@@ -73,6 +78,9 @@ void CheckSettingLines(std::string_view raw, std::string_view text, int limit, S
   ReadSettingLines(reader, limit, lines);
   // The file is always read to its end.
   FUZZ_CHECK(AtEndOfText(reader));
+  const bool marked = text.starts_with(kByteOrderMark);
+  FUZZ_CHECK(lines.MarkedUtf8 == marked);
+  if (marked) text.remove_prefix(kByteOrderMark.size());
 
   std::size_t position = 0;
   int counted = 0;
@@ -88,7 +96,8 @@ void CheckSettingLines(std::string_view raw, std::string_view text, int limit, S
 void CheckSettings(const SettingLine& lines) {
   RunSettings settings;
   bool valid = FillSettings(lines, settings);
-  FUZZ_CHECK(TextView(settings.SystemName) == TextView(lines.Slot[1]));
+  const ShortText name = lines.MarkedUtf8 ? Cp437FromUtf8(TextView(lines.Slot[1])) : lines.Slot[1];
+  FUZZ_CHECK(TextView(settings.SystemName) == TextView(name));
   FUZZ_CHECK(TextView(settings.NodeText) == TextView(lines.Slot[2]));
   FUZZ_CHECK(TextView(settings.ReportPath) == TextView(lines.Slot[3]));
   FUZZ_CHECK(settings.AllNodes == (settings.NodeNumber == 0));

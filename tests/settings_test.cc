@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run/error_log.h"
 #include "support/board.h"
@@ -178,7 +179,6 @@ TEST(SettingsProgramTest, LaterArgumentsAreIgnored) {
   EXPECT_EQ(ErrorLog(board), ErrorLine(kCallerLogMissing));
 }
 
-
 /// `text` with every CR LF line end made a line feed alone.
 std::string WithUnixLineEnds(const std::string& text) {
   std::string unix_text;
@@ -215,3 +215,35 @@ TEST(SettingsProgramTest, AUnixBoardGetsTheReportOfItsDosCopy) {
 }
 
 }  // namespace
+
+// Settings saved by a modern editor: a UTF-8 byte-order mark in front, a board name
+// in UTF-8. The mark shifts no line, and the title shows the name in code page 437,
+// as the report's box is drawn. Without the mark the same bytes are code page 437.
+TEST(SettingsProgramTest, AMarkedSettingsFileNamesTheBoardInUtf8) {
+  const char kCallerLog[] = "CALLER # 3\r\n  A B from C at 10:00 on 06-11-94 2400 Node 1\r\n";
+  struct NameCase {
+    const char* name;
+    const char* settings;
+    const char* title;  // as the report file holds it
+  };
+  const NameCase cases[] = {
+      {"marked", "\xEF\xBB\xBF; board\r\nCaf\xC3\xA9 \xE2\x95\x90\r\n0\r\nCALLBAR.RPT\r\n",
+       "Caf\x82 \xCD"},  // é ═
+      {"not marked", "; board\r\nCaf\xC3\xA9\r\n0\r\nCALLBAR.RPT\r\n", "Caf\xC3\xA9"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteProgramFile("CALLBAR.CFG", c.settings);
+    board.WriteProgramFile("CALLBAR.COL",
+                           "\xEF\xBB\xBFRED\r\nRED\r\nRED\r\nRED\r\nRED\r\nRED\r\nY\r\n");
+    board.WriteWorkFile("CALLERS.LOG", kCallerLog);
+    RunResult run = RunBoard(board, {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ErrorLog(board), "");
+    EXPECT_EQ(board.WorkFileNames(), (std::vector<std::string>{"CALLBAR.RPT", "CALLERS.LOG"}));
+    const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+    EXPECT_NE(report.find(std::string(" ") + c.title + " "), std::string::npos) << report;
+    EXPECT_EQ(report.find("\xEF\xBB\xBF"), std::string::npos);
+  }
+}

@@ -16,13 +16,19 @@ struct ColourName {
   std::string_view escape;
 };
 
+// The board's own files spell magenta "MAGNETA"; the right spelling is taken too.
+// clang-format off
 constexpr ColourName kColourNames[] = {
-    {"RED", "\x1B[0;31m"},      {"BRED", "\x1B[1;31m"},  {"BLUE", "\x1B[0;34m"},
-    {"BBLUE", "\x1B[1;34m"},    {"GREEN", "\x1B[0;32m"}, {"BGREEN", "\x1B[1;32m"},
-    {"CYAN", "\x1B[0;36m"},     {"BCYAN", "\x1B[1;36m"}, {"MAGNETA", "\x1B[0;35m"},
-    {"BMAGNETA", "\x1B[1;35m"}, {"BROWN", "\x1B[0;33m"}, {"YELLOW", "\x1B[1;33m"},
-    {"GRAY", "\x1B[0;37m"},     {"WHITE", "\x1B[1;37m"},
+    {"RED", "\x1B[0;31m"},     {"BRED", "\x1B[1;31m"},
+    {"BLUE", "\x1B[0;34m"},    {"BBLUE", "\x1B[1;34m"},
+    {"GREEN", "\x1B[0;32m"},   {"BGREEN", "\x1B[1;32m"},
+    {"CYAN", "\x1B[0;36m"},    {"BCYAN", "\x1B[1;36m"},
+    {"MAGNETA", "\x1B[0;35m"}, {"BMAGNETA", "\x1B[1;35m"},
+    {"MAGENTA", "\x1B[0;35m"}, {"BMAGENTA", "\x1B[1;35m"},
+    {"BROWN", "\x1B[0;33m"},   {"YELLOW", "\x1B[1;33m"},
+    {"GRAY", "\x1B[0;37m"},    {"WHITE", "\x1B[1;37m"},
 };
+// clang-format on
 
 constexpr std::string_view kStartEntries[6] = {
     "\x1B[1;33m", "\x1B[1;36m", "\x1B[1;31m", "\x1B[1;37m", "\x1B[0;35m", "\x1B[1;33m",

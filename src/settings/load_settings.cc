@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "util/code_page_437.h"
 #include "util/conversions.h"
 #include "util/line_reader.h"
 
@@ -17,7 +18,9 @@ constexpr std::string_view kSettingsName = "CALLBAR.CFG";
 }  // namespace
 
 bool FillSettings(const SettingLine& lines, RunSettings& settings) {
-  settings.SystemName = lines.Slot[1];
+  // A file marked as UTF-8 names the board in UTF-8; the report is code page 437.
+  // Its other lines are paths and numbers, taken byte for byte either way.
+  settings.SystemName = lines.MarkedUtf8 ? Cp437FromUtf8(TextView(lines.Slot[1])) : lines.Slot[1];
   settings.ReportPath = lines.Slot[3];
   settings.NodeText = lines.Slot[2];
   ParsedInteger node = ParseInteger(TextView(settings.NodeText));

@@ -18,7 +18,9 @@ enum class SettingsOutcome {
 SettingsOutcome LoadSettings(const char* named_path, RunSettings& settings);
 
 /// Fills SystemName, ReportPath, NodeText, NodeNumber and AllNodes from the
-/// three slots; false when the node line is not a number (all nodes are counted).
+/// three slots, the board name turned from UTF-8 into code page 437 when the file
+/// was marked as UTF-8; false when the node line is not a number (all nodes are
+/// counted).
 bool FillSettings(const SettingLine& lines, RunSettings& settings);
 
 /// What is wrong with a node line that is not a node number, with the line as it

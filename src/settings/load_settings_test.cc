@@ -82,6 +82,15 @@ TEST(FillSettingsTest, SettingsFiles) {
       {"line feed before the line end", "Board\r\n5\n\r\nR\r\n", "Board", "5\n", "R", 0, true,
        true},
       {"byte 26 ends the file", "Board\r\n5\r\n\x1AR\r\n", "Board", "5", "", 5, false, false},
+      {"without a mark the name is code page 437", "Caf\xC3\xA9\r\n0\r\nR\r\n", "Caf\xC3\xA9", "0",
+       "R", 0, true, false},
+      {"a marked file names the board in UTF-8",
+       "\xEF\xBB\xBF; settings\r\nCaf\xC3\xA9 \xE2\x82\xAC\xC3\r\n0\r\nR\r\n", "Caf\x82 ??", "0",
+       "R", 0, true, false},
+      {"only the name of a marked file is turned",
+       "\xEF\xBB\xBF"
+       "B\r\n\xC3\xA9\r\nR\xC3\xA9.TXT\r\n",
+       "B", "\xC3\xA9", "R\xC3\xA9.TXT", 0, true, true},
   };
   for (const SettingsCase& c : cases) {
     RunSettings settings;

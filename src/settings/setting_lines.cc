@@ -11,11 +11,26 @@ namespace {
 // Settings files are small; lines that run past one fill are read across fills.
 constexpr std::size_t kSettingsBufferSize = 4096;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// Passes over a UTF-8 byte-order mark at the start of the text; true when one stood there.
+bool SkipByteOrderMark(TextReader& reader) {
+  while (reader.end - reader.position < kByteOrderMark.size() && FillBuffer(reader)) {
+  }
+  if (reader.end - reader.position < kByteOrderMark.size() ||
+      std::string_view(reader.buffer + reader.position, kByteOrderMark.size()) != kByteOrderMark) {
+    return false;
+  }
+  reader.position += kByteOrderMark.size();
+  return true;
+}
+
 }  // namespace
 
 void ReadSettingLines(TextReader& reader, int limit, SettingLine& lines) {
   if (limit > kMaxSettingLines) limit = kMaxSettingLines;
   for (ShortText& slot : lines.Slot) slot.length = 0;
+  lines.MarkedUtf8 = SkipByteOrderMark(reader);
   int counter = 1;
   // The whole text is read even after the last wanted line, so that a file is
   // always consumed the same way however many lines it holds.

@@ -62,6 +62,26 @@ TEST(ReadSettingLinesTest, LineRule) {
        {"", std::string(255, 'x'), "b", ""}},
       {"; inside a long line", "ab;" + long_line + "\r\nb\r\n", {"", "ab", "b", ""}},
       {"comment line of 300 characters", ";" + long_line + "\r\na\r\n", {"", "a", "", ""}},
+      {"a byte-order mark in front is dropped",
+       "\xEF\xBB\xBF"
+       "a\r\nb\r\n",
+       {"", "a", "b", ""}},
+      {"a comment line behind the mark", "\xEF\xBB\xBF;x\r\na\r\n", {"", "a", "", ""}},
+      {"a mark on the second line is text",
+       "a\r\n\xEF\xBB\xBF"
+       "b\r\n",
+       {"", "a",
+        "\xEF\xBB\xBF"
+        "b",
+        ""}},
+      {"half a mark is text",
+       "\xEF\xBB"
+       "a\r\n",
+       {"",
+        "\xEF\xBB"
+        "a",
+        "", ""}},
+      {"a mark alone", "\xEF\xBB\xBF", {"", "", "", ""}},
   };
   for (const LineCase& c : cases) {
     SettingLine lines = ReadAll(c.bytes, 3);
@@ -69,6 +89,17 @@ TEST(ReadSettingLinesTest, LineRule) {
       EXPECT_EQ(TextView(lines.Slot[slot]), c.slot[slot]) << c.name << ", slot " << slot;
     }
   }
+}
+
+TEST(ReadSettingLinesTest, TheMarkTellsAUtf8Text) {
+  EXPECT_TRUE(ReadAll("\xEF\xBB\xBF"
+                      "a\r\n",
+                      3)
+                  .MarkedUtf8);
+  EXPECT_TRUE(ReadAll("\xEF\xBB\xBF", 3).MarkedUtf8);
+  EXPECT_FALSE(ReadAll("a\r\n", 3).MarkedUtf8);
+  EXPECT_FALSE(ReadAll("\x1A\xEF\xBB\xBF", 3).MarkedUtf8) << "behind the end of the text";
+  EXPECT_FALSE(ReadAll("", 3).MarkedUtf8);
 }
 
 TEST(ReadSettingLinesTest, OnlyTheFirstLimitLinesAreKept) {
