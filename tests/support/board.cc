@@ -13,14 +13,30 @@
 
 namespace {
 
-std::string TempRoot() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string root = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  if (root.back() != '/') root += '/';
-  return root;
+/// True when every user may enter `path` and each directory above it.
+bool EverybodyMayEnter(const std::string& path) {
+  std::filesystem::path way = std::filesystem::absolute(path).lexically_normal();
+  for (;;) {
+    struct stat status;
+    if (stat(way.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        (status.st_mode & S_IXOTH) == 0) {
+      return false;
+    }
+    if (way == way.root_path()) return true;
+    way = way.parent_path();
+  }
 }
 
 }  // namespace
+
+std::string TempRoot() {
+  // A run as the unprivileged user reaches its board only through directories it
+  // may enter; a TMPDIR in a private home or a mktemp -d directory is none.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string root = tmp != nullptr && *tmp != '\0' && EverybodyMayEnter(tmp) ? tmp : "/tmp";
+  if (root.back() != '/') root += '/';
+  return root;
+}
 
 Board::Board() {
   std::string pattern = TempRoot() + "callbar-board-XXXXXX";

@@ -2,7 +2,7 @@
 //
 // A Board is a fresh directory tree that a test owns for its lifetime:
 //
-//   <tmp>/callbar-board-XXXXXX/
+//   <tmp>/callbar-board-XXXXXX/      <tmp> is TempRoot(), which every user can reach
 //     program/callbar   the board's own copy of the built program (mode 0755), so that
 //                       ProgramDir is program/ and CALLBAR.CFG / CALLBAR.COL go there
 //     work/             the current directory of the run: CALLERS.LOG, callbar.err and
@@ -50,6 +50,10 @@ struct Board {
   /// The names in the work directory, sorted.
   std::vector<std::string> WorkFileNames() const;
 };
+
+/// The directory boards and staged files are made in, ending in "/": TMPDIR when
+/// every user may reach it, else /tmp.
+std::string TempRoot();
 
 /// Opens the board's directories to everybody, for a run as an unprivileged user;
 /// the work directory writable or not.

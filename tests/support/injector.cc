@@ -1,15 +1,54 @@
 #include "support/injector.h"
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <thread>
 
+#include "support/board.h"
+
+namespace {
+
+std::string staged_directory;
+
+void RemoveStagedInjector() {
+  std::error_code ignored;
+  std::filesystem::remove_all(staged_directory, ignored);
+}
+
+/// A copy of the injector that a run as any user can load: the build directory may
+/// lie where the unprivileged user cannot enter. Made once for the test process,
+/// removed at its end.
+const std::string& StagedInjector() {
+  static const std::string staged = [] {
+    std::string directory = TempRoot() + "callbar-injector-XXXXXX";
+    if (mkdtemp(directory.data()) == nullptr) {
+      ADD_FAILURE() << "cannot stage the injector under " << TempRoot();
+      return std::string(CALLBAR_IO_FAULTS);
+    }
+    staged_directory = directory;
+    std::atexit(RemoveStagedInjector);
+    const std::string path = directory + "/libcallbar_io_faults.so";
+    std::error_code error;
+    std::filesystem::copy_file(CALLBAR_IO_FAULTS, path, error);
+    if (error) ADD_FAILURE() << "cannot stage the injector: " << error.message();
+    chmod(directory.c_str(), 0755);
+    chmod(path.c_str(), 0644);
+    return path;
+  }();
+  return staged;
+}
+
+}  // namespace
+
 std::vector<std::string> InjectorEnvironment(std::vector<std::string> settings) {
-  settings.push_back(std::string("LD_PRELOAD=") + CALLBAR_IO_FAULTS);
+  settings.push_back("LD_PRELOAD=" + StagedInjector());
   // A sanitized program wants its runtime first; the injector only passes calls on.
   const char* asan = std::getenv("ASAN_OPTIONS");
   settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +

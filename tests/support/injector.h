@@ -1,4 +1,5 @@
-// The fault injector of tests/fault_injection/, loaded into a run of the program.
+// The fault injector of tests/fault_injection/, loaded into a run of the program from a
+// copy that every user can read.
 //
 //   RunBoard(board, {.environment = InjectorEnvironment({"CALLBAR_FAULT_TRACE=" + trace})});
 //
