@@ -112,6 +112,20 @@ TEST(OptionTest, HelpNamesTheSettingsDirectoryInUse) {
   EXPECT_EQ(SettingsDirectoryOfHelp(board), bin + "/");
 }
 
+// The whole text in one write, the exit statuses at its end even for a program in
+// a directory of a path's full length.
+TEST(OptionTest, HelpIsWholeFromADeepDirectory) {
+  Board board;
+  std::string deep = board.root;
+  while (deep.size() < 3900) deep += "/" + std::string(200, 'd');
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file(board.binary, deep + "/callbar");
+  board.binary = deep + "/callbar";
+  const std::string help = RunBoard(board, {.arguments = {"--help"}}).standard_output;
+  EXPECT_NE(help.find("\nSettings directory of this program: " + deep + "/\n"), std::string::npos);
+  EXPECT_TRUE(help.ends_with("See callbar(1).\n")) << help.substr(help.size() - 200);
+}
+
 struct UnknownCase {
   std::vector<std::string> arguments;
   const char* shown;  // the option as the answer shows it

@@ -6,6 +6,7 @@
 
 #include "platform/command_options.h"
 #include "platform/files.h"
+#include "platform/path_text.h"
 #include "platform/standard_streams.h"
 #include "util/conversions.h"
 
@@ -231,8 +232,9 @@ DateWindow WindowOf(const CommandLine& line, CivilDay today) {
 }
 
 void WriteHelp(std::string_view settings_dir) {
-  // One write, so that the text reaches a pipe or a pager whole.
-  static char text[4096];
+  // One write, so that the text reaches a pipe or a pager whole; room for the
+  // longest directory a path holds, so the exit statuses are never cut off.
+  static char text[kSynopsis.size() + kHelpText.size() + kPathCapacity + kHelpEnd.size()];
   std::size_t length = 0;
   for (std::string_view piece : {kSynopsis, kHelpText, settings_dir, kHelpEnd}) {
     const std::size_t room = sizeof text - length;
