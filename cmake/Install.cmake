@@ -62,8 +62,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CALLBAR_DOC_SOURCE_DIR}/copyrigh
               ${CALLBAR_DOC_BINARY_DIR}/changelog.gz
         DESTINATION ${CALLBAR_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/CALLBAR.CFG ${PROJECT_SOURCE_DIR}/examples/CALLBAR.COL
-              ${PROJECT_SOURCE_DIR}/examples/CALLERS.LOG ${PROJECT_SOURCE_DIR}/examples/README.md
+              ${PROJECT_SOURCE_DIR}/examples/CALLERS.LOG
         DESTINATION ${CALLBAR_INSTALL_DOCDIR}/examples)
+# The examples' README of an install names only what the install holds; the one of
+# the source tree speaks of the build and the generator script.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/README.installed.md
+        DESTINATION ${CALLBAR_INSTALL_DOCDIR}/examples RENAME README.md)
 
 # The Debian package.
 set(CALLBAR_PACKAGE_MAINTAINER "callbar maintainers <maintainers@callbar.example.org>"

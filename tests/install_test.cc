@@ -119,6 +119,19 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
               ReadWholeFile(source + "examples/" + file))
         << file;
   }
+  // The examples' README of an install names only files the install holds (and the
+  // report the board makes), not the source tree's generator script.
+  const std::string readme = ReadWholeFile(layout.docs + "/examples/README.md");
+  EXPECT_EQ(readme, ReadWholeFile(source + "examples/README.installed.md"));
+  for (std::size_t at = readme.find('`'), end;
+       at != std::string::npos && (end = readme.find('`', at + 1)) != std::string::npos;
+       at = readme.find('`', end + 1)) {
+    const std::string quoted = readme.substr(at + 1, end - at - 1);
+    const bool file_name =
+        quoted.find('.') != std::string::npos && quoted.find_first_of(" /") == std::string::npos;
+    if (!file_name || quoted == "CALLBAR.RPT") continue;
+    EXPECT_TRUE(IsRegularFile(layout.docs + "/examples/" + quoted)) << quoted;
+  }
 }
 
 // cd to the board directory, callbar: the installed settings are found from the
