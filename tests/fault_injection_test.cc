@@ -74,6 +74,10 @@ struct Scenario {
 // An old report longer than the new one, which a rewrite in place must cut.
 const std::string kLongOldReport = "\x02\r\n" + std::string(3000, 'y') + "\r\n";
 
+// An old report far larger than a report, as a report path that names some other
+// file has: every byte of it must come back after a failure.
+const std::string kLargeOldReport = "\x02\r\n" + std::string(19995, 'z') + "\r\n";
+
 // The old error log ends in an end-of-file mark, so that appending removes it.
 const std::string kOldLog = "CALLBAR Color Config File not Found on:   MONDAY 03-07-1994\r\n\x1A";
 
@@ -88,6 +92,8 @@ const Scenario kScenarios[] = {
      kOldReport, true},
     {"InPlaceOverALongerReport", "Fault Board\r\nX1\r\nCALLBAR.RPT\r\n", false, kOldLog, true,
      kLongOldReport, true},
+    {"InPlaceOverA20000ByteFile", "Fault Board\r\n0\r\nCALLBAR.RPT\r\n", true, kOldLog, true,
+     kLargeOldReport, true},
 };
 
 /// One call of the injector's trace.
@@ -406,7 +412,10 @@ void RunWithFault(const Scenario& scenario, const NormalRun& normal, const Fault
   for (const std::string& name : board.WorkFileNames()) {
     EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << "a temporary file is left: " << name;
   }
-  EXPECT_EQ(run.standard_error, "");
+  // Standard error, another pipe here, repeats a fatal report with its own line end.
+  std::string repeated = run.standard_output;
+  if (expected.fatal && repeated.ends_with("\r\n")) repeated.replace(repeated.size() - 2, 2, "\n");
+  EXPECT_EQ(run.standard_error, expected.fatal ? repeated : "");
 }
 
 struct ErrorChoice {

@@ -4,15 +4,18 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/host_calls.h"
 #include "platform/path_text.h"
@@ -54,6 +57,13 @@ bool FlushFile(int descriptor) {
 // The program's locale stays "C", so only the ASCII letters match in either case.
 bool SameIgnoringCase(std::string_view left, std::string_view right) {
   return left.size() == right.size() && strncasecmp(left.data(), right.data(), left.size()) == 0;
+}
+
+// The directory part of `path`: empty, or ending in "/".
+std::string_view DirectoryPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  // An empty part still points into `path`: a null view must never reach memcpy.
+  return std::string_view(path.data(), slash == std::string_view::npos ? 0 : slash + 1);
 }
 
 // Calls `try_entry(path)` for each entry of `directory` ("" or ending in "/")
@@ -111,10 +121,63 @@ void HoldFileRead(int descriptor, const struct stat& status) {
   held.noted = true;
 }
 
-// Other files of the run (the error log), noted just before the report.
+// Other files of the run (the error log), noted just before the report, and the
+// name they were noted by.
 constexpr int kNotedFiles = 8;
 FileIdentity noted_files[kNotedFiles];
 int noted_file_count = 0;
+PathText noted_name;
+
+// The files the run reads, noted by name before they are opened: the name in its
+// directory, found in any letter case unless it is `exact`.
+struct FileToRead {
+  PathText path;
+  std::size_t directory_length = 0;
+  bool exact = false;
+};
+constexpr int kFilesToRead = 4;
+FileToRead files_to_read[kFilesToRead];
+int file_to_read_count = 0;
+
+bool IsAt(const char* path, const FileIdentity& identity) {
+  struct stat status;
+  return stat(path, &status) == 0 && SameFile(IdentityOf(status), identity);
+}
+
+// True when `status` is a file the run reads, opened yet or not.
+bool IsFileRead(const struct stat& status) {
+  const FileIdentity identity = IdentityOf(status);
+  for (const HeldFile& held : held_files) {
+    if (held.noted && SameFile(held.identity, identity)) return true;
+  }
+  for (int i = 0; i < file_to_read_count; ++i) {
+    const FileToRead& file = files_to_read[i];
+    if (IsAt(file.path.chars, identity)) return true;
+    if (file.exact) continue;
+    // Views cut by hand: substr would bring in the C++ runtime for its range check.
+    const std::string_view directory(file.path.chars, file.directory_length);
+    const std::string_view name(file.path.chars + file.directory_length,
+                                file.path.length - file.directory_length);
+    const bool found = ScanForOtherCase(directory, name, [&identity](const PathText& other) {
+      return IsAt(other.chars, identity);
+    });
+    if (found) return true;
+  }
+  return false;
+}
+
+// True when `path` names the place of the files noted by name: that name in any
+// letter case, in the current directory, whether or not such a file exists.
+bool NamesNotedPlace(std::string_view path) {
+  const std::string_view directory = DirectoryPart(path);
+  const std::string_view name(path.data() + directory.size(), path.size() - directory.size());
+  if (noted_name.length == 0 || !SameIgnoringCase(name, PathView(noted_name))) return false;
+  PathText folder;
+  if (directory.empty()) return true;
+  if (!StorePath(folder, directory)) return false;
+  struct stat here;
+  return stat(".", &here) == 0 && IsAt(folder.chars, IdentityOf(here));
+}
 
 void NoteIdentity(const char* path) {
   struct stat status;
@@ -126,9 +189,7 @@ void NoteIdentity(const char* path) {
 // True when `status` is one of the run's own files, or the program itself.
 bool IsRunFile(const struct stat& status) {
   const FileIdentity identity = IdentityOf(status);
-  for (const HeldFile& held : held_files) {
-    if (held.noted && SameFile(held.identity, identity)) return true;
-  }
+  if (IsFileRead(status)) return true;
   for (int i = 0; i < noted_file_count; ++i) {
     if (SameFile(noted_files[i], identity)) return true;
   }
@@ -203,13 +264,6 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// The directory part of `path`: empty, or ending in "/".
-std::string_view DirectoryPart(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  // An empty part still points into `path`: a null view must never reach memcpy.
-  return std::string_view(path.data(), slash == std::string_view::npos ? 0 : slash + 1);
-}
-
 // Follows symbolic links from `path` to the file they end at, which need not
 // exist. The links themselves are left as they are.
 void ResolveLinks(const char* path, PathText& target) {
@@ -237,20 +291,37 @@ void ResolveLinks(const char* path, PathText& target) {
 }
 
 // Writes `bytes` into a device or a pipe, which cannot be replaced and takes
-// the bytes as they come; it is opened under `name`.
+// the bytes as they come; it is opened under `name`. The open never waits: a
+// FIFO that no program reads is refused at once. A terminal is written as the
+// screen is, so that no byte of the report acts on it; it never becomes the
+// run's controlling terminal.
 void WriteThrough(const char* name, std::string_view bytes, const char* path) {
-  const int descriptor = OpenRetrying(name, O_WRONLY);
-  if (descriptor < 0) FailIo(errno, IoOperation::kCreate, path);
-  if (!WriteAll(descriptor, bytes.data(), bytes.size())) {
+  const int descriptor = OpenRetrying(name, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) {
+    struct stat status;
+    if (errno == ENXIO && stat(name, &status) == 0 && S_ISFIFO(status.st_mode)) {
+      FailIoWithReason(ENXIO, IoOperation::kCreate, path, "no program reads the FIFO");
+    }
+    FailIo(errno, IoOperation::kCreate, path);
+  }
+  // The bytes themselves are written the usual way: a full pipe is waited for.
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    DiscardDescriptor(descriptor);
+    FailIo(errno, IoOperation::kCreate, path);
+  }
+  if (!WriteTextIfTerminal(descriptor, bytes, path) &&
+      !WriteAll(descriptor, bytes.data(), bytes.size())) {
     DiscardDescriptor(descriptor);
     FailIo(errno, IoOperation::kWrite, path);
   }
   if (!CloseDescriptor(descriptor)) FailIo(errno, IoOperation::kClose, path);
 }
 
-// The old bytes of a file rewritten where it is, kept to be put back if the
-// rewrite fails. A report is about 2 KB.
-constexpr std::size_t kKeptBytes = 8192;
+// The old bytes of a file rewritten where it is, all of them, kept to be put back
+// if the rewrite fails. A report is about 2 KB; a larger old file is not
+// rewritten in place. The pages are only taken when a large file is kept.
+constexpr std::size_t kKeptBytes = 1024 * 1024;
 char kept_bytes[kKeptBytes];
 
 // Ends the run after a failed rewrite in place, with the kept bytes and the old
@@ -283,11 +354,14 @@ void RewriteInPlace(const char* name, std::string_view bytes, const char* path) 
   DeferEndingSignals();
   struct stat status;
   if (fstat(descriptor, &status) != 0) FailIo(errno, IoOperation::kRead, path);
-  const off_t old_length = status.st_size;
-  // Only the first 8 KiB can be put back: all of a report.
-  const std::size_t wanted = static_cast<std::size_t>(old_length) < kKeptBytes
-                                 ? static_cast<std::size_t>(old_length)
-                                 : kKeptBytes;
+  off_t old_length = status.st_size;
+  // Every old byte must be kept to be put back: a file too large for that is
+  // left untouched.
+  if (static_cast<std::size_t>(old_length) > kKeptBytes) {
+    FailIoWithReason(EFBIG, IoOperation::kWrite, path,
+                     "the old file is too large to be kept while it is rewritten in place");
+  }
+  const std::size_t wanted = static_cast<std::size_t>(old_length);
   std::size_t kept = 0;
   while (kept < wanted) {
     const ssize_t count = RetryInterrupted([&] {
@@ -297,6 +371,7 @@ void RewriteInPlace(const char* name, std::string_view bytes, const char* path) 
     if (count == 0) break;
     kept += static_cast<std::size_t>(count);
   }
+  old_length = static_cast<off_t>(kept);  // a file cut meanwhile is put back as it was read
 
   std::size_t done = 0;
   const off_t new_length = static_cast<off_t>(bytes.size());
@@ -306,6 +381,43 @@ void RewriteInPlace(const char* name, std::string_view bytes, const char* path) 
   }
   if (!CloseDescriptor(descriptor)) FailIo(errno, IoOperation::kClose, path);
   AllowEndingSignals();
+}
+
+// Writes the report that does not exist yet straight under its name, for a
+// directory that would keep a temporary file for ever. A failure may leave the
+// new report partly written: that directory refuses its removal as well.
+void CreateInPlace(const char* name, std::string_view bytes, const char* path) {
+  DeferEndingSignals();
+  const int descriptor = OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (descriptor < 0) FailIo(errno, IoOperation::kCreate, path);
+  if (!WriteAll(descriptor, bytes.data(), bytes.size()) || !FlushFile(descriptor)) {
+    DiscardDescriptor(descriptor);
+    FailIo(errno, IoOperation::kWrite, path);
+  }
+  if (!CloseDescriptor(descriptor)) FailIo(errno, IoOperation::kClose, path);
+  AllowEndingSignals();
+}
+
+// True when the directory that holds `target` lets files be made but never
+// removed or renamed (append-only, chattr +a). A directory whose flags cannot be
+// read is taken to allow both.
+bool DirectoryKeepsFiles(const PathText& target) {
+  PathText directory;
+  if (!StorePath(directory, DirectoryPart(PathView(target)))) return false;
+  if (directory.length == 0) StorePath(directory, ".");
+  const int descriptor = OpenRetrying(directory.chars, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+  if (descriptor < 0) return false;
+  int flags = 0;
+  const bool append_only =
+      ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  DiscardDescriptor(descriptor);
+  return append_only;
+}
+
+// Ends the run for a report path that names one of the run's own files.
+[[noreturn]] void FailRunFile(const char* path) {
+  FailIoWithReason(EACCES, IoOperation::kCreate, path,
+                   "the report would overwrite a file this run uses");
 }
 
 // Creates a new, uniquely named file beside `target`; -1 with errno set.
@@ -384,9 +496,19 @@ bool OpenFixedName(std::string_view directory, std::string_view name, FileHandle
   });
 }
 
+void NoteFileToRead(std::string_view directory, std::string_view name, bool exact) {
+  if (file_to_read_count == kFilesToRead) return;
+  FileToRead& file = files_to_read[file_to_read_count];
+  if (!StorePath(file.path, directory) || !JoinPath(file.path, name)) return;
+  file.directory_length = directory.size();
+  file.exact = exact;
+  ++file_to_read_count;
+}
+
 void NoteRunFiles(std::string_view name) {
   PathText path;
   if (!StorePath(path, name)) return;
+  noted_name = path;
   NoteIdentity(path.chars);
   ScanForOtherCase("", name, [](const PathText& other) {
     NoteIdentity(other.chars);
@@ -438,6 +560,14 @@ void AppendToTextFile(const char* name, std::string_view bytes) {
     }
   }
 
+  // A link to one of the files the run reads is no error log: nothing is added to it.
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) FailIo(errno, IoOperation::kOpen, path.chars);
+  if (IsFileRead(status)) {
+    DiscardDescriptor(descriptor);
+    FailIoWithReason(EACCES, IoOperation::kOpen, name, "the error log is a file this run reads");
+  }
+
   LockWholeFile(descriptor, path.chars);
   // The mark is cut and the line added as one step, which no signal splits.
   DeferEndingSignals();
@@ -462,6 +592,7 @@ void WriteStandardOutput(std::string_view bytes) {
 
 void ReplaceFileContents(const char* path, std::string_view bytes) {
   if (*path == '\0') FailIo(ENOENT, IoOperation::kCreate, path);
+  if (NamesNotedPlace(path)) FailRunFile(path);
   // What the path ends at is asked of the path itself: a link such as
   // /dev/stdout may lead to a pipe, whose link text names no file.
   struct stat status;
@@ -485,16 +616,24 @@ void ReplaceFileContents(const char* path, std::string_view bytes) {
     WriteThrough(target.chars, bytes, path);
     return;
   }
-  if (exists && IsRunFile(status)) {
-    FailIoWithReason(EACCES, IoOperation::kCreate, path,
-                     "the report would overwrite a file this run uses");
-  }
+  if ((exists && IsRunFile(status)) || NamesNotedPlace(PathView(target))) FailRunFile(path);
 
   // An existing file we may not write stays as it is, even in a writable directory.
   int existing = -1;
   if (exists) {
     existing = OpenRetrying(target.chars, O_WRONLY);
     if (existing < 0) FailIo(errno, IoOperation::kCreate, path);
+  }
+
+  // A directory that keeps every file made in it gets no temporary file.
+  if (DirectoryKeepsFiles(target)) {
+    if (existing >= 0) DiscardDescriptor(existing);
+    if (exists) {
+      RewriteInPlace(target.chars, bytes, path);
+    } else {
+      CreateInPlace(target.chars, bytes, path);
+    }
+    return;
   }
 
   // The temporary file is noted in the same step that makes it, so that a signal

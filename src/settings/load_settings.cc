@@ -8,12 +8,6 @@
 #include "util/conversions.h"
 #include "util/line_reader.h"
 
-namespace {
-
-constexpr std::string_view kSettingsName = "CALLBAR.CFG";
-
-}  // namespace
-
 bool FillSettings(const SettingLine& lines, RunSettings& settings) {
   settings.SystemName = lines.Slot[1];
   settings.ReportPath = lines.Slot[3];

@@ -1,8 +1,13 @@
 // Finding and reading the settings file CALLBAR.CFG.
 #pragma once
 
+#include <string_view>
+
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
+
+/// The settings file's name in the program's directory.
+inline constexpr std::string_view kSettingsName = "CALLBAR.CFG";
 
 /// What reading the settings file came to; the run decides what is logged.
 enum class SettingsOutcome {
