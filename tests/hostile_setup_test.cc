@@ -509,7 +509,11 @@ TEST(InPlaceTest, AFailedRewriteGivesBackEveryOldByte) {
     board.WriteWorkFile("CALLBAR.RPT", old_report);
     std::string injections = "-e inject=rename:error=EXDEV";
     if (*test.fault != '\0') injections += std::string(" -e inject=") + test.fault;
-    WrapProgram(board, "exec strace -f -qq -o /dev/null " + injections + " \"$program\"");
+    // A sanitized build's leak check cannot run under a tracer.
+    WrapProgram(board,
+                "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+                "exec strace -f -qq -o /dev/null " +
+                    injections + " \"$program\"");
     RunResult run = RunBoard(board, {});
     EXPECT_EQ(run.status, test.status);
     EXPECT_EQ(run.standard_output, test.output);
