@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/run_files.h"
 #include "platform/standard_streams.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
