@@ -51,6 +51,14 @@ constexpr int kFilesToRead = 4;
 FileToRead files_to_read[kFilesToRead];
 int file_to_read_count = 0;
 
+// True when `identity` is one of the files the run opened for reading.
+bool IsHeld(const FileIdentity& identity) {
+  for (const HeldFile& held : held_files) {
+    if (held.noted && SameFile(held.identity, identity)) return true;
+  }
+  return false;
+}
+
 bool IsAt(const char* path, const FileIdentity& identity) {
   struct stat status;
   return stat(path, &status) == 0 && SameFile(IdentityOf(status), identity);
@@ -76,9 +84,7 @@ void HoldFileRead(int descriptor, const struct stat& status) {
 
 bool IsFileRead(const struct stat& status) {
   const FileIdentity identity = IdentityOf(status);
-  for (const HeldFile& held : held_files) {
-    if (held.noted && SameFile(held.identity, identity)) return true;
-  }
+  if (IsHeld(identity)) return true;
   for (int i = 0; i < file_to_read_count; ++i) {
     const FileToRead& file = files_to_read[i];
     if (IsAt(file.path.chars, identity)) return true;
@@ -108,7 +114,7 @@ bool NamesNotedPlace(std::string_view path) {
 
 bool IsRunFile(const struct stat& status) {
   const FileIdentity identity = IdentityOf(status);
-  if (IsFileRead(status)) return true;
+  if (IsHeld(identity)) return true;
   for (int i = 0; i < noted_file_count; ++i) {
     if (SameFile(noted_files[i], identity)) return true;
   }

@@ -10,8 +10,7 @@
 /// Notes `name` in `directory` ("" for the current directory, else ending in "/")
 /// as a file the run reads, opened yet or not: the exact name, and unless `exact`
 /// the entries whose name matches it when letter case is ignored, as they are when
-/// it is checked. AppendToTextFile never adds to such a file, ReplaceFileContents
-/// never replaces it.
+/// it is checked. AppendToTextFile never adds to such a file.
 void NoteFileToRead(std::string_view directory, std::string_view name, bool exact);
 
 /// Notes the existing files called `name` in the current directory (exact name
@@ -29,8 +28,8 @@ void HoldFileRead(int descriptor, const struct stat& status);
 /// True when `status` is a file the run reads, opened yet or not.
 bool IsFileRead(const struct stat& status);
 
-/// True when `status` is one of the run's own files (read, or noted by
-/// NoteRunFiles), or the program itself.
+/// True when `status` is one of the run's own files (opened for reading, or
+/// noted by NoteRunFiles), or the program itself.
 bool IsRunFile(const struct stat& status);
 
 /// True when `path` names the place of the files NoteRunFiles noted: that name in
