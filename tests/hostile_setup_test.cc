@@ -39,7 +39,6 @@ constexpr std::string_view kOldErrorLog =
     "CALLBAR Color Config File not Found on:   MONDAY 03-07-1994\r\n";
 constexpr std::string_view kColoursMissing = "CALLBAR Color Config File not Found on: ";
 constexpr std::string_view kTemporaryPrefix = ".CALLBAR.RPT.";
-constexpr std::string_view kNodeInvalid = "Node Number Invalid, Defaulting To All Nodes On: ";
 
 // A signal test that fails ends by this deadline instead of hanging.
 constexpr std::chrono::seconds kDeadline(10);
