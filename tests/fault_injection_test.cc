@@ -11,9 +11,10 @@
 //   - the error log keeps its old lines, and every new line is whole;
 //   - no temporary file is left beside the report;
 //   - an interrupted call (EINTR) is retried: the run ends exactly as the normal one.
-// Two boards have a report that cannot be replaced (the run's user may write the
+// Three boards have a report that cannot be replaced (the run's user may write the
 // report but not its directory), so that it is rewritten in place: there too a
-// failure leaves the old report byte for byte.
+// failure leaves the old report byte for byte, a shorter one, a longer one and one
+// of 20,000 bytes, far more than a report.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
