@@ -535,6 +535,7 @@ struct ErrorLogLinkCase {
   bool in_program_dir;                 // the target lies beside the program
   const char* target;                  // the file callbar.err leads to
   std::vector<std::string> arguments;  // the run's arguments
+  bool missing = false;                // the target is missing: the link leads nowhere
 };
 
 void PrintTo(const ErrorLogLinkCase& test, std::ostream* out) { *out << test.name; }
@@ -559,14 +560,19 @@ TEST_P(ErrorLogLinkTest, NoLineIsAddedToItAndTheRunEndsWithCode5) {
   } else {
     std::filesystem::create_symlink(target, board.WorkPath("callbar.err"));
   }
-  const std::string before = ReadWholeFile(target);
+  if (test.missing) std::filesystem::remove(target);
+  const std::string before = test.missing ? "" : ReadWholeFile(target);
 
   RunResult run = RunBoard(board, {.arguments = test.arguments});
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.standard_output,
             "callbar: fatal error 5 (access denied) opening callbar.err: "
             "the error log is a file this run reads\r\n");
-  EXPECT_EQ(ReadWholeFile(target), before);
+  if (test.missing) {
+    EXPECT_FALSE(std::filesystem::exists(target)) << "made through the link and left";
+  } else {
+    EXPECT_EQ(ReadWholeFile(target), before);
+  }
   EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), kOldReport);
 }
 
@@ -576,6 +582,7 @@ const ErrorLogLinkCase kErrorLogLinkCases[] = {
     {"SettingsByHardLink", true, true, "CALLBAR.CFG", {}},
     {"ColoursBySymbolicLink", false, true, "CALLBAR.COL", {}},
     {"SettingsNamedByArgument", true, false, "MY.CFG", {"MY.CFG"}},
+    {"MissingColoursBySymbolicLink", false, true, "CALLBAR.COL", {}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ErrorLogLinkTest, testing::ValuesIn(kErrorLogLinkCases),

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,11 +65,23 @@ void CutEndOfFileMark(int descriptor, const char* path) {
   if (!TruncateTo(descriptor, length) && errno != EPERM) FailIo(errno, IoOperation::kWrite, path);
 }
 
+// Removes the file open on `descriptor` under the name the host knows it by.
+void RemoveOpenFile(int descriptor) {
+  char link[32];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+  char target[kPathCapacity + 1];
+  const ssize_t length = readlink(link, target, kPathCapacity);
+  if (length <= 0) return;
+  target[length] = '\0';
+  unlink(target);
+}
+
 }  // namespace
 
 void AppendToTextFile(const char* name, std::string_view bytes) {
   int descriptor = -1;
   bool readable = false;
+  bool created_through_link = false;
   PathText path;  // the name the file was found under
   for (int attempt = 0; descriptor < 0; ++attempt) {
     StorePath(path, name);
@@ -92,6 +105,7 @@ void AppendToTextFile(const char* name, std::string_view bytes) {
     struct stat link_status;
     const bool link = lstat(name, &link_status) == 0 && S_ISLNK(link_status.st_mode);
     descriptor = OpenRetrying(name, O_RDWR | O_APPEND | O_CREAT | (link ? 0 : O_EXCL), 0666);
+    created_through_link = link;
     if (descriptor >= 0) break;
     if (link || errno != EEXIST || attempt + 1 == kCreateAttempts) {
       FailIo(errno, IoOperation::kCreate, name);
@@ -102,6 +116,8 @@ void AppendToTextFile(const char* name, std::string_view bytes) {
   struct stat status;
   if (fstat(descriptor, &status) != 0) FailIo(errno, IoOperation::kOpen, path.chars);
   if (IsFileRead(status)) {
+    // One just made through a link where a file the run reads is missing goes again.
+    if (created_through_link && status.st_size == 0) RemoveOpenFile(descriptor);
     DiscardDescriptor(descriptor);
     FailIoWithReason(EACCES, IoOperation::kOpen, name, "the error log is a file this run reads");
   }
