@@ -13,9 +13,10 @@
 //   - each line a run that was not ended by the failure added to the error log is
 //     repeated on standard error;
 //   - an interrupted call (EINTR) is retried: the run ends exactly as the normal one.
-// Two boards have a report that cannot be replaced (the run's user may write the
+// Three boards have a report that cannot be replaced (the run's user may write the
 // report but not its directory), so that it is rewritten in place: there too a
-// failure leaves the old report byte for byte.
+// failure leaves the old report byte for byte, a shorter one, a longer one and one
+// of 20,000 bytes, far more than a report.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -76,6 +77,10 @@ struct Scenario {
 // An old report longer than the new one, which a rewrite in place must cut.
 const std::string kLongOldReport = "\x02\r\n" + std::string(3000, 'y') + "\r\n";
 
+// An old report far larger than a report, as a report path that names some other
+// file has: every byte of it must come back after a failure.
+const std::string kLargeOldReport = "\x02\r\n" + std::string(19995, 'z') + "\r\n";
+
 // The old error log ends in an end-of-file mark, so that appending removes it.
 const std::string kOldLog = "CALLBAR Color Config File not Found on:   MONDAY 03-07-1994\r\n\x1A";
 
@@ -90,6 +95,8 @@ const Scenario kScenarios[] = {
      kOldReport, true},
     {"InPlaceOverALongerReport", "Fault Board\r\nX1\r\nCALLBAR.RPT\r\n", false, kOldLog, true,
      kLongOldReport, true},
+    {"InPlaceOverA20000ByteFile", "Fault Board\r\n0\r\nCALLBAR.RPT\r\n", true, kOldLog, true,
+     kLargeOldReport, true},
 };
 
 /// One call of the injector's trace.
@@ -431,9 +438,12 @@ void RunWithFault(const Scenario& scenario, const NormalRun& normal, const Fault
   for (const std::string& name : board.WorkFileNames()) {
     EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << "a temporary file is left: " << name;
   }
-  // A fatal end leaves before the lines are repeated; its report is on standard output.
+  // Standard error, another pipe here, repeats a fatal report with its own line end;
+  // a run that ends normally repeats the lines it added to the error log there.
   if (expected.fatal) {
-    EXPECT_EQ(run.standard_error, "");
+    std::string repeated = run.standard_output;
+    if (repeated.ends_with("\r\n")) repeated.replace(repeated.size() - 2, 2, "\n");
+    EXPECT_EQ(run.standard_error, repeated);
   } else if (*effect != Effect::kStandardErrorLost) {
     CheckLinesRepeated(added, run.standard_error);
   }

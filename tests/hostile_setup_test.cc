@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -59,6 +60,25 @@ bool HoldsTemporary(const Board& board) {
     if (name.starts_with(kTemporaryPrefix)) return true;
   }
   return false;
+}
+
+/// Puts a shell script in the board's program directory that runs the program
+/// after `before` (shell words; the program's path is in $program) and makes it
+/// the program the board runs. The program itself stays where it was.
+void WrapProgram(Board& board, const std::string& before) {
+  const std::string program = board.binary;
+  board.binary = board.ProgramPath("wrapper.sh");
+  board.WriteProgramFile("wrapper.sh", "#!/bin/bash\nprogram='" + program + "'\n" + before + "\n");
+  std::filesystem::permissions(board.binary, std::filesystem::perms(0755));
+}
+
+/// The report a board set up by SetUpBoard gets from a run that goes well.
+std::string NormalReport() {
+  Board board;
+  SetUpBoard(board);
+  RunResult run = RunBoard(board, {});
+  EXPECT_EQ(run.status, 0) << run.standard_output;
+  return board.ReadWorkFile("CALLBAR.RPT");
 }
 
 // --- The report never overwrites the run's own files ------------------------
@@ -443,6 +463,365 @@ TEST(AppendOnlyErrorLogTest, TheLineFollowsAMarkThatCannotBeCut) {
     EXPECT_EQ(board.ReadWorkFile("callbar.err"),
               marked + ErrorLine(kColoursMissing) + ErrorLine(kColoursMissing));
     EXPECT_NE(board.ReadWorkFile("CALLBAR.RPT"), kOldReport);
+  }
+}
+
+// --- The rewrite in place gives back every old byte --------------------------
+
+/// True when strace can run a program here (it needs ptrace).
+bool StraceWorks() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
+
+// A report that may not be renamed into place (a file mounted on its own: the
+// rename refused with EXDEV, by strace) is rewritten in place. Whatever fails on the
+// way, the old file is back byte for byte, however much larger than a report it
+// was; one too large to be kept is refused before it is touched.
+TEST(InPlaceTest, AFailedRewriteGivesBackEveryOldByte) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace a program here (no ptrace)";
+  constexpr std::string_view kWriteFault =
+      "callbar: fatal error 101 (write fault) writing CALLBAR.RPT: ";
+  struct Case {
+    const char* name;
+    std::size_t old_size;
+    const char* fault;  // strace's second injection; "" for none
+    int status;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"SecondFlushFails", 20000, "fsync:error=EIO:when=2", 101,
+       std::string(kWriteFault) + "Input/output error\r\n"},
+      {"CutFails", 20000, "ftruncate:error=EIO:when=1", 101,
+       std::string(kWriteFault) + "Input/output error\r\n"},
+      {"WriteFails", 20000, "pwrite64:error=ENOSPC:when=1", 101,
+       std::string(kWriteFault) + "No space left on device\r\n"},
+      {"TooLargeToKeep", 1024 * 1024 + 1, "", 101,
+       std::string(kWriteFault) +
+           "the old file is too large to be kept while it is rewritten in place\r\n"},
+      {"NothingFails", 20000, "", 0, ""},
+  };
+  const std::string normal_report = NormalReport();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Board board;
+    SetUpBoard(board);
+    std::string old_report(test.old_size, 'o');
+    for (std::size_t at = 0; at < old_report.size(); at += 100) old_report[at] = '\n';
+    board.WriteWorkFile("CALLBAR.RPT", old_report);
+    std::string injections = "-e inject=rename:error=EXDEV";
+    if (*test.fault != '\0') injections += std::string(" -e inject=") + test.fault;
+    // A sanitized build's leak check cannot run under a tracer.
+    WrapProgram(board,
+                "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+                "exec strace -f -qq -o /dev/null " +
+                    injections + " \"$program\"");
+    RunResult run = RunBoard(board, {});
+    EXPECT_EQ(run.status, test.status);
+    EXPECT_EQ(run.standard_output, test.output);
+    const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+    if (test.status == 0) {
+      EXPECT_EQ(report, normal_report);
+    } else {
+      EXPECT_EQ(report.size(), old_report.size());
+      EXPECT_TRUE(report == old_report) << "the old report was not given back whole";
+    }
+    EXPECT_EQ(board.WorkFileNames(), (std::vector<std::string>{"CALLBAR.RPT", "CALLERS.LOG"}));
+  }
+}
+
+// --- The error log is never a file the run reads -------------------------------
+
+struct ErrorLogLinkCase {
+  const char* name;
+  bool hard;                           // a hard link, else a symbolic one
+  bool in_program_dir;                 // the target lies beside the program
+  const char* target;                  // the file callbar.err leads to
+  std::vector<std::string> arguments;  // the run's arguments
+  bool missing = false;                // the target is missing: the link leads nowhere
+};
+
+void PrintTo(const ErrorLogLinkCase& test, std::ostream* out) { *out << test.name; }
+
+class ErrorLogLinkTest : public testing::TestWithParam<ErrorLogLinkCase> {};
+
+// The node number is invalid, so a line is logged right after the settings are read,
+// before the colour file and the caller log are opened: the check does not wait for
+// them. The file is untouched and the run ends as for an error log it may not write.
+TEST_P(ErrorLogLinkTest, NoLineIsAddedToItAndTheRunEndsWithCode5) {
+  const ErrorLogLinkCase& test = GetParam();
+  Board board;
+  SetUpBoard(board);
+  const std::string settings = "Hostile Board\r\nX1\r\nCALLBAR.RPT\r\n";
+  board.WriteProgramFile("CALLBAR.CFG", settings);
+  board.WriteWorkFile("MY.CFG", settings);
+  std::filesystem::rename(board.WorkPath("CALLERS.LOG"), board.WorkPath("callers.log"));
+  const std::string target =
+      test.in_program_dir ? board.ProgramPath(test.target) : board.WorkPath(test.target);
+  if (test.hard) {
+    std::filesystem::create_hard_link(target, board.WorkPath("callbar.err"));
+  } else {
+    std::filesystem::create_symlink(target, board.WorkPath("callbar.err"));
+  }
+  if (test.missing) std::filesystem::remove(target);
+  const std::string before = test.missing ? "" : ReadWholeFile(target);
+
+  RunResult run = RunBoard(board, {.arguments = test.arguments});
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.standard_output,
+            "callbar: fatal error 5 (access denied) opening callbar.err: "
+            "the error log is a file this run reads\r\n");
+  if (test.missing) {
+    EXPECT_FALSE(std::filesystem::exists(target)) << "made through the link and left";
+  } else {
+    EXPECT_EQ(ReadWholeFile(target), before);
+  }
+  EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), kOldReport);
+}
+
+const ErrorLogLinkCase kErrorLogLinkCases[] = {
+    {"CallerLogInOtherCaseBySymbolicLink", false, false, "callers.log", {}},
+    {"CallerLogByHardLink", true, false, "callers.log", {}},
+    {"SettingsByHardLink", true, true, "CALLBAR.CFG", {}},
+    {"ColoursBySymbolicLink", false, true, "CALLBAR.COL", {}},
+    {"SettingsNamedByArgument", true, false, "MY.CFG", {"MY.CFG"}},
+    {"MissingColoursBySymbolicLink", false, true, "CALLBAR.COL", {}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ErrorLogLinkTest, testing::ValuesIn(kErrorLogLinkCases),
+                         [](const testing::TestParamInfo<ErrorLogLinkCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// --- A report named like the error log -----------------------------------------
+
+// The error log's name in any letter case, in the current directory however it is
+// reached, is refused as a report path whether or not the log exists yet; the
+// same name in another directory is an ordinary report.
+TEST(OwnFileTest, AReportNamedLikeTheErrorLogHereIsRefusedInAnyCase) {
+  struct Case {
+    const char* existing_log;  // "" for none
+    std::string report_path;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Callbar.Err", "callbar.err", true},
+      {"", "callbar.err", true},
+      {"", "CALLBAR.ERR", true},
+      {"", "./Callbar.Err", true},
+      {"", "../work/callbar.ERR", true},
+      {"callbar.err", "FULL/callbar.err", true},
+      {"", "sub/callbar.err", false},
+  };
+  for (const Case& test : cases) {
+    Board board;
+    std::string path = test.report_path;
+    if (path.starts_with("FULL/")) path = board.work_dir + path.substr(4);
+    SCOPED_TRACE(path);
+    SetUpBoard(board);
+    std::filesystem::create_directory(board.WorkPath("sub"));
+    if (*test.existing_log != '\0') board.WriteWorkFile(test.existing_log, kOldErrorLog);
+    board.WriteProgramFile("CALLBAR.CFG", SettingsWithReportPath(path));
+    const std::vector<std::string> names = board.WorkFileNames();
+    RunResult run = RunBoard(board, {});
+    if (test.refused) {
+      EXPECT_EQ(run.status, 5);
+      EXPECT_EQ(run.standard_output, "callbar: fatal error 5 (access denied) creating " + path +
+                                         ": the report would overwrite a file this run uses\r\n");
+      EXPECT_EQ(board.WorkFileNames(), names);
+      if (*test.existing_log != '\0') {
+        EXPECT_EQ(board.ReadWorkFile(test.existing_log), kOldErrorLog);
+      }
+    } else {
+      EXPECT_EQ(run.status, 0) << run.standard_output;
+      EXPECT_TRUE(board.ReadWorkFile(path).starts_with("\x02\r\n"));
+    }
+  }
+}
+
+// --- Devices and pipes as the report --------------------------------------------
+
+// A FIFO nobody reads is refused at once instead of waiting for a reader for ever;
+// one with a reader gets the report's bytes unchanged.
+TEST(DeviceReportTest, AFifoIsWrittenOnlyWhenSomebodyReadsIt) {
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "a reader" : "no reader");
+    Board board;
+    SetUpBoard(board);
+    ASSERT_EQ(mkfifo(board.WorkPath("REPORT.FIFO").c_str(), 0644), 0);
+    board.WriteProgramFile("CALLBAR.CFG", SettingsWithReportPath("REPORT.FIFO"));
+    const int read_end =
+        reader ? open(board.WorkPath("REPORT.FIFO").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    RunResult run = RunBoard(board, {.timeout = kDeadline});
+    EXPECT_FALSE(run.timed_out) << "the run waited for a reader";
+    if (!reader) {
+      EXPECT_EQ(run.status, 101);
+      EXPECT_EQ(run.standard_output,
+                "callbar: fatal error 101 (write fault) creating REPORT.FIFO: "
+                "no program reads the FIFO\r\n");
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.standard_output;
+    char bytes[8192];
+    const ssize_t got = read(read_end, bytes, sizeof bytes);
+    close(read_end);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)), NormalReport());
+  }
+}
+
+// A report path that names the terminal itself, or standard error on it: the
+// report is shown as the screen shows it, and no byte of it acts on the terminal.
+TEST(TerminalTextTest, AReportPathNamingATerminalIsShownAsTheScreenIs) {
+  for (const char* path : {"/dev/tty", "/dev/stderr"}) {
+    SCOPED_TRACE(path);
+    Board board;
+    SetUpHostileText(board);
+    board.WriteProgramFile("CALLBAR.CFG", std::string(kClearName) + "\r\n0\r\n" + path + "\r\n");
+    RunResult run = RunBoard(board, {.standard_error_on_terminal = true});
+    ASSERT_EQ(run.status, 0) << run.standard_output;
+    const std::string rest = WithoutOwnSequences(run.screen);
+    EXPECT_FALSE(HoldsControlByte(rest)) << testing::PrintToString(rest);
+    EXPECT_NE(rest.find("\u263B"), std::string::npos) << "the report's first line";
+    const std::string title = "Board\u2190[2J\u2302";
+    const std::size_t first = rest.find(title);
+    ASSERT_NE(first, std::string::npos) << rest;
+    EXPECT_NE(rest.find(title, first + 1), std::string::npos) << "the report's title";
+  }
+}
+
+// --- An append-only directory ----------------------------------------------------
+
+/// Sets the append-only flag of a directory for as long as it lives.
+struct AppendOnlyDirectory {
+  explicit AppendOnlyDirectory(std::string directory) : path(std::move(directory)) {
+    set = SetAppendOnly(path, true);
+  }
+  ~AppendOnlyDirectory() {
+    if (set) SetAppendOnly(path, false);
+  }
+  std::string path;
+  bool set = false;
+};
+
+// A directory where files can be made but never removed or renamed gets no
+// temporary file: an old report is rewritten in place (a failure gives it back),
+// a new one is written under its own name.
+TEST(AppendOnlyDirectoryTest, NoTemporaryFileIsEverMadeThere) {
+  struct Case {
+    const char* name;
+    bool old_report;
+    bool flush_fails;
+  };
+  const std::string normal_report = NormalReport();
+  for (const Case test : {Case{"OldReport", true, false}, Case{"NewReport", false, false},
+                          Case{"OldReportFlushFails", true, true}}) {
+    SCOPED_TRACE(test.name);
+    Board board;
+    SetUpBoard(board);
+    if (!test.old_report) std::filesystem::remove(board.WorkPath("CALLBAR.RPT"));
+    RunOptions options;
+    if (test.flush_fails) {
+      options.environment = InjectorEnvironment(
+          {"CALLBAR_FAULT_KIND=fsync", "CALLBAR_FAULT_FILE=CALLBAR.RPT", "CALLBAR_FAULT_CALL=1"});
+    }
+    RunResult run;
+    {
+      AppendOnlyDirectory directory(board.work_dir);
+      if (!directory.set) GTEST_SKIP() << "this file system has no append-only flag";
+      run = RunBoard(board, options);
+    }
+    EXPECT_EQ(board.WorkFileNames(), (std::vector<std::string>{"CALLBAR.RPT", "CALLERS.LOG"}));
+    if (test.flush_fails) {
+      EXPECT_EQ(run.status, 101);
+      EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), kOldReport);
+    } else {
+      EXPECT_EQ(run.status, 0) << run.standard_output;
+      EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), normal_report);
+    }
+  }
+}
+
+// --- Signals at the very start -----------------------------------------------------
+
+// A signal that comes at the program's first file call (standard input is closed,
+// so that it opens /dev/null first) ends the run as at any later moment, not by
+// the signal's default action.
+TEST(SignalTest, ASignalAtTheVeryStartEndsTheRunAsLaterOn) {
+  for (const SignalCase& signal : {kSignals[0], kSignals[1]}) {
+    SCOPED_TRACE(SignalName(signal.number));
+    Board board;
+    SetUpBoard(board);
+    const std::string trace = board.root + "/trace";
+    RunOptions options;
+    options.environment =
+        InjectorEnvironment({"CALLBAR_FAULT_TRACE=" + trace, "CALLBAR_FAULT_FILE=/dev/null",
+                             "CALLBAR_FAULT_KIND=open", "CALLBAR_FAULT_HOLD=1"});
+    options.closed_descriptors = {0};
+    options.timeout = kDeadline;
+    options.while_running = [&](RunningProgram& program) {
+      ASSERT_TRUE(WaitForTraceLine(trace, {"/dev/null", " HOLD"}));
+      program.SendSignal(signal.number);
+    };
+    RunResult run = RunBoard(board, options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.signal, 0) << "the signal's default action ended the run";
+    EXPECT_EQ(run.status, signal.status);
+    EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), kOldReport);
+  }
+}
+
+// --- Where a fatal report is shown -------------------------------------------------
+
+// The one-line report of a fatal failure stays on standard output and is shown on
+// standard error as well whenever that is another file: a standard output that is
+// gone, a file or a closed pipe beside a terminal. When both are the same file
+// (cron's mail, a terminal) it is there once.
+TEST(FatalReportTest, ItReachesStandardErrorWhenThatIsAnotherFile) {
+  const std::string line =
+      "callbar: fatal error 3 (path not found) creating NO/SUCH.RPT: No such file or directory";
+  const std::string broken_pipe =
+      "callbar: fatal error 101 (write fault) writing standard output: Broken pipe";
+  struct Case {
+    const char* name;
+    const char* run;          // the shell line that starts the program
+    const char* report_path;  // "" for standard output
+    bool error_on_terminal;
+    std::string output;  // what the pipe of standard output gets
+    std::string error;   // what the pipe of standard error gets
+    std::string screen;
+    std::string file;  // what out.txt holds
+  };
+  const Case cases[] = {
+      {"TwoPipes", "exec \"$program\"", "NO/SUCH.RPT", false, line + "\r\n", line + "\n", "", ""},
+      {"OnePipeForBoth", "exec \"$program\" 2>&1", "NO/SUCH.RPT", false, line + "\r\n", "", "", ""},
+      {"FileBesideTerminal", "exec \"$program\" >out.txt", "NO/SUCH.RPT", true, "", "", line + "\n",
+       line + "\r\n"},
+      {"FileForBoth", "exec \"$program\" >out.txt 2>&1", "NO/SUCH.RPT", false, "", "", "",
+       line + "\r\n"},
+      {"ClosedOutputBesideTerminal", "exec \"$program\" >&-", "NO/SUCH.RPT", true, "", "",
+       line + "\n", ""},
+      {"TerminalForBoth", "exec \"$program\" >&2", "NO/SUCH.RPT", true, "", "", line + "\r\n", ""},
+      {"PipeWithoutReader", "exec > >(:); wait $!; exec \"$program\"", "", false, "",
+       broken_pipe + "\n", "", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Board board;
+    SetUpBoard(board);
+    board.WriteProgramFile("CALLBAR.CFG", SettingsWithReportPath(test.report_path));
+    WrapProgram(board, test.run);
+    RunResult run = RunBoard(board, {.standard_error_on_terminal = test.error_on_terminal});
+    EXPECT_EQ(run.status, *test.report_path == '\0' ? 101 : 3);
+    EXPECT_EQ(run.standard_output, test.output);
+    EXPECT_EQ(run.standard_error, test.error);
+    // The screen ends with what came after the report; the file holds the line alone.
+    EXPECT_TRUE(run.screen.ends_with(test.screen)) << testing::PrintToString(run.screen);
+    if (!test.error_on_terminal) {
+      EXPECT_EQ(run.screen.find("fatal error"), std::string::npos);
+    } else {
+      EXPECT_EQ(run.screen.find("fatal error"), run.screen.rfind("fatal error")) << "shown twice";
+    }
+    if (!test.file.empty()) {
+      EXPECT_EQ(board.ReadWorkFile("out.txt"), test.file);
+    }
   }
 }
 

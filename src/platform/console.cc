@@ -147,7 +147,6 @@ void WriteScreen(std::string_view prefix, std::string_view cp437, bool keep_line
 volatile std::sig_atomic_t console_break_pressed = 0;
 
 void SetUpConsole() {
-  SetUpSignals();
   if (terminal < 0) {
     terminal = RetryInterrupted([] { return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
   }
@@ -182,17 +181,19 @@ void ConsoleClearScreen() {
   WriteScreen("\x1B[H\x1B[2J", "", false);
 }
 
-void WriteTextToStandardOutput(std::string_view cp437) {
-  if (isatty(STDOUT_FILENO) == 0) {
-    WriteStandardOutput(cp437);
-    return;
-  }
+bool WriteTextIfTerminal(int descriptor, std::string_view cp437, const char* path) {
+  if (isatty(descriptor) == 0) return false;
   ScreenWriter writer;
-  writer.descriptor = STDOUT_FILENO;
+  writer.descriptor = descriptor;
   bool ended_line = false;
   PutText(writer, cp437, true, ended_line);
   Flush(writer);
-  if (writer.failed) FailIo(errno, IoOperation::kWrite, "standard output");
+  if (writer.failed) FailIo(errno, IoOperation::kWrite, path);
+  return true;
+}
+
+void WriteTextToStandardOutput(std::string_view cp437) {
+  if (!WriteTextIfTerminal(STDOUT_FILENO, cp437, "standard output")) WriteStandardOutput(cp437);
 }
 
 void EndRunOnBreak() {

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <string_view>
 
-/// Opens the terminal and installs the signal handlers; call once, first.
+/// Opens the terminal; call once, before any other operation of the screen.
 void SetUpConsole();
 
 /// True when screen output goes to a terminal.
@@ -32,6 +32,11 @@ void ConsoleRewriteRow(std::string_view cp437);
 /// a pipe, and as the screen shows them (CR LF kept) when it is a terminal. A
 /// failure is fatal.
 void WriteTextToStandardOutput(std::string_view cp437);
+
+/// Writes the report text to `descriptor` as the screen shows it (CR LF kept) when
+/// it is a terminal, and gives true; false, with nothing written, when it is not.
+/// A failed write is fatal, reported for `path`.
+bool WriteTextIfTerminal(int descriptor, std::string_view cp437, const char* path);
 
 /// Set when Ctrl-Break comes while the run defers it; acted on at the next check.
 extern volatile std::sig_atomic_t console_break_pressed;

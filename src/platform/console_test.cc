@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <pty.h>
 #include <signal.h>
 #include <stdio.h>
@@ -12,10 +10,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/signals.h"
 #include "platform/test_child.h"
 
 namespace {
@@ -221,6 +221,7 @@ TEST(ConsoleTest, ACp437TerminalGetsTheBytesAndQuestionMarksForControlBytes) {
 
 TEST(ConsoleTest, BreakShowsCaretCAndEndsTheRunAtTheNextScreenWrite) {
   const ScreenResult result = RunOnTerminal([] {
+    SetUpSignals();  // as the run does, first
     SetUpConsole();
     ConsoleWrite("before");
     raise(SIGINT);
@@ -232,7 +233,8 @@ TEST(ConsoleTest, BreakShowsCaretCAndEndsTheRunAtTheNextScreenWrite) {
 
 TEST(ConsoleTest, WithoutATerminalOutputIsDroppedButBreakStillEndsTheRun) {
   const ChildResult quiet = RunInChild([] {
-    setsid();  // no controlling terminal from here on
+    setsid();        // no controlling terminal from here on
+    SetUpSignals();  // as the run does, first
     SetUpConsole();
     if (ConsoleActive()) _exit(3);
     ConsoleWrite("dropped");
@@ -243,6 +245,7 @@ TEST(ConsoleTest, WithoutATerminalOutputIsDroppedButBreakStillEndsTheRun) {
 
   const ChildResult broken = RunInChild([] {
     setsid();
+    SetUpSignals();  // as the run does, first
     SetUpConsole();
     raise(SIGINT);
     ConsoleRewriteRow("dropped");
@@ -254,6 +257,7 @@ TEST(ConsoleTest, WithoutATerminalOutputIsDroppedButBreakStillEndsTheRun) {
 TEST(ConsoleTest, SigpipeIsIgnoredSoAClosedPipeIsAWriteError) {
   const ChildResult result = RunInChild([] {
     setsid();
+    SetUpSignals();  // as the run does, first
     SetUpConsole();
     int ends[2];
     if (pipe(ends) != 0) _exit(2);

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -84,6 +85,15 @@ void ShowPath(const char* path, char* shown, std::size_t size) {
   shown[length] = '\0';
 }
 
+// True when standard error is the file standard output is (a terminal, cron's one
+// pipe, a file both are sent to), so that the report is shown there once.
+bool ErrorIsOutput() {
+  struct stat output;
+  struct stat error;
+  return fstat(STDOUT_FILENO, &output) == 0 && fstat(STDERR_FILENO, &error) == 0 &&
+         output.st_dev == error.st_dev && output.st_ino == error.st_ino;
+}
+
 [[noreturn]] void Fail(int error_number, IoOperation operation, const char* path,
                        const char* reason) {
   // Nothing of an unfinished replacement stays, and a signal may end the run again.
@@ -99,8 +109,14 @@ void ShowPath(const char* path, char* shown, std::size_t size) {
   if (length > sizeof(line) - 2) length = sizeof(line) - 2;
   line[length++] = '\r';
   line[length++] = '\n';
-  // The run is ending: a failure to report is not reported again.
+  // The run is ending: a failure to report is not reported again. Standard output
+  // may be a file nobody looks at, or gone (a closed pipe): standard error, when it
+  // is another file, gets the line too, with the line end of its other lines.
   WriteAll(STDOUT_FILENO, line, length);
+  if (!ErrorIsOutput()) {
+    line[length - 2] = '\n';
+    WriteAll(STDERR_FILENO, line, length - 1);
+  }
   EndRun(code);
 }
 

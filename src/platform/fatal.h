@@ -1,5 +1,6 @@
 // The fatal input/output rule: a failed operation ends the run at once with a
-// one-line report on standard output and the failure's code as exit status. The
+// one-line report on standard output, repeated on standard error when that is
+// another file, and the failure's code as exit status. The
 // report's temporary file, if one is being written, is removed first.
 #pragma once
 
@@ -13,7 +14,8 @@ int ExitCodeForError(int error_number, IoOperation operation);
 /// The exit code of a write that put fewer bytes on the disk than it was given.
 inline constexpr int kShortWriteCode = 101;
 
-/// Reports the failure on standard output and ends the run with its code.
+/// Reports the failure on standard output (and standard error, when it is another
+/// file) and ends the run with its code.
 /// `error_number` 0 stands for a short write.
 [[noreturn]] void FailIo(int error_number, IoOperation operation, const char* path);
 

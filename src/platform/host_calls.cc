@@ -1,7 +1,11 @@
-// Writes that go on until every byte is down.
+// Host calls made the one way: retried when interrupted, writes until every byte is down.
 #include "platform/host_calls.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include "platform/fatal.h"
 
 bool WriteAll(int descriptor, const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -32,4 +36,31 @@ bool WriteAllAt(int descriptor, const char* bytes, std::size_t size, off_t offse
     done += static_cast<std::size_t>(written);
   }
   return true;
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+  return RetryInterrupted([&] { return open(path, flags | O_CLOEXEC, mode); });
+}
+
+void DiscardDescriptor(int descriptor) {
+  const int saved = errno;
+  close(descriptor);
+  errno = saved;
+}
+
+bool CloseDescriptor(int descriptor) { return close(descriptor) == 0 || errno == EINTR; }
+
+bool TruncateTo(int descriptor, off_t length) {
+  return RetryInterrupted([&] { return ftruncate(descriptor, length); }) == 0;
+}
+
+bool FlushFile(int descriptor) {
+  return RetryInterrupted([&] { return fsync(descriptor); }) == 0;
+}
+
+void LockWholeFile(int descriptor, const char* path) {
+  const int result = RetryInterrupted([&] { return flock(descriptor, LOCK_EX); });
+  if (result != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) {
+    FailIo(errno, IoOperation::kOther, path);
+  }
 }

@@ -23,6 +23,28 @@ auto RetryInterrupted(Call call) {
   }
 }
 
+/// Opens `path` with `flags` and O_CLOEXEC; -1 with errno set.
+int OpenRetrying(const char* path, int flags, mode_t mode = 0);
+
+/// Closes a descriptor whose close result does not matter (the run is failing, or
+/// nothing was written through it). Keeps errno for the caller's report.
+void DiscardDescriptor(int descriptor);
+
+/// Closes a descriptor; false with errno set. On Linux an interrupted close has
+/// still closed it, which counts as closed.
+bool CloseDescriptor(int descriptor);
+
+/// Cuts or extends an open file to `length` bytes; false with errno set.
+bool TruncateTo(int descriptor, off_t length);
+
+/// Flushes an open file to the disk; false with errno set.
+bool FlushFile(int descriptor);
+
+/// Holds the file for this run alone, so that runs on several nodes never mix
+/// their writes. A file system without locks is used without one; any other
+/// failure is fatal, reported for `path`.
+void LockWholeFile(int descriptor, const char* path);
+
 /// Writes all `size` bytes at the descriptor's position; false with errno set
 /// (0 for a write that took nothing). Safe in a signal handler.
 bool WriteAll(int descriptor, const char* bytes, std::size_t size);

@@ -18,6 +18,13 @@ inline std::string_view PathView(const PathText& path) {
   return std::string_view(path.chars, path.length);
 }
 
+/// The directory part of `path`: empty, or ending in "/".
+inline std::string_view DirectoryPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  // An empty part still points into `path`: a null view must never reach memcpy.
+  return std::string_view(path.data(), slash == std::string_view::npos ? 0 : slash + 1);
+}
+
 /// Appends `piece`; returns false (and leaves the path unchanged) when it would not fit.
 inline bool JoinPath(PathText& path, std::string_view piece) {
   if (piece.size() > kPathCapacity - path.length) return false;

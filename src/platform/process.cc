@@ -2,12 +2,12 @@
 // and the end of the run.
 #include "platform/process.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "platform/letter_case.h"
 
 // The build sets the install's directory of programs and the way from there to its
 // settings directory; without them the settings are looked for beside the program.
@@ -32,22 +32,8 @@ bool HoldsFile(std::string_view directory, std::string_view name) {
   PathText path;
   if (!StorePath(path, directory) || !JoinPath(path, name)) return false;
   if (IsFileEntry(path.chars)) return true;
-  PathText folder;
-  StorePath(folder, directory);
-  DIR* listing = opendir(folder.chars);
-  if (listing == nullptr) return false;
-  bool found = false;
-  while (!found) {
-    const dirent* entry = readdir(listing);
-    if (entry == nullptr) break;
-    // The program never sets a locale, so only A to Z and a to z are folded.
-    if (strcasecmp(entry->d_name, path.chars + directory.size()) != 0) continue;
-    PathText other;
-    found =
-        StorePath(other, directory) && JoinPath(other, entry->d_name) && IsFileEntry(other.chars);
-  }
-  closedir(listing);
-  return found;
+  return ScanForOtherCase(directory, name,
+                          [](const PathText& other) { return IsFileEntry(other.chars); });
 }
 
 /// True when `program_dir` (ending in "/") is a directory named `bindir`, which may

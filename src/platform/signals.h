@@ -6,7 +6,7 @@
 // them: a signal that comes meanwhile is acted on when the step is done.
 #pragma once
 
-/// Installs the handlers; call once, before any file is written. A hang-up that
+/// Installs the handlers; call once, first thing in the run. A hang-up that
 /// was ignored when the run started (as under nohup) stays ignored.
 void SetUpSignals();
 

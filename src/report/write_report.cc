@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/replace_file.h"
 
 namespace {
 

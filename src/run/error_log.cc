@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/append_text.h"
 #include "platform/standard_streams.h"
 #include "util/conversions.h"
 

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/open_failure.h"
 #include "platform/process.h"
+#include "platform/run_files.h"
 #include "platform/standard_streams.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
@@ -34,6 +35,9 @@ TextReader caller_log;
 CommandLine command_line;
 char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 
+// The caller log's name in the current directory.
+constexpr std::string_view kCallerLogName = "CALLERS.LOG";
+
 // --version's answer, for a Unix shell: its line ends in LF.
 constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
 
@@ -41,15 +45,29 @@ constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
 /// caller-log pass.
 bool OpenCallerLog(TextReader& reader, char* buffer, std::size_t capacity) {
   FileHandle file;
-  if (!OpenFixedName("", "CALLERS.LOG", file)) return false;
-  AttachTextFile(reader, file, "CALLERS.LOG", buffer, capacity);
+  if (!OpenFixedName("", kCallerLogName, file)) return false;
+  AttachTextFile(reader, file, kCallerLogName.data(), buffer, capacity);
   return true;
+}
+
+/// Notes the three files the run reads before any line goes to the error log,
+/// which must never be one of them, whether the run has opened it yet or not.
+void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
+  if (line.settings_path != nullptr) {
+    NoteFileToRead("", line.settings_path, true);
+  } else {
+    NoteFileToRead(PathView(settings.ProgramDir), kSettingsName, false);
+  }
+  NoteFileToRead(PathView(settings.ProgramDir), kColoursName, false);
+  NoteFileToRead("", kCallerLogName, false);
 }
 
 /// The phases of a run, from the console set-up to the exit status.
 int RunPhases(const CommandLine& line) {
   SetUpConsole();
-  switch (LoadSettings(line.settings_path, settings)) {
+  const SettingsOutcome outcome = LoadSettings(line.settings_path, settings);
+  NoteFilesToRead(line, settings);
+  switch (outcome) {
     case SettingsOutcome::kMissing:
       AppendErrorLine(kConfigMissing, LastOpenFailure());
       return 1;

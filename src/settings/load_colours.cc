@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::string_view kColoursName = "CALLBAR.COL";
-
 /// A colour name of the colour file and the escape text that replaces it.
 struct ColourName {
   std::string_view name;

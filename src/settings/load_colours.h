@@ -1,8 +1,13 @@
 // Reading the colour file CALLBAR.COL from the program's directory.
 #pragma once
 
+#include <string_view>
+
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
+
+/// The colour file's name in the program's directory.
+inline constexpr std::string_view kColoursName = "CALLBAR.COL";
 
 /// Reads ProgramDir + CALLBAR.COL into the colour table; false when it cannot be
 /// opened, and the start values stand.

@@ -11,12 +11,6 @@
 #include "util/conversions.h"
 #include "util/line_reader.h"
 
-namespace {
-
-constexpr std::string_view kSettingsName = "CALLBAR.CFG";
-
-}  // namespace
-
 bool FillSettings(const SettingLine& lines, RunSettings& settings) {
   // A file marked as UTF-8 names the board in UTF-8; the report is code page 437.
   // Its other lines are paths and numbers, taken byte for byte either way.

@@ -6,6 +6,9 @@
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
 
+/// The settings file's name in the program's directory.
+inline constexpr std::string_view kSettingsName = "CALLBAR.CFG";
+
 /// What reading the settings file came to; the run decides what is logged.
 enum class SettingsOutcome {
   kRead,         // every field filled

@@ -102,6 +102,13 @@ void LoadSettings() {
   if (const char* text = getenv("CALLBAR_FAULT_PARTIAL")) settings.partial = strcmp(text, "1") == 0;
   if (const char* text = getenv("CALLBAR_FAULT_TRACE")) {
     settings.trace = REAL(open)(text, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Far above the standard descriptors, so that a closed one the program opens
+    // again is never the trace.
+    const int high = settings.trace >= 0 ? fcntl(settings.trace, F_DUPFD_CLOEXEC, 512) : -1;
+    if (high >= 0) {
+      REAL(close)(settings.trace);
+      settings.trace = high;
+    }
   }
   strcpy(descriptor_names[0], "<stdin>");
   strcpy(descriptor_names[1], "<stdout>");

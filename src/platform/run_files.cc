@@ -1,0 +1,143 @@
+// The run's own files: the files it reads, noted by name or held from their
+// opening, and its error log; each known by its device and inode.
+#include "platform/run_files.h"
+
+#include <fcntl.h>
+
+#include "platform/host_calls.h"
+#include "platform/letter_case.h"
+#include "platform/path_text.h"
+
+namespace {
+
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+FileIdentity IdentityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+
+bool SameFile(const FileIdentity& left, const FileIdentity& right) {
+  return left.device == right.device && left.inode == right.inode;
+}
+
+// The files the run read. Each is held open by a descriptor of its own, so that
+// its identity cannot pass to a new file while the run lasts; the oldest gives
+// way when all are taken (a run reads three).
+constexpr int kHeldFiles = 8;
+struct HeldFile {
+  int descriptor = -1;
+  bool noted = false;
+  FileIdentity identity;
+};
+HeldFile held_files[kHeldFiles];
+int next_held_file = 0;
+
+// Other files of the run (the error log), noted just before the report, and the
+// name they were noted by.
+constexpr int kNotedFiles = 8;
+FileIdentity noted_files[kNotedFiles];
+int noted_file_count = 0;
+PathText noted_name;
+
+// The files the run reads, noted by name before they are opened: the name in its
+// directory, found in any letter case unless it is `exact`.
+struct FileToRead {
+  PathText path;
+  std::size_t directory_length = 0;
+  bool exact = false;
+};
+constexpr int kFilesToRead = 4;
+FileToRead files_to_read[kFilesToRead];
+int file_to_read_count = 0;
+
+// True when `identity` is one of the files the run opened for reading.
+bool IsHeld(const FileIdentity& identity) {
+  for (const HeldFile& held : held_files) {
+    if (held.noted && SameFile(held.identity, identity)) return true;
+  }
+  return false;
+}
+
+bool IsAt(const char* path, const FileIdentity& identity) {
+  struct stat status;
+  return stat(path, &status) == 0 && SameFile(IdentityOf(status), identity);
+}
+
+void NoteIdentity(const char* path) {
+  struct stat status;
+  if (noted_file_count < kNotedFiles && stat(path, &status) == 0) {
+    noted_files[noted_file_count++] = IdentityOf(status);
+  }
+}
+
+}  // namespace
+
+void HoldFileRead(int descriptor, const struct stat& status) {
+  HeldFile& held = held_files[next_held_file];
+  next_held_file = (next_held_file + 1) % kHeldFiles;
+  if (held.descriptor >= 0) DiscardDescriptor(held.descriptor);
+  held.descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);  // -1: the identity alone
+  held.identity = IdentityOf(status);
+  held.noted = true;
+}
+
+bool IsFileRead(const struct stat& status) {
+  const FileIdentity identity = IdentityOf(status);
+  if (IsHeld(identity)) return true;
+  for (int i = 0; i < file_to_read_count; ++i) {
+    const FileToRead& file = files_to_read[i];
+    if (IsAt(file.path.chars, identity)) return true;
+    if (file.exact) continue;
+    // Views cut by hand: substr would bring in the C++ runtime for its range check.
+    const std::string_view directory(file.path.chars, file.directory_length);
+    const std::string_view name(file.path.chars + file.directory_length,
+                                file.path.length - file.directory_length);
+    const bool found = ScanForOtherCase(directory, name, [&identity](const PathText& other) {
+      return IsAt(other.chars, identity);
+    });
+    if (found) return true;
+  }
+  return false;
+}
+
+bool NamesNotedPlace(std::string_view path) {
+  const std::string_view directory = DirectoryPart(path);
+  const std::string_view name(path.data() + directory.size(), path.size() - directory.size());
+  if (noted_name.length == 0 || !SameIgnoringCase(name, PathView(noted_name))) return false;
+  PathText folder;
+  if (directory.empty()) return true;
+  if (!StorePath(folder, directory)) return false;
+  struct stat here;
+  return stat(".", &here) == 0 && IsAt(folder.chars, IdentityOf(here));
+}
+
+bool IsRunFile(const struct stat& status) {
+  const FileIdentity identity = IdentityOf(status);
+  if (IsHeld(identity)) return true;
+  for (int i = 0; i < noted_file_count; ++i) {
+    if (SameFile(noted_files[i], identity)) return true;
+  }
+  struct stat program;
+  return stat("/proc/self/exe", &program) == 0 && SameFile(IdentityOf(program), identity);
+}
+
+void NoteFileToRead(std::string_view directory, std::string_view name, bool exact) {
+  if (file_to_read_count == kFilesToRead) return;
+  FileToRead& file = files_to_read[file_to_read_count];
+  if (!StorePath(file.path, directory) || !JoinPath(file.path, name)) return;
+  file.directory_length = directory.size();
+  file.exact = exact;
+  ++file_to_read_count;
+}
+
+void NoteRunFiles(std::string_view name) {
+  PathText path;
+  if (!StorePath(path, name)) return;
+  noted_name = path;
+  NoteIdentity(path.chars);
+  ScanForOtherCase("", name, [](const PathText& other) {
+    NoteIdentity(other.chars);
+    return false;  // every one of them
+  });
+}
