@@ -111,6 +111,21 @@ void HoldFileRead(int descriptor, const struct stat& status) {
   held.noted = true;
 }
 
+// Takes an open descriptor for reading into `file`: refused, and closed, when it
+// is a directory or its status cannot be had.
+bool TakeFileRead(int descriptor, FileHandle& file, const char*& reason) {
+  struct stat status;
+  const bool known = fstat(descriptor, &status) == 0;
+  if (!known || S_ISDIR(status.st_mode)) {
+    reason = strerror(known ? EISDIR : errno);
+    close(descriptor);
+    return false;
+  }
+  HoldFileRead(descriptor, status);
+  file.descriptor = descriptor;
+  return true;
+}
+
 // Other files of the run (the error log), noted just before the report.
 constexpr int kNotedFiles = 8;
 FileIdentity noted_files[kNotedFiles];
@@ -363,16 +378,37 @@ void OpenClosedStandardStreams() {
 }
 
 bool OpenForReading(const char* path, FileHandle& file) {
+  const char* reason;
+  return OpenForReading(path, file, reason);
+}
+
+bool OpenForReading(const char* path, FileHandle& file, const char*& reason) {
   const int descriptor = OpenRetrying(path, O_RDONLY);
-  if (descriptor < 0) return false;
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-    close(descriptor);
+  if (descriptor < 0) {
+    reason = strerror(errno);
     return false;
   }
-  HoldFileRead(descriptor, status);
-  file.descriptor = descriptor;
-  return true;
+  return TakeFileRead(descriptor, file, reason);
+}
+
+bool OpenStandardInput(FileHandle& file, const char*& reason) {
+  const int descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (descriptor < 0) {
+    reason = strerror(errno);
+    return false;
+  }
+  return TakeFileRead(descriptor, file, reason);
+}
+
+void AllowOpenFiles(int count) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  // The descriptors the run holds besides: the standard ones, the terminal, the
+  // files of HoldFileRead, the settings and the report.
+  const rlim_t wanted = limit.rlim_cur + static_cast<rlim_t>(count) + 32;
+  limit.rlim_cur =
+      limit.rlim_max == RLIM_INFINITY || wanted < limit.rlim_max ? wanted : limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);  // without it, the logs past the limit cannot be opened
 }
 
 bool OpenFixedName(std::string_view directory, std::string_view name, FileHandle& file) {

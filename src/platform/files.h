@@ -25,6 +25,19 @@ void OpenClosedStandardStreams();
 /// one of the run's own files, which ReplaceFileContents never replaces.
 bool OpenForReading(const char* path, FileHandle& file);
 
+/// OpenForReading that gives, when the file cannot be opened, the host's words
+/// for why ("No such file or directory", "Is a directory").
+bool OpenForReading(const char* path, FileHandle& file, const char*& reason);
+
+/// Opens standard input for reading as a file of its own (a pipe, a file, a
+/// terminal), which can be closed without closing standard input; false, with
+/// the host's words for why, when it is a directory or cannot be read.
+bool OpenStandardInput(FileHandle& file, const char*& reason);
+
+/// Lets the run hold `count` more files open than it does now, as far as the
+/// host's hard limit allows.
+void AllowOpenFiles(int count);
+
 /// Opens `name` in `directory` ("" for the current directory, else ending in "/")
 /// for reading: the exact name, else the one entry whose name matches it when
 /// letter case is ignored. False when neither can be opened.

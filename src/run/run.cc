@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "calllog/call_tally.h"
-#include "calllog/read_caller_log.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -13,11 +13,13 @@
 #include "report/canvas.h"
 #include "report/hour_bars.h"
 #include "report/write_report.h"
+#include "run/caller_logs.h"
 #include "run/command_line.h"
 #include "run/error_log.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
+#include "util/calendar.h"
 #include "util/line_reader.h"
 
 namespace {
@@ -30,19 +32,18 @@ RunSettings settings;
 CallTally tally;
 Canvas canvas;
 TextReader caller_log;
+CallerLogs caller_logs;
 CommandLine command_line;
 char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 
 // --version's answer, for a Unix shell: its line ends in LF.
 constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
 
-/// Opens CALLERS.LOG in the current directory, not in the program's, for the
-/// caller-log pass.
-bool OpenCallerLog(TextReader& reader, char* buffer, std::size_t capacity) {
-  FileHandle file;
-  if (!OpenFixedName("", "CALLERS.LOG", file)) return false;
-  AttachTextFile(reader, file, "CALLERS.LOG", buffer, capacity);
-  return true;
+/// The window of dates of `line`; today's date is asked for only by --days.
+DateWindow WindowOfRun(const CommandLine& line) {
+  if (line.days == 0) return line.window;
+  const CalendarDate today = TodayDate();
+  return WindowOf(line, CivilDayOf(today.year, today.month, today.day));
 }
 
 /// The phases of a run, from the console set-up to the exit status.
@@ -62,12 +63,14 @@ int RunPhases(const CommandLine& line) {
   if (!LoadColours(settings)) AppendErrorLine(kColoursMissing);
   ResetTally(tally);
   BuildCanvas(settings.SystemName, canvas);
-  if (!OpenCallerLog(caller_log, caller_log_buffer, sizeof caller_log_buffer)) {
+  if (!OpenCallerLogs(line, caller_logs)) {
     // Nothing is shown and the old report stays as it was.
+    ReportUnopenedLog(caller_logs);
     AppendErrorLine(kCallerLogMissing);
     return 0;
   }
-  ReadCallerLog(caller_log, settings, tally);
+  ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
+                 WindowOfRun(line), tally);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles("callbar.err");

@@ -1,0 +1,64 @@
+#include "run/caller_logs.h"
+
+#include <cstring>
+
+#include "calllog/read_caller_log.h"
+#include "platform/console.h"
+#include "platform/standard_streams.h"
+
+namespace {
+
+// How a failed read of standard input names it.
+constexpr char kStandardInputName[] = "standard input";
+
+/// Opens the log named `path` on the command line into `file`.
+bool OpenNamedLog(const char* path, FileHandle& file, const char*& reason) {
+  if (std::strcmp(path, "-") == 0) return OpenStandardInput(file, reason);
+  return OpenForReading(path, file, reason);
+}
+
+}  // namespace
+
+bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
+  logs.count = 0;
+  logs.failed_path = nullptr;
+  if (line.log_count == 0) {
+    // The board's own log, looked for in the current directory, not the program's.
+    if (!OpenFixedName("", "CALLERS.LOG", logs.files[0])) return false;
+    logs.paths[0] = "CALLERS.LOG";
+    logs.count = 1;
+    return true;
+  }
+  AllowOpenFiles(line.log_count);
+  for (int i = 0; i < line.log_count; ++i) {
+    const char* path = line.logs[i];
+    if (!OpenNamedLog(path, logs.files[i], logs.reason)) {
+      logs.failed_path = path;
+      for (int opened = 0; opened < i; ++opened) CloseFile(logs.files[opened], logs.paths[opened]);
+      return false;
+    }
+    logs.paths[i] = std::strcmp(path, "-") == 0 ? kStandardInputName : path;
+    logs.count = i + 1;
+  }
+  return true;
+}
+
+void ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
+                    const RunSettings& settings, const DateWindow& window, CallTally& tally) {
+  for (int i = 0; i < logs.count; ++i) {
+    AttachTextFile(reader, logs.files[i], logs.paths[i], buffer, size);
+    logs.files[i] = FileHandle{};  // the reader closes it
+    ReadCallerLog(reader, settings, tally, window);
+  }
+  // One progress line over all the logs.
+  ConsoleWrite("\r\n");
+}
+
+void ReportUnopenedLog(const CallerLogs& logs) {
+  if (logs.failed_path == nullptr || !StandardErrorIsTerminal()) return;
+  WriteStandardError("callbar: cannot open the caller log '");
+  WriteShown(logs.failed_path);
+  WriteStandardError("': ");
+  WriteShown(logs.reason);
+  WriteStandardError("\n");
+}
