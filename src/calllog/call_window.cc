@@ -1,25 +1,34 @@
 #include "calllog/call_window.h"
 
+#include <cstdint>
+
 #include "calllog/call_lines.h"
 
-namespace {
-
-/// The number written by the two characters of `piece` at `at`, or -1 when they
-/// are not both decimal digits. The piece holds them.
-int TwoDigits(std::string_view piece, std::size_t at) {
-  const unsigned tens = static_cast<unsigned char>(piece[at]) - unsigned{'0'};
-  const unsigned ones = static_cast<unsigned char>(piece[at + 1]) - unsigned{'0'};
-  return tens <= 9 && ones <= 9 ? static_cast<int>(tens * 10 + ones) : -1;
-}
-
-}  // namespace
-
-bool CallDateInWindow(const DateWindow& window, std::string_view piece) {
-  if (piece.size() < 8) return false;
-  const int month = TwoDigits(piece, 0);
-  const int day = TwoDigits(piece, 3);
-  const int year_of_century = TwoDigits(piece, 6);
-  if (month < 0 || day < 0 || year_of_century < 0) return false;
-  const int year = (IsOfThisCentury(piece) ? 2000 : 1900) + year_of_century;
-  return IsCalendarDate(year, month, day) && InDateWindow(window, CivilDayOf(year, month, day));
+void MakeCallWindow(const DateWindow& dates, CallWindow& window) {
+  window.limited = dates.limited;
+  for (int two_digits = 0; two_digits < 100; ++two_digits) {
+    // The century of the year as a call's date piece of that year gets it.
+    const char piece[8] = {'0',
+                           '1',
+                           '-',
+                           '0',
+                           '1',
+                           '-',
+                           static_cast<char>('0' + two_digits / 10),
+                           static_cast<char>('0' + two_digits % 10)};
+    const int year = (IsOfThisCentury(std::string_view(piece, 8)) ? 2000 : 1900) + two_digits;
+    for (int month = 1; month <= 12; ++month) {
+      int length = 31;
+      while (!IsCalendarDate(year, month, length)) --length;
+      // Days of the month counted from 1; the window's ends may lie far from it.
+      const std::int64_t before = CivilDayOf(year, month, 1) - 1;
+      const std::int64_t first = std::int64_t{dates.first} - before;
+      const std::int64_t last = std::int64_t{dates.last} - before;
+      CallWindow::Days& days = window.days[two_digits][month - 1];
+      days = {};
+      if (first > length || last < 1) continue;
+      days.first = static_cast<std::uint8_t>(first < 1 ? 1 : first);
+      days.last = static_cast<std::uint8_t>(last > length ? length : last);
+    }
+  }
 }

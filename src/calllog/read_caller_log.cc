@@ -23,7 +23,7 @@ struct Pass {
   bool all_nodes;
   std::string_view node_marker;  // "Node " and the node text
   bool shown;                    // the progress line is on a terminal, for the whole pass
-  const DateWindow& window;
+  const CallWindow& window;
   // A header met among a record's lines, kept for the next record; the record
   // has no lines left then.
   ShortText next_header{};
@@ -104,7 +104,7 @@ void RefreshProgress(Pass& pass) {
 }  // namespace
 
 void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
-                   const DateWindow& window) {
+                   const CallWindow& window) {
   ShortText node_marker = MakeText("Node ");
   JoinText(node_marker, TextView(settings.NodeText));
   Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive(), window};

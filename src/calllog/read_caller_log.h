@@ -2,8 +2,8 @@
 #pragma once
 
 #include "calllog/call_tally.h"
+#include "calllog/call_window.h"
 #include "settings/run_settings.h"
-#include "util/calendar.h"
 #include "util/line_reader.h"
 
 /// Reads the caller log to its end into `tally`, for all nodes or for the node
@@ -11,4 +11,4 @@
 /// progress line on the screen; then closes the log (when it is a file). The
 /// progress line is left open, for the next log of the run: a line end ends it.
 void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
-                   const DateWindow& window = {});
+                   const CallWindow& window = kEveryCall);

@@ -23,6 +23,9 @@ namespace {
 // How much of an existing text file's end is searched for an end-of-file mark.
 constexpr off_t kMarkWindow = 128;
 
+// The size standard input's pipe is given, when it is one.
+constexpr int kPipeSize = 256 * 1024;
+
 // Creating a file that another run creates at the same moment is retried this often.
 constexpr int kCreateAttempts = 16;
 
@@ -397,7 +400,15 @@ bool OpenStandardInput(FileHandle& file, const char*& reason) {
     reason = strerror(errno);
     return false;
   }
-  return TakeFileRead(descriptor, file, reason);
+  if (!TakeFileRead(descriptor, file, reason)) return false;
+  // A pipe of the usual 64 KiB wakes both ends for every few pages; one that
+  // holds as much as the caller log's read buffer moves a log as fast as a file
+  // is read (a refusal, past the host's limit for pipes, changes nothing).
+  struct stat status;
+  if (fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
+    fcntl(descriptor, F_SETPIPE_SZ, kPipeSize);
+  }
+  return true;
 }
 
 void AllowOpenFiles(int count) {

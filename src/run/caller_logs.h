@@ -8,10 +8,10 @@
 #include <cstddef>
 
 #include "calllog/call_tally.h"
+#include "calllog/call_window.h"
 #include "platform/files.h"
 #include "run/command_line.h"
 #include "settings/run_settings.h"
-#include "util/calendar.h"
 #include "util/line_reader.h"
 
 struct CallerLogs {
@@ -32,7 +32,7 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs);
 /// `size` bytes, into `tally`, each as ReadCallerLog reads a log, counting the
 /// calls inside `window`; then ends the progress line.
 void ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                    const RunSettings& settings, const DateWindow& window, CallTally& tally);
+                    const RunSettings& settings, const CallWindow& window, CallTally& tally);
 
 /// Names on standard error, when it is a terminal, the log named on the command
 /// line that could not be opened, and why.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "calllog/call_tally.h"
+#include "calllog/call_window.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -33,6 +34,7 @@ CallTally tally;
 Canvas canvas;
 TextReader caller_log;
 CallerLogs caller_logs;
+CallWindow call_window;
 CommandLine command_line;
 char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 
@@ -69,8 +71,11 @@ int RunPhases(const CommandLine& line) {
     AppendErrorLine(kCallerLogMissing);
     return 0;
   }
+  // Without a window, every call counts as before, and no date is looked at.
+  const DateWindow dates = WindowOfRun(line);
+  if (dates.limited) MakeCallWindow(dates, call_window);
   ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
-                 WindowOfRun(line), tally);
+                 call_window, tally);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles("callbar.err");
