@@ -220,6 +220,22 @@ TEST(CallerLogsTest, ALogTheRunMayNotReadCountsAsMissing) {
   EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
 }
 
+// However many logs a run reads, the report overwrites none of them.
+TEST(CallerLogsTest, TheReportOverwritesNoneOfManyLogs) {
+  Board board;
+  SetUpBoard(board);
+  board.WriteProgramFile("CALLBAR.CFG", "Many Logs Board\r\n0\r\noldest.log\r\n");
+  std::vector<std::string> arguments = {"--log=oldest.log"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "rotated." + std::to_string(i);
+    board.WriteWorkFile(name, kMiddle);
+    arguments.push_back("--log=" + name);
+  }
+  const RunResult run = RunBoard(board, {.arguments = arguments});
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(board.ReadWorkFile("oldest.log"), kOldest);
+}
+
 /// The date `days_ago` days before today, by the local clock, as MM-DD-YY.
 std::string LogDate(int days_ago) {
   time_t now = time(nullptr) - static_cast<time_t>(days_ago) * 86400;

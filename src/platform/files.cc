@@ -23,9 +23,6 @@ namespace {
 // How much of an existing text file's end is searched for an end-of-file mark.
 constexpr off_t kMarkWindow = 128;
 
-// The size standard input's pipe is given, when it is one.
-constexpr int kPipeSize = 256 * 1024;
-
 // Creating a file that another run creates at the same moment is retried this often.
 constexpr int kCreateAttempts = 16;
 
@@ -95,8 +92,9 @@ bool SameFile(const FileIdentity& left, const FileIdentity& right) {
 
 // The files the run read. Each is held open by a descriptor of its own, so that
 // its identity cannot pass to a new file while the run lasts; the oldest gives
-// way when all are taken (a run reads three).
-constexpr int kHeldFiles = 8;
+// way when all are taken (a run reads the settings, the colours and up to 4096
+// caller logs).
+constexpr int kHeldFiles = 4096 + 8;
 struct HeldFile {
   int descriptor = -1;
   bool noted = false;
@@ -400,23 +398,22 @@ bool OpenStandardInput(FileHandle& file, const char*& reason) {
     reason = strerror(errno);
     return false;
   }
-  if (!TakeFileRead(descriptor, file, reason)) return false;
-  // A pipe of the usual 64 KiB wakes both ends for every few pages; one that
-  // holds as much as the caller log's read buffer moves a log as fast as a file
-  // is read (a refusal, past the host's limit for pipes, changes nothing).
+  return TakeFileRead(descriptor, file, reason);
+}
+
+void WidenPipe(FileHandle file, std::size_t size) {
   struct stat status;
-  if (fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
-    fcntl(descriptor, F_SETPIPE_SZ, kPipeSize);
-  }
-  return true;
+  if (fstat(file.descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  // Past the host's limit for pipes the pipe stays as it is, which only costs time.
+  fcntl(file.descriptor, F_SETPIPE_SZ, static_cast<int>(size));
 }
 
 void AllowOpenFiles(int count) {
   struct rlimit limit;
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
-  // The descriptors the run holds besides: the standard ones, the terminal, the
-  // files of HoldFileRead, the settings and the report.
-  const rlim_t wanted = limit.rlim_cur + static_cast<rlim_t>(count) + 32;
+  // Two for each file (its own and the one HoldFileRead keeps), and room for
+  // what the run opens besides: the error log, the report and its directory.
+  const rlim_t wanted = limit.rlim_cur + 2 * static_cast<rlim_t>(count) + 32;
   limit.rlim_cur =
       limit.rlim_max == RLIM_INFINITY || wanted < limit.rlim_max ? wanted : limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);  // without it, the logs past the limit cannot be opened

@@ -34,8 +34,14 @@ bool OpenForReading(const char* path, FileHandle& file, const char*& reason);
 /// the host's words for why, when it is a directory or cannot be read.
 bool OpenStandardInput(FileHandle& file, const char*& reason);
 
-/// Lets the run hold `count` more files open than it does now, as far as the
-/// host's hard limit allows.
+/// Gives a pipe room for `size` bytes, so that a reader that takes that much at
+/// a time is not woken for every few pages (a pipe holds 64 KiB at first);
+/// anything else is left as it is.
+void WidenPipe(FileHandle file, std::size_t size);
+
+/// Lets the run open `count` more files for reading than it could now, as far
+/// as the host's hard limit allows (each file read takes two descriptors: one
+/// keeps its identity for ReplaceFileContents).
 void AllowOpenFiles(int count);
 
 /// Opens `name` in `directory` ("" for the current directory, else ending in "/")

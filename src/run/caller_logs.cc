@@ -37,6 +37,9 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
       for (int opened = 0; opened < i; ++opened) CloseFile(logs.files[opened], logs.paths[opened]);
       return false;
     }
+    // A log through a pipe (standard input, a FIFO, <(zcat ...)) takes a third
+    // less time when the pipe holds what one read takes.
+    WidenPipe(logs.files[i], kMostBufferedText);
     logs.paths[i] = std::strcmp(path, "-") == 0 ? kStandardInputName : path;
     logs.count = i + 1;
   }
