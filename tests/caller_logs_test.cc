@@ -138,6 +138,10 @@ TEST(CallerLogsTest, StandardInputIsALogLikeAnyOther) {
       {"a pipe between files", "cat middle.log | \"$0\" --log=oldest.log --log=- --log=newest.log",
        kJoined},
       {"a file", "\"$0\" --log=oldest.log --log=- --log=newest.log < middle.log", kJoined},
+      {"a named pipe, not standard input",
+       "mkfifo pipe && { cat middle.log > pipe & } && "
+       "\"$0\" --log=oldest.log --log=pipe --log=newest.log",
+       kJoined},
       // Through one pipe the logs are one text, which ends at the first mark.
       {"three logs through one pipe", "cat oldest.log middle.log newest.log | \"$0\" --log=-",
        kOldest},
