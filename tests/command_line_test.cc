@@ -213,6 +213,8 @@ TEST(UsageErrorTest, IsRefusedOnStandardErrorAndTouchesNothing) {
       {"--since=2026-02-30"},
       {"--days=0"},
       {"--days=7", "--until=2026-12-24"},
+      {"--since=2026-12-01", "--days=7"},
+      {"--until=1994-04-31"},
       {"--since=2026-12-24", "--until=2026-12-23"},
       {"--log=-", "--log=-"},
   };

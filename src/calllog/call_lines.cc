@@ -38,9 +38,7 @@ std::int32_t CutCallHourByRule(std::string_view piece) {
 
 ShortText CutCallDate(std::string_view piece) {
   piece = FirstChars(piece, 8);
-  const bool this_century = piece.size() == 8 && IsDecimalDigit(piece[6]) &&
-                            IsDecimalDigit(piece[7]) &&
-                            (piece[6] - '0') * 10 + (piece[7] - '0') <= 68;
+  const bool this_century = IsOfThisCentury(piece);
   const std::size_t head = piece.size() < 6 ? piece.size() : 6;
   ShortText date;
   StoreText(date, FirstChars(piece, head));

@@ -149,7 +149,15 @@ inline std::int32_t CutCallHour(std::string_view piece) {
   return CutCallHourByRule(piece);
 }
 
+/// True when the year of a call's date piece, its seventh and eighth characters,
+/// is 00 to 68: a year of this century. Every other piece, a shorter one too, is
+/// of the last.
+inline bool IsOfThisCentury(std::string_view piece) {
+  return piece.size() >= 8 && IsDecimalDigit(piece[6]) && IsDecimalDigit(piece[7]) &&
+         (piece[6] - '0') * 10 + (piece[7] - '0') <= 68;
+}
+
 /// The date text of a call: the first eight characters of `piece` with the
-/// century put in front of the seventh (or after a shorter piece). Years 00 to
-/// 68 are of this century, every other piece of the last.
+/// century put in front of the seventh (or after a shorter piece), as
+/// IsOfThisCentury tells it.
 ShortText CutCallDate(std::string_view piece);

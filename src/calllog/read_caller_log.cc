@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "calllog/call_lines.h"
+#include "calllog/call_window.h"
 #include "calllog/day_number.h"
 #include "calllog/detail_scan.h"
 #include "platform/console.h"
@@ -22,6 +23,7 @@ struct Pass {
   bool all_nodes;
   std::string_view node_marker;  // "Node " and the node text
   bool shown;                    // the progress line is on a terminal, for the whole pass
+  const CallWindow& window;
   // A header met among a record's lines, kept for the next record; the record
   // has no lines left then.
   ShortText next_header{};
@@ -52,10 +54,12 @@ struct Pass {
 }
 
 /// Counts one call from its stripped detail line, then reads the record's third
-/// line and, after an error-correcting connect, its fourth.
-[[gnu::always_inline]] inline void CountCall(Pass& pass, std::string_view detail) {
+/// line and, after an error-correcting connect, its fourth; false, with nothing
+/// counted or read, for a call outside the window.
+[[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view detail) {
   CallTally& tally = pass.tally;
   const DetailMarks marks = ScanDetail(detail);
+  if (!CallInWindow(pass.window, AfterMark(detail, marks.on))) return false;
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
@@ -77,6 +81,7 @@ struct Pass {
     ansi_line = ReadRecordLine(pass);
   }
   AddOneWhen(tally.AnsiCount, HoldsAnsi(ansi_line));
+  return true;
 }
 
 /// Rewrites the progress line in one write. Without a terminal nothing is
@@ -98,10 +103,11 @@ void RefreshProgress(Pass& pass) {
 
 }  // namespace
 
-void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally) {
+void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
+                   const CallWindow& window) {
   ShortText node_marker = MakeText("Node ");
   JoinText(node_marker, TextView(settings.NodeText));
-  Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive()};
+  Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive(), window};
   // A record line that holds no '#' cannot be a header and needs no search.
   NoteByte(log, kCallerMarkText[kCallerMarkAnchor]);
 
@@ -121,15 +127,17 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
 
     // The header is used up before the record's next line is read.
     if (pass.all_nodes) {
+      // The caller number is kept when the call counts.
       const std::int32_t caller = CallerNumberOf(header);
-      if (tally.FirstRecord) tally.FirstCaller = caller;
-      tally.LastCaller = caller;
-      CountCall(pass, StripBlanks(ReadRecordLine(pass)));
+      const bool first = tally.FirstRecord;
+      if (CountCall(pass, StripBlanks(ReadRecordLine(pass)))) {
+        if (first) tally.FirstCaller = caller;
+        tally.LastCaller = caller;
+      }
     } else {
       const std::string_view detail = StripBlanks(ReadRecordLine(pass));
-      if (HoldsNodeMarker(detail, pass.node_marker)) {
+      if (HoldsNodeMarker(detail, pass.node_marker) && CountCall(pass, detail)) {
         AddOne(tally.LastCaller);
-        CountCall(pass, detail);
       }
     }
     RefreshProgress(pass);
@@ -143,5 +151,4 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
     tally.LastDay = DayNumber(TextView(tally.LastDate));
   }
   if (log.file.descriptor >= 0) CloseFile(log.file, log.path);
-  ConsoleWrite("\r\n");
 }

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,22 +28,61 @@ void OpenClosedStandardStreams() {
   }
 }
 
-bool OpenForReading(const char* path, FileHandle& file) {
-  const int descriptor = OpenRetrying(path, O_RDONLY);
-  if (descriptor < 0) {
-    NoteOpenFailure(path, errno);
-    return false;
-  }
+namespace {
+
+// Takes an open descriptor for reading into `file`: refused, and closed, when it
+// is a directory or its status cannot be had; `name` is noted as the file that
+// could not be opened then.
+bool TakeFileRead(int descriptor, FileHandle& file, std::string_view name, bool name_is_path) {
   struct stat status;
   const bool examined = fstat(descriptor, &status) == 0;
   if (!examined || S_ISDIR(status.st_mode)) {
-    NoteOpenFailure(path, examined ? EISDIR : errno);
+    NoteOpenFailure(name, examined ? EISDIR : errno, name_is_path);
     close(descriptor);
     return false;
   }
   HoldFileRead(descriptor, status);
   file.descriptor = descriptor;
   return true;
+}
+
+}  // namespace
+
+bool OpenForReading(const char* path, FileHandle& file) {
+  const int descriptor = OpenRetrying(path, O_RDONLY);
+  if (descriptor < 0) {
+    NoteOpenFailure(path, errno);
+    return false;
+  }
+  return TakeFileRead(descriptor, file, path, true);
+}
+
+bool OpenStandardInput(FileHandle& file) {
+  constexpr std::string_view kName = "standard input";
+  const int descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (descriptor < 0) {
+    NoteOpenFailure(kName, errno, false);
+    return false;
+  }
+  return TakeFileRead(descriptor, file, kName, false);
+}
+
+void WidenPipe(FileHandle file, std::size_t size) {
+  struct stat status;
+  if (fstat(file.descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  // Past the host's limit for pipes the pipe stays as it is, which only costs time.
+  fcntl(file.descriptor, F_SETPIPE_SZ, static_cast<int>(size));
+}
+
+void AllowOpenFiles(int count) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  // Two for each file (its own and the one HoldFileRead keeps), and room for
+  // what the run opens besides: the error log, the report and its directory.
+  const rlim_t wanted = limit.rlim_cur + 2 * static_cast<rlim_t>(count) + 32;
+  limit.rlim_cur =
+      limit.rlim_max == RLIM_INFINITY || wanted < limit.rlim_max ? wanted : limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);  // without it, the logs past the limit cannot be opened
 }
 
 bool OpenFixedName(std::string_view directory, std::string_view name, FileHandle& file) {

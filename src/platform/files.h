@@ -26,6 +26,21 @@ void OpenClosedStandardStreams();
 /// run reads (platform/run_files.h).
 bool OpenForReading(const char* path, FileHandle& file);
 
+/// Opens standard input for reading as a file of its own (a pipe, a file, a
+/// terminal), which can be closed without closing standard input; false when it
+/// is a directory or cannot be read, noted for LastOpenFailure.
+bool OpenStandardInput(FileHandle& file);
+
+/// Gives a pipe room for `size` bytes, so that a reader that takes that much at
+/// a time is not woken for every few pages (a pipe holds 64 KiB at first);
+/// anything else is left as it is.
+void WidenPipe(FileHandle file, std::size_t size);
+
+/// Lets the run open `count` more files for reading than it could now, as far
+/// as the host's hard limit allows (each file read takes two descriptors: one
+/// keeps its identity for ReplaceFileContents).
+void AllowOpenFiles(int count);
+
 /// Opens `name` in `directory` ("" for the current directory, else ending in "/")
 /// for reading: the exact name, else the one entry whose name matches it when
 /// letter case is ignored. False when neither can be opened; LastOpenFailure

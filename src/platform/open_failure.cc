@@ -22,9 +22,9 @@ void Join(std::string_view piece) {
 
 }  // namespace
 
-void NoteOpenFailure(std::string_view path, int error_number) {
+void NoteOpenFailure(std::string_view path, int error_number, bool is_path) {
   failure_length = 0;
-  if (path.empty() || path.front() != '/') {
+  if (is_path && (path.empty() || path.front() != '/')) {
     // A directory that cannot be named (removed while the run is in it) leaves
     // the path as it was given.
     char directory[kPathCapacity + 1];

@@ -6,8 +6,9 @@
 #include <string_view>
 
 /// Notes that `path` could not be opened, with the host's error number. A relative
-/// path is noted from the current directory.
-void NoteOpenFailure(std::string_view path, int error_number);
+/// path is noted from the current directory; a name that is no path ("standard
+/// input", `is_path` false) as it is.
+void NoteOpenFailure(std::string_view path, int error_number, bool is_path = true);
 
 /// "PATH: reason" of the last failure noted, e.g. "/srv/bbs/CALLERS.LOG: Permission
 /// denied"; "" when none was. Valid until the next failure is noted.

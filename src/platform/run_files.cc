@@ -23,8 +23,9 @@ bool SameFile(const FileIdentity& left, const FileIdentity& right) {
 
 // The files the run read. Each is held open by a descriptor of its own, so that
 // its identity cannot pass to a new file while the run lasts; the oldest gives
-// way when all are taken (a run reads three).
-constexpr int kHeldFiles = 8;
+// way when all are taken (a run reads the settings, the colours and up to 4096
+// caller logs).
+constexpr int kHeldFiles = 4096 + 8;
 struct HeldFile {
   int descriptor = -1;
   bool noted = false;

@@ -164,8 +164,8 @@ bool TakeValue(CommandLine& line, int id, const char* value, const char* text) {
   }
 }
 
-/// Writes `text` to standard error with the bytes that would steer a terminal
-/// shown as "?".
+}  // namespace
+
 void WriteShown(std::string_view text) {
   char shown[256];
   while (!text.empty()) {
@@ -178,8 +178,6 @@ void WriteShown(std::string_view text) {
     text.remove_prefix(count);
   }
 }
-
-}  // namespace
 
 void ReadCommandLine(int argc, char** argv, CommandLine& line) {
   OptionCursor cursor;

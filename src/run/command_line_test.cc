@@ -45,6 +45,8 @@ TEST(CommandLineTest, ProblemsEndTheReading) {
       {{"--since=2026-02-29"}, CommandAction::kUsageError, "not a date"},
       {{"--until=26-12-24"}, CommandAction::kUsageError, "not a date"},
       {{"--since=12-24-2026"}, CommandAction::kUsageError, "not a date"},
+      {{"--since=2026-1-05"}, CommandAction::kUsageError, "not a date"},
+      {{"--until=1900-02-29"}, CommandAction::kUsageError, "not a date"},
       {{"--days=0"}, CommandAction::kUsageError, "not a number of days"},
       {{"--days=-3"}, CommandAction::kUsageError, "not a number of days"},
       {{"--days=100000"}, CommandAction::kUsageError, "not a number of days"},

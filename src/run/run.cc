@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "calllog/call_tally.h"
-#include "calllog/read_caller_log.h"
+#include "calllog/call_window.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/open_failure.h"
@@ -15,11 +16,13 @@
 #include "report/canvas.h"
 #include "report/hour_bars.h"
 #include "report/write_report.h"
+#include "run/caller_logs.h"
 #include "run/command_line.h"
 #include "run/error_log.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
+#include "util/calendar.h"
 #include "util/line_reader.h"
 
 namespace {
@@ -32,26 +35,23 @@ RunSettings settings;
 CallTally tally;
 Canvas canvas;
 TextReader caller_log;
+CallerLogs caller_logs;
+CallWindow call_window;
 CommandLine command_line;
 char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
-
-// The caller log's name in the current directory.
-constexpr std::string_view kCallerLogName = "CALLERS.LOG";
 
 // --version's answer, for a Unix shell: its line ends in LF.
 constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
 
-/// Opens CALLERS.LOG in the current directory, not in the program's, for the
-/// caller-log pass.
-bool OpenCallerLog(TextReader& reader, char* buffer, std::size_t capacity) {
-  FileHandle file;
-  if (!OpenFixedName("", kCallerLogName, file)) return false;
-  AttachTextFile(reader, file, kCallerLogName.data(), buffer, capacity);
-  return true;
+/// The window of dates of `line`; today's date is asked for only by --days.
+DateWindow WindowOfRun(const CommandLine& line) {
+  if (line.days == 0) return line.window;
+  const CalendarDate today = TodayDate();
+  return WindowOf(line, CivilDayOf(today.year, today.month, today.day));
 }
 
-/// Notes the three files the run reads before any line goes to the error log,
-/// which must never be one of them, whether the run has opened it yet or not.
+/// Notes the files the run reads before any line goes to the error log, which
+/// must never be one of them, whether the run has opened it yet or not.
 void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
   if (line.settings_path != nullptr) {
     NoteFileToRead("", line.settings_path, true);
@@ -59,7 +59,10 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
     NoteFileToRead(PathView(settings.ProgramDir), kSettingsName, false);
   }
   NoteFileToRead(PathView(settings.ProgramDir), kColoursName, false);
-  NoteFileToRead("", kCallerLogName, false);
+  if (line.log_count == 0) NoteFileToRead("", kCallerLogName, false);
+  for (int i = 0; i < line.log_count; ++i) {
+    if (std::string_view(line.logs[i]) != "-") NoteFileToRead("", line.logs[i], true);
+  }
 }
 
 /// The phases of a run, from the console set-up to the exit status.
@@ -81,12 +84,16 @@ int RunPhases(const CommandLine& line) {
   if (!LoadColours(settings)) AppendErrorLine(kColoursMissing, LastOpenFailure());
   ResetTally(tally);
   BuildCanvas(settings.SystemName, canvas);
-  if (!OpenCallerLog(caller_log, caller_log_buffer, sizeof caller_log_buffer)) {
+  if (!OpenCallerLogs(line, caller_logs)) {
     // Nothing is shown and the old report stays as it was.
     AppendErrorLine(kCallerLogMissing, LastOpenFailure());
     return 0;
   }
-  ReadCallerLog(caller_log, settings, tally);
+  // Without a window, every call counts as before, and no date is looked at.
+  const DateWindow dates = WindowOfRun(line);
+  if (dates.limited) MakeCallWindow(dates, call_window);
+  ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
+                 call_window, tally);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles("callbar.err");

@@ -1,0 +1,35 @@
+// The caller logs of a run: CALLERS.LOG in the current directory, or the logs
+// named on the command line in the order given, "-" standing for standard input.
+// Every log is opened before any is read, so that one that cannot be opened
+// leaves nothing counted; each is then read as a text of its own, with its own
+// line ends and its own end.
+#pragma once
+
+#include <cstddef>
+
+#include "calllog/call_tally.h"
+#include "calllog/call_window.h"
+#include "platform/files.h"
+#include "run/command_line.h"
+#include "settings/run_settings.h"
+#include "util/line_reader.h"
+
+/// The board's caller log, looked for in the current directory when no log is named.
+inline constexpr char kCallerLogName[] = "CALLERS.LOG";
+
+struct CallerLogs {
+  FileHandle files[kMostLogs];
+  const char* paths[kMostLogs];  // named in the report of a failed read
+  int count = 0;
+};
+
+/// Opens the caller logs of `line`; false when one cannot be opened, with the
+/// logs opened before it closed again and the one that failed noted for
+/// LastOpenFailure.
+bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs);
+
+/// Reads the open logs one after the other through `reader`, with `buffer` of
+/// `size` bytes, into `tally`, each as ReadCallerLog reads a log, counting the
+/// calls inside `window`; then ends the progress line.
+void ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
+                    const RunSettings& settings, const CallWindow& window, CallTally& tally);
