@@ -318,7 +318,8 @@ std::string CheckLogKeepsEveryLine(std::string_view old_log, const std::string& 
 
 /// Checks that standard error holds each line of `added` in turn, after "callbar: "
 /// and without its CR LF, with what lies behind it in parentheses, and nothing else.
-void CheckLinesRepeated(const std::string& added, const std::string& standard_error) {
+void CheckLinesRepeated(const std::string& added, const std::string& standard_error,
+                        bool unlogged_allowed = false) {
   std::size_t from = 0;
   std::size_t at = 0;
   while (from < added.size()) {
@@ -333,7 +334,12 @@ void CheckLinesRepeated(const std::string& added, const std::string& standard_er
         << line;
     at = line_end + 1;
   }
-  EXPECT_EQ(standard_error.substr(at), "") << "more on standard error than in the log";
+  std::string rest = standard_error.substr(at);
+  // A run that fails on writing a line to the error log still shows that line.
+  if (unlogged_allowed && rest.starts_with("callbar: ") && rest.find('\n') == rest.size() - 1) {
+    rest.clear();
+  }
+  EXPECT_EQ(rest, "") << "more on standard error than in the log";
 }
 
 /// The normal run of a scenario, traced.
@@ -438,14 +444,17 @@ void RunWithFault(const Scenario& scenario, const NormalRun& normal, const Fault
   for (const std::string& name : board.WorkFileNames()) {
     EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << "a temporary file is left: " << name;
   }
-  // Standard error, another pipe here, repeats a fatal report with its own line end;
-  // a run that ends normally repeats the lines it added to the error log there.
+  // Standard error, another pipe here, repeats the lines the run added to the
+  // error log, and then a fatal report with its own line end.
+  std::string repeated_lines = run.standard_error;
   if (expected.fatal) {
     std::string repeated = run.standard_output;
     if (repeated.ends_with("\r\n")) repeated.replace(repeated.size() - 2, 2, "\n");
-    EXPECT_EQ(run.standard_error, repeated);
-  } else if (*effect != Effect::kStandardErrorLost) {
-    CheckLinesRepeated(added, run.standard_error);
+    EXPECT_TRUE(run.standard_error.ends_with(repeated)) << run.standard_error;
+    repeated_lines.resize(repeated_lines.size() - std::min(repeated.size(), repeated_lines.size()));
+  }
+  if (*effect != Effect::kStandardErrorLost) {
+    CheckLinesRepeated(added, repeated_lines, expected.fatal);
   }
 }
 

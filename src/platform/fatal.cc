@@ -94,12 +94,19 @@ bool ErrorIsOutput() {
          output.st_dev == error.st_dev && output.st_ino == error.st_ino;
 }
 
+// What goes to standard error ahead of the report; null once it has been called.
+void (*before_report)() = nullptr;
+
 [[noreturn]] void Fail(int error_number, IoOperation operation, const char* path,
                        const char* reason) {
   // Nothing of an unfinished replacement stays, and a signal may end the run again.
   RemoveTemporaryFile();
   AllowEndingSignals();
   const int code = ExitCodeForError(error_number, operation);
+  if (void (*before)() = before_report) {
+    before_report = nullptr;
+    before();
+  }
   char shown[kReportLineSize];
   ShowPath(path, shown, sizeof(shown));
   char line[kReportLineSize];
@@ -142,3 +149,5 @@ void FailIoWithReason(int error_number, IoOperation operation, const char* path,
                       const char* reason) {
   Fail(error_number, operation, path, reason);
 }
+
+void SetBeforeFatalReport(void (*before)()) { before_report = before; }

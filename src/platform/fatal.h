@@ -22,3 +22,8 @@ inline constexpr int kShortWriteCode = 101;
 /// As FailIo, with `reason` in place of the host's text for the error.
 [[noreturn]] void FailIoWithReason(int error_number, IoOperation operation, const char* path,
                                    const char* reason);
+
+/// Sets what a fatal end does on standard error ahead of its report: the lines
+/// the run has added to its error log, which would otherwise be lost with the run.
+/// Called at most once, whatever fails while it runs.
+void SetBeforeFatalReport(void (*before)());

@@ -35,6 +35,30 @@ void JoinTwoDigits(ShortText& text, int value) {
   JoinText(text, TextView(FormatInteger(value, 0)));
 }
 
+/// Keeps the log's `line` of `length` bytes, CR LF included, with `detail` for
+/// RepeatErrorLines: kept before the line is written, so that a line the error
+/// log could not take still reaches the person.
+void KeepForStandardError(const char* line, std::size_t length, std::string_view detail) {
+  if (kept_count == kKeptLines) return;
+  // The log's line without its CR LF, then the detail: one line of standard error.
+  char* kept = kept_lines[kept_count];
+  constexpr std::string_view kPrefix = "callbar: ";
+  std::size_t used = 0;
+  std::memcpy(kept, kPrefix.data(), kPrefix.size());
+  used += kPrefix.size();
+  std::memcpy(kept + used, line, length - 2);
+  used += length - 2;
+  if (!detail.empty()) {
+    kept[used++] = ' ';
+    kept[used++] = '(';
+    // Room is left for ")" and LF; a longer detail is cut.
+    used += ShowSafely(detail, kept + used, kKeptCapacity - used - 2);
+    kept[used++] = ')';
+  }
+  kept[used++] = '\n';
+  kept_lengths[kept_count++] = used;
+}
+
 }  // namespace
 
 ShortText FormatStamp(const CalendarDate& date) {
@@ -62,27 +86,9 @@ void AppendErrorLine(std::string_view message, std::string_view detail) {
   length += stamp.length;
   line[length++] = '\r';
   line[length++] = '\n';
+  KeepForStandardError(line, length, detail);
   // One write per line, so that several nodes sharing the log never mix their lines.
   AppendToTextFile("callbar.err", std::string_view(line, length));
-  if (kept_count == kKeptLines) return;
-
-  // The log's line without its CR LF, then the detail: one line of standard error.
-  char* kept = kept_lines[kept_count];
-  constexpr std::string_view kPrefix = "callbar: ";
-  std::size_t used = 0;
-  std::memcpy(kept, kPrefix.data(), kPrefix.size());
-  used += kPrefix.size();
-  std::memcpy(kept + used, line, length - 2);
-  used += length - 2;
-  if (!detail.empty()) {
-    kept[used++] = ' ';
-    kept[used++] = '(';
-    // Room is left for ")" and LF; a longer detail is cut.
-    used += ShowSafely(detail, kept + used, kKeptCapacity - used - 2);
-    kept[used++] = ')';
-  }
-  kept[used++] = '\n';
-  kept_lengths[kept_count++] = used;
 }
 
 void RepeatErrorLines() {

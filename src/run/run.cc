@@ -8,6 +8,7 @@
 #include "calllog/call_window.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/open_failure.h"
 #include "platform/process.h"
@@ -125,6 +126,8 @@ int RunCallbar(int argc, char** argv) {
       break;
   }
   WarnAboutExtraArguments(command_line, argv);
+  // A run that fails after logging a problem still shows the problem.
+  SetBeforeFatalReport(RepeatErrorLines);
   const int status = RunPhases(command_line);
   // After the report: for a sysop at the terminal, and for cron's mail.
   RepeatErrorLines();
