@@ -394,6 +394,55 @@ void NoteRunFiles(std::string_view name) {
   });
 }
 
+namespace {
+
+// Where a path leads: the file when it exists, else the directory and the name
+// it would be made under.
+struct FilePlace {
+  bool exists = false;
+  FileIdentity file;
+  bool directory_found = false;
+  FileIdentity directory;
+  PathText name;
+};
+
+void FindPlace(const char* path, FilePlace& place) {
+  struct stat status;
+  if (stat(path, &status) == 0) {
+    place.exists = true;
+    place.file = IdentityOf(status);
+    return;
+  }
+  PathText target;
+  ResolveLinks(path, target);
+  const std::string_view directory = DirectoryPart(PathView(target));
+  StorePath(place.name,
+            std::string_view(target.chars + directory.size(), target.length - directory.size()));
+  PathText directory_path;
+  if (!StorePath(directory_path, directory.empty() ? std::string_view(".") : directory)) return;
+  if (stat(directory_path.chars, &status) == 0) {
+    place.directory_found = true;
+    place.directory = IdentityOf(status);
+  }
+}
+
+}  // namespace
+
+bool NamesRunFile(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && IsRunFile(status);
+}
+
+bool NameSameFile(const char* first, const char* second) {
+  FilePlace one;
+  FilePlace two;
+  FindPlace(first, one);
+  FindPlace(second, two);
+  if (one.exists || two.exists) return one.exists && two.exists && SameFile(one.file, two.file);
+  return one.directory_found && two.directory_found && SameFile(one.directory, two.directory) &&
+         PathView(one.name) == PathView(two.name);
+}
+
 std::size_t ReadFileBytes(FileHandle file, char* bytes, std::size_t size, const char* path) {
   const ssize_t count = RetryInterrupted([&] { return read(file.descriptor, bytes, size); });
   if (count < 0) FailIo(errno, IoOperation::kRead, path);

@@ -35,6 +35,14 @@ bool OpenFixedName(std::string_view directory, std::string_view name, FileHandle
 /// replaces; nothing when there is none.
 void NoteRunFiles(std::string_view name);
 
+/// True when `path` names one of the run's own files (see OpenForReading and
+/// NoteRunFiles) or the program itself; links are followed.
+bool NamesRunFile(const char* path);
+
+/// True when `first` and `second` name the same file: one existing file, or for a
+/// file not made yet the same name in the same directory. Links are followed.
+bool NameSameFile(const char* first, const char* second);
+
 /// Reads up to `size` bytes; 0 at the end of the file. A failed read is fatal.
 std::size_t ReadFileBytes(FileHandle file, char* bytes, std::size_t size, const char* path);
 
