@@ -253,12 +253,12 @@ void AddTotals(OutputText& out, const RunSettings& settings, const CallTally& ta
 /// The 24 counts, in two tables of twelve hours, for a screen reader and for print.
 void AddHourTables(OutputText& out, const CallTally& tally) {
   for (int first : {0, 12}) {
-    AddBytes(out, "<table class=\"hours\">\n<caption>Calls per hour, ");
+    AddBytes(out, "<table class=\"hours\">\n<caption>Hours ");
     AddTwoDigits(out, first);
-    AddBytes(out, ":00 to ");
+    AddBytes(out, " to ");
     AddTwoDigits(out, first + 11);
     AddBytes(out,
-             ":59</caption>\n<thead><tr><th scope=\"col\">Hour</th>"
+             "</caption>\n<thead><tr><th scope=\"col\">Hour</th>"
              "<th scope=\"col\">Calls</th></tr></thead>\n<tbody>\n");
     for (int hour = first; hour < first + 12; ++hour) {
       AddBytes(out, "<tr><th scope=\"row\">");
