@@ -428,6 +428,24 @@ void FindPlace(const char* path, FilePlace& place) {
 
 }  // namespace
 
+bool NamesFileOfAnyCase(const char* path, std::string_view name) {
+  PathText target;
+  ResolveLinks(path, target);
+  const std::string_view directory = DirectoryPart(PathView(target));
+  const std::string_view last(target.chars + directory.size(), target.length - directory.size());
+  if (last.size() != name.size() || strncasecmp(last.data(), name.data(), name.size()) != 0) {
+    return false;
+  }
+  PathText directory_path;
+  if (!StorePath(directory_path, directory.empty() ? std::string_view(".") : directory)) {
+    return false;
+  }
+  struct stat here;
+  struct stat there;
+  return stat(".", &here) == 0 && stat(directory_path.chars, &there) == 0 &&
+         SameFile(IdentityOf(here), IdentityOf(there));
+}
+
 bool NamesRunFile(const char* path) {
   struct stat status;
   return stat(path, &status) == 0 && IsRunFile(status);

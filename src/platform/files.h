@@ -43,6 +43,10 @@ bool NamesRunFile(const char* path);
 /// file not made yet the same name in the same directory. Links are followed.
 bool NameSameFile(const char* first, const char* second);
 
+/// True when `path` names a file `name` of the current directory in any letter
+/// case, made yet or not. Links are followed.
+bool NamesFileOfAnyCase(const char* path, std::string_view name);
+
 /// Reads up to `size` bytes; 0 at the end of the file. A failed read is fatal.
 std::size_t ReadFileBytes(FileHandle file, char* bytes, std::size_t size, const char* path);
 

@@ -470,3 +470,18 @@ TEST_F(FilesTest, NamesRunFileKnowsTheFilesReadAndNoted) {
   EXPECT_FALSE(NamesRunFile("other"));
   EXPECT_FALSE(NamesRunFile("missing"));
 }
+
+TEST_F(FilesTest, NamesFileOfAnyCaseLooksInTheCurrentDirectoryOnly) {
+  fs::create_directory(Path("sub"));
+  fs::create_symlink("sub/callbar.err", Path("into-sub"));
+  fs::create_symlink("../CALLBAR.ERR", Path("sub/back"));
+  struct Case {
+    const char* path;
+    bool names;
+  } const cases[] = {
+      {"callbar.err", true},  {"CallBar.ERR", true},     {"./callbar.err", true},
+      {"sub/back", true},     {"sub/../CALLBAR.err", true}, {"sub/callbar.err", false},
+      {"into-sub", false},    {"callbar.er", false},     {"callbar.err.1", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NamesFileOfAnyCase(c.path, "callbar.err"), c.names) << c.path;
+}

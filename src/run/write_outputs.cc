@@ -56,7 +56,7 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
       standard_output_taken = true;
       continue;
     }
-    if (NamesRunFile(path) || NameSameFile(path, "callbar.err")) {
+    if (NamesRunFile(path) || NamesFileOfAnyCase(path, "callbar.err")) {
       RefusePath(path, "the output would overwrite a file this run uses");
     }
     if (report_path[0] != '\0' && NameSameFile(path, report_path)) {
