@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -228,7 +230,7 @@ TEST_F(BrowserTest, TheTallestBarStandsAtTheBusiestHourAndAnEmptyHourHasNone) {
   }
 }
 
-TEST_F(BrowserTest, NothingOverflowsANarrowScreenAndHostileTextStaysText) {
+TEST_F(BrowserTest, FitsANarrowScreenAndOnePageAndHostileTextStaysText) {
   OutputsTest::SetUp(std::string(46, 'W') + "</svg><script>", "0",
                      CallerLog({{0, 1}, {12, 123456 / 1000}, {23, 1}}));
   ASSERT_EQ(Run({"--html=page.html"}).status, 0);
@@ -246,6 +248,18 @@ TEST_F(BrowserTest, NothingOverflowsANarrowScreenAndHostileTextStaysText) {
   EXPECT_NE(dom.find("<h1>Calls to " + std::string(46, 'W') + "&lt;/svg&gt;&lt;script&gt;</h1>"),
             std::string::npos);
   EXPECT_EQ(Bars(Screenshot("page.html", 1280)).size(), 3u);
+
+  // On paper, one page.
+  const std::string pdf = board_.WorkPath("page.pdf");
+  const auto [print_status, print_output] = Shell(
+      std::string(kBrowser) + " --no-sandbox --disable-gpu --no-pdf-header-footer " +
+      "--print-to-pdf=" + Quoted(pdf) + " " + Quoted("file://" + board_.WorkPath("page.html")));
+  ASSERT_EQ(print_status, 0) << print_output;
+  const std::string document = ReadWholeFile(pdf);
+  const std::regex page_object("/Type\\s*/Page[^s]");
+  EXPECT_EQ(std::distance(std::sregex_iterator(document.begin(), document.end(), page_object),
+                          std::sregex_iterator()),
+            1);
 }
 
 /// The foreground colour (30 to 37, 0 for the default) of each cell of a

@@ -34,12 +34,18 @@ svg { display: block; width: 100%; height: auto; }
 .count { fill: var(--text); font-size: 11px; font-weight: bold; }
 .tables { display: flex; flex-wrap: wrap; gap: 1rem 2rem; align-items: flex-start; }
 table { border-collapse: collapse; }
-caption { text-align: left; font-weight: bold; padding-bottom: .25rem; }
+caption { text-align: left; font-weight: bold; padding-bottom: .25rem; white-space: nowrap; }
 th, td { padding: .15rem .5rem; border-bottom: 1px solid var(--line); text-align: right;
   font-variant-numeric: tabular-nums; }
-th[scope="row"] { text-align: left; font-weight: normal; overflow-wrap: anywhere; }
+td { white-space: nowrap; }
+th[scope="row"] { text-align: left; font-weight: normal; }
 footer { margin-top: 1.5rem; color: var(--muted); font-size: .85rem; }
-@media (max-width: 30rem) { .odd { display: none; } .hour { font-size: 18px; } }
+@media (max-width: 30rem) {
+  .odd { display: none; }
+  .hour { font-size: 18px; }
+  .count { font-size: 13px; }
+  th, td { padding: .15rem .3rem; }
+}
 @media print {
   @page { margin: 1.5cm; }
   :root { --text: #000; --back: #fff; --muted: #333; --bar: #1f5fa8; --line: #999; }
