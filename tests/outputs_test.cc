@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -24,6 +23,9 @@
 
 #include "support/board.h"
 #include "support/run_board.h"
+
+#if __has_include(<nlohmann/json.hpp>)
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -353,6 +355,30 @@ TEST_F(OutputsTest, AnsiShowsEachPartInItsColourOnATerminal) {
   }
 }
 
+// The colour files an install and the example board ship name each entry's part;
+// they stay valid settings that colour the parts as their comments say.
+TEST_F(OutputsTest, TheShippedColourFilesColourThePartsTheirCommentsName) {
+  for (const char* shipped : {"/etc/CALLBAR.COL", "/examples/CALLBAR.COL"}) {
+    SCOPED_TRACE(shipped);
+    SetUp("Rusty", "0", CallerLog({{0, 3}, {14, 9}, {23, 2}}));
+    board_.WriteProgramFile("CALLBAR.COL",
+                            ReadWholeFile(std::string(CALLBAR_SOURCE_DIR) + shipped));
+    ASSERT_EQ(Run({"--ansi=callers.ans"}).status, 0);
+    EXPECT_FALSE(board_.WorkFileExists("callbar.err"));
+    const std::string ansi = board_.ReadWorkFile("callers.ans");
+    for (const char* coloured : {
+             "     \x1B[1;33m\xC9\xCD",           // entry 1, YELLOW: the frame
+             "\x1B[1;36m\xB5 CallBar",            // entry 2, BCYAN: the title
+             "\x1B[1;31m\xDB\xDB",                // entry 3, BRED: the bars
+             " \x1B[1;37m15  \x1B[0m\x1B[1;33m",  // entry 4, WHITE: the scale numbers
+             "       \x1B[0;35m00 01",            // entry 5, MAGNETA: the hours
+             "\x1B[1;33m\xB3 Local:",             // entry 6, YELLOW: the totals
+         }) {
+      EXPECT_NE(ansi.find(coloured), std::string::npos) << coloured + 1;
+    }
+  }
+}
+
 TEST_F(OutputsTest, StandardOutputTakesAnOutputNamedDash) {
   SetUp("Dash", "0", CallerLog({{4, 2}}));
   const RunResult run = Run({"--json=-"});
@@ -431,3 +457,9 @@ TEST_F(OutputsTest, AFailedWriteKeepsTheOldOutput) {
 }
 
 }  // namespace
+
+#else
+
+TEST(OutputsTest, NeedsAJsonParser) { GTEST_SKIP() << "nlohmann-json3-dev is not installed"; }
+
+#endif
