@@ -40,13 +40,13 @@ void AddColouredLine(OutputText& out, const ColourTable& colours, std::string_vi
     const std::string_view entry = TextView(colours.ColourEntry[part]);
     const std::string_view wanted = IsColourEscape(entry) ? entry : std::string_view();
     if (wanted == in_force) continue;
-    AddBytes(out, line.substr(run_start, at - run_start));
+    AddBytes(out, FirstChars(CharsFrom(line, run_start), at - run_start));
     run_start = at;
     if (!in_force.empty()) AddBytes(out, kReset);
     AddBytes(out, wanted);
     in_force = wanted;
   }
-  AddBytes(out, line.substr(run_start));
+  AddBytes(out, CharsFrom(line, run_start));
   AddBytes(out, kReset);
   AddBytes(out, kLineEnd);
 }
@@ -56,7 +56,7 @@ void AddColouredLine(OutputText& out, const ColourTable& colours, std::string_vi
 bool IsColourEscape(std::string_view text) {
   if (text.size() < 4 || text[0] != '\x1B' || text[1] != '[' || text.back() != 'm') return false;
   bool digit = false;
-  for (char c : text.substr(2, text.size() - 3)) {
+  for (char c : FirstChars(CharsFrom(text, 2), text.size() - 3)) {
     if (IsDecimalDigit(c)) {
       digit = true;
     } else if (c != ';') {
