@@ -92,7 +92,7 @@ constexpr std::string_view kColourFile =
 class OutputsTest : public testing::Test {
  protected:
   /// Settings with `name`, `node` and the report file CALLBAR.RPT.
-  void SetUp(std::string_view name, std::string_view node, const std::string& log) {
+  void SetUpBoard(std::string_view name, std::string_view node, const std::string& log) {
     board_.WriteProgramFile("CALLBAR.CFG",
                             std::string(name) + "\r\n" + std::string(node) + "\r\nCALLBAR.RPT\r\n");
     board_.WriteProgramFile("CALLBAR.COL", kColourFile);
@@ -134,7 +134,7 @@ TEST_F(OutputsTest, JsonMatchesTheSchemaAndTheReportForEveryKindOfBoard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp(c.name, c.node, c.log);
+    SetUpBoard(c.name, c.node, c.log);
     const RunResult run = Run({"--json", "out.json"});
     ASSERT_EQ(run.status, 0) << run.standard_output;
     const json object = ReadJson("out.json");
@@ -164,7 +164,7 @@ TEST_F(OutputsTest, JsonMatchesTheSchemaAndTheReportForEveryKindOfBoard) {
 
 TEST_F(OutputsTest, HtmlIsOneStrictHtml5PageWithNothingToFetch) {
   const std::string hostile = "<script>alert(1)</script></svg><b>&amp";  // ";" begins a comment
-  SetUp(hostile, "0", CallerLog({{0, 3}, {14, 9}, {23, 2}}));
+  SetUpBoard(hostile, "0", CallerLog({{0, 3}, {14, 9}, {23, 2}}));
   const RunResult run = Run({"--html=page.html"});
   ASSERT_EQ(run.status, 0) << run.standard_output;
   const auto [status, output] = Shell("/usr/bin/python3 " + Quoted(kTools + "check_html.py") + " " +
@@ -212,8 +212,8 @@ class BrowserTest : public OutputsTest {
 
 TEST_F(BrowserTest, TheTallestBarStandsAtTheBusiestHourAndAnEmptyHourHasNone) {
   // Hours 0 and 23 have calls, so the bars found span the whole day.
-  OutputsTest::SetUp("\xC9\xCD Box \xCD\xBB <script>x</script></svg>", "0",
-                     CallerLog({{0, 6}, {3, 2}, {14, 20}, {15, 10}, {23, 5}}));
+  SetUpBoard("\xC9\xCD Box \xCD\xBB <script>x</script></svg>", "0",
+             CallerLog({{0, 6}, {3, 2}, {14, 20}, {15, 10}, {23, 5}}));
   ASSERT_EQ(Run({"--html=page.html"}).status, 0);
   for (int width : {1280, 360}) {
     SCOPED_TRACE(std::to_string(width) + " px");
@@ -233,8 +233,8 @@ TEST_F(BrowserTest, TheTallestBarStandsAtTheBusiestHourAndAnEmptyHourHasNone) {
 }
 
 TEST_F(BrowserTest, FitsANarrowScreenAndOnePageAndHostileTextStaysText) {
-  OutputsTest::SetUp(std::string(46, 'W') + "</svg><script>", "0",
-                     CallerLog({{0, 1}, {12, 123456 / 1000}, {23, 1}}));
+  SetUpBoard(std::string(46, 'W') + "</svg><script>", "0",
+             CallerLog({{0, 1}, {12, 123456 / 1000}, {23, 1}}));
   ASSERT_EQ(Run({"--html=page.html"}).status, 0);
   const auto [status, output] = Shell("/usr/bin/python3 " + Quoted(kTools + "check_screenshot.py") +
                                       " edge " + Quoted(Screenshot("page.html", 360)));
@@ -301,7 +301,7 @@ std::vector<std::vector<std::pair<std::string, int>>> Colours(const std::string&
 
 TEST_F(OutputsTest, AnsiShowsEachPartInItsColourOnATerminal) {
   if (!Installed("/usr/bin/tmux")) GTEST_SKIP() << "tmux is not installed";
-  SetUp("Box \xCD Board", "0", CallerLog({{0, 3}, {14, 9}, {23, 2}}));
+  SetUpBoard("Box \xCD Board", "0", CallerLog({{0, 3}, {14, 9}, {23, 2}}));
   ASSERT_EQ(Run({"--ansi=callers.ans"}).status, 0);
   const std::string ansi = board_.ReadWorkFile("callers.ans");
 
@@ -360,7 +360,7 @@ TEST_F(OutputsTest, AnsiShowsEachPartInItsColourOnATerminal) {
 TEST_F(OutputsTest, TheShippedColourFilesColourThePartsTheirCommentsName) {
   for (const char* shipped : {"/etc/CALLBAR.COL", "/examples/CALLBAR.COL"}) {
     SCOPED_TRACE(shipped);
-    SetUp("Rusty", "0", CallerLog({{0, 3}, {14, 9}, {23, 2}}));
+    SetUpBoard("Rusty", "0", CallerLog({{0, 3}, {14, 9}, {23, 2}}));
     board_.WriteProgramFile("CALLBAR.COL",
                             ReadWholeFile(std::string(CALLBAR_SOURCE_DIR) + shipped));
     ASSERT_EQ(Run({"--ansi=callers.ans"}).status, 0);
@@ -380,7 +380,7 @@ TEST_F(OutputsTest, TheShippedColourFilesColourThePartsTheirCommentsName) {
 }
 
 TEST_F(OutputsTest, StandardOutputTakesAnOutputNamedDash) {
-  SetUp("Dash", "0", CallerLog({{4, 2}}));
+  SetUpBoard("Dash", "0", CallerLog({{4, 2}}));
   const RunResult run = Run({"--json=-"});
   ASSERT_EQ(run.status, 0);
   const json object = json::parse(run.standard_output, nullptr, false);
@@ -444,7 +444,7 @@ TEST_F(OutputsTest, APathThatNamesAFileOfTheRunEndsTheRunWithNothingWritten) {
 }
 
 TEST_F(OutputsTest, AFailedWriteKeepsTheOldOutput) {
-  SetUp("Full", "0", CallerLog({{1, 1}}));
+  SetUpBoard("Full", "0", CallerLog({{1, 1}}));
   board_.WriteWorkFile("page.html", "old page\n");
   // Room for the report file (about 2 KB), not for the page (about 10 KB).
   const RunResult run =
