@@ -175,10 +175,12 @@ TEST_F(OutputsTest, HtmlIsOneStrictHtml5PageWithNothingToFetch) {
                         "\nscripts 0\nfetches 0\nhour-rows 24\nsvg-rects 3\nlang en\n");
 }
 
-/// The bars of a screenshot, left to right: (middle column, height in pixels).
-std::vector<std::pair<double, int>> Bars(const std::string& png) {
-  const auto [status, output] =
-      Shell("/usr/bin/python3 " + Quoted(kTools + "check_screenshot.py") + " bars " + Quoted(png));
+/// The bars of a screenshot in the colour `bar`, left to right: (middle column,
+/// height in pixels); `background` the colour of the page's corner.
+std::vector<std::pair<double, int>> Bars(const std::string& png, const char* bar = "1f5fa8",
+                                         std::string* background = nullptr) {
+  const auto [status, output] = Shell("/usr/bin/python3 " + Quoted(kTools + "check_screenshot.py") +
+                                      " bars " + Quoted(png) + " " + bar);
   EXPECT_EQ(status, 0) << output;
   std::vector<std::pair<double, int>> bars;
   std::istringstream lines(output);
@@ -187,6 +189,10 @@ std::vector<std::pair<double, int>> Bars(const std::string& png) {
     lines >> height;
     bars.emplace_back(x, height);
   }
+  lines.clear();
+  std::string word;
+  lines >> word;
+  if (background != nullptr && word == "background") lines >> *background;
   return bars;
 }
 
@@ -198,11 +204,14 @@ class BrowserTest : public OutputsTest {
     if (status != 0) GTEST_SKIP() << "python3-pil is not installed";
   }
 
-  /// A screenshot of the page at `width` pixels wide.
-  std::string Screenshot(const std::string& page, int width) {
-    const std::string png = board_.WorkPath("shot-" + std::to_string(width) + ".png");
+  /// A screenshot of the page at `width` pixels wide, in the light colour scheme
+  /// or the dark one.
+  std::string Screenshot(const std::string& page, int width, bool dark = false) {
+    const std::string png =
+        board_.WorkPath("shot-" + std::to_string(width) + (dark ? "-dark" : "") + ".png");
     const auto [status, output] =
         Shell(std::string(kBrowser) + " --no-sandbox --hide-scrollbars --disable-gpu " +
+              (dark ? "--blink-settings=preferredColorScheme=0 " : "") +
               "--window-size=" + std::to_string(width) + ",1400 --screenshot=" + Quoted(png) + " " +
               Quoted("file://" + board_.WorkPath(page)));
     EXPECT_EQ(status, 0) << output;
@@ -230,6 +239,17 @@ TEST_F(BrowserTest, TheTallestBarStandsAtTheBusiestHourAndAnEmptyHourHasNone) {
     EXPECT_NEAR(heights[15] * 2.0, heights[14], 3);
     EXPECT_NEAR(heights[3] * 10.0, heights[14], 12);
   }
+}
+
+TEST_F(BrowserTest, FollowsTheReadersDarkScheme) {
+  SetUpBoard("Night Owl", "0", CallerLog({{0, 6}, {3, 2}, {14, 20}, {15, 10}, {23, 5}}));
+  ASSERT_EQ(Run({"--html=page.html"}).status, 0);
+  std::string light_background;
+  std::string dark_background;
+  EXPECT_EQ(Bars(Screenshot("page.html", 1280), "1f5fa8", &light_background).size(), 5u);
+  EXPECT_EQ(Bars(Screenshot("page.html", 1280, true), "6aaeff", &dark_background).size(), 5u);
+  EXPECT_EQ(light_background, "fcfcfa");
+  EXPECT_EQ(dark_background, "16181b");
 }
 
 TEST_F(BrowserTest, FitsANarrowScreenAndOnePageAndHostileTextStaysText) {
