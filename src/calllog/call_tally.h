@@ -13,14 +13,16 @@ struct CallTally {
   std::int32_t SpeedCount[kSpeedCount];
   std::int32_t EcCount;
   std::int32_t AnsiCount;
-  std::int32_t CountedCalls;  // every call counted, whatever its caller number
-  std::int32_t FirstCaller;   // all nodes: caller number of the first record
-  std::int32_t LastCaller;    // all nodes: of the latest record; one node: records counted
-  ShortText FirstDate;        // MM-DD-CCYY of the first counted call
+  std::int32_t FirstCaller;  // all nodes: caller number of the first record
+  std::int32_t LastCaller;   // all nodes: of the latest record; one node: records counted
+  ShortText FirstDate;       // MM-DD-CCYY of the first counted call
   ShortText LastDate;
   double FirstDay;  // DayNumber of FirstDate
   double LastDay;
   bool FirstRecord;  // true until the first call has been counted
+  // Every call counted, whatever its caller number: the report's Number of Calls
+  // is a span of caller numbers in all-nodes mode.
+  std::int32_t CountedCalls;
 };
 
 /// Every field at its start value: counters 0, dates empty, FirstRecord true.
