@@ -93,6 +93,15 @@ TEST(JsonOutputTest, BoardNamesRoundTrip) {
     const json object = Parse(Settings(name), EmptyTally());
     EXPECT_EQ(BackToCp437(object["board"].get<std::string>()), name);
   }
+  // Every byte, beside each of the ones that a JSON string escapes.
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string name = "a";
+    name += static_cast<char>(byte);
+    name += "\"\\";
+    name += static_cast<char>(byte);
+    const json object = Parse(Settings(name), EmptyTally());
+    EXPECT_EQ(BackToCp437(object["board"].get<std::string>()), name) << byte;
+  }
 }
 
 TEST(JsonOutputTest, CountsAndModes) {
