@@ -420,6 +420,7 @@ TEST_F(OutputsTest, APathThatNamesAFileOfTheRunEndsTheRunWithNothingWritten) {
   } cases[] = {
       {"the caller log", {"--json=CALLERS.LOG"}},
       {"the caller log through a link", {"--html=log.link"}},
+      {"a caller log of the command line", {"--log=old.log", "--json=./old.log"}},
       {"the report file", {"--html=./CALLBAR.RPT"}},
       {"the error log", {"--ansi=callbar.err"}},
       {"the error log in another letter case", {"--ansi=CALLBAR.ERR"}},
@@ -438,6 +439,7 @@ TEST_F(OutputsTest, APathThatNamesAFileOfTheRunEndsTheRunWithNothingWritten) {
     board.WriteProgramFile("CALLBAR.CFG", "Clash\r\n0\r\n" + c.report_path + "\r\n");
     board.WriteProgramFile("CALLBAR.COL", kColourFile);
     board.WriteWorkFile("CALLERS.LOG", CallerLog({{1, 1}}));
+    board.WriteWorkFile("old.log", CallerLog({{2, 1}}));
     board.WriteWorkFile("out.txt", "old output\r\n");
     std::filesystem::create_directory(board.WorkPath("sub"));
     std::filesystem::create_symlink("CALLERS.LOG", board.WorkPath("log.link"));
@@ -453,6 +455,7 @@ TEST_F(OutputsTest, APathThatNamesAFileOfTheRunEndsTheRunWithNothingWritten) {
         << run.standard_output;
     EXPECT_EQ(board.WorkFileNames(), names_before);
     EXPECT_EQ(board.ReadWorkFile("CALLERS.LOG"), CallerLog({{1, 1}}));
+    EXPECT_EQ(board.ReadWorkFile("old.log"), CallerLog({{2, 1}}));
     EXPECT_EQ(board.ReadWorkFile("out.txt"), "old output\r\n");
     if (c.error_log) {
       EXPECT_EQ(board.ReadWorkFile("CallBar.Err"), "old line\r\n");

@@ -3,7 +3,6 @@
 #include "run/write_outputs.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -61,6 +60,12 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
     }
     if (report_path[0] != '\0' && NameSameFile(path, report_path)) {
       RefusePath(path, "the output would overwrite the report file");
+    }
+    // A run that reads many logs holds the identities of the last few only.
+    for (int i = 0; i < line.log_count; ++i) {
+      if (!IsStandardOutput(line.logs[i]) && NameSameFile(path, line.logs[i])) {
+        RefusePath(path, "the output would overwrite a caller log of this run");
+      }
     }
     for (int i = 0; i < checked_count; ++i) {
       if (NameSameFile(path, checked[i])) RefusePath(path, "two outputs name the same file");
