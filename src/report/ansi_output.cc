@@ -10,8 +10,6 @@ namespace {
 constexpr std::string_view kReset = "\x1B[0m";
 constexpr std::string_view kLineEnd = "\r\n";
 
-constexpr char kBarCell = static_cast<char>(0xDB);    // █
-constexpr char kBelowZero = static_cast<char>(0xDC);  // ▄
 constexpr char kScaleLine = static_cast<char>(0xC4);  // ─
 
 // A cell that takes the colour in force: a space shows no colour of its own.
@@ -24,7 +22,7 @@ int PartOfCell(int row, int column, char cell, const TitleSpan& title) {
   if (row == kCanvasRows) return kHoursPart;
   if (row == kCanvasRows - 1 || column == 6 || column == kCanvasWidth) return kFramePart;
   if (column <= 5) return kScalePart;
-  if (cell == kBarCell || cell == kBelowZero) return kBarsPart;
+  // Inside the box: the scale lines, and the cells the bars drew (█ and ▄).
   return cell == kScaleLine ? kFramePart : kBarsPart;
 }
 
