@@ -479,9 +479,10 @@ TEST_F(FilesTest, NamesFileOfAnyCaseLooksInTheCurrentDirectoryOnly) {
     const char* path;
     bool names;
   } const cases[] = {
-      {"callbar.err", true},  {"CallBar.ERR", true},     {"./callbar.err", true},
-      {"sub/back", true},     {"sub/../CALLBAR.err", true}, {"sub/callbar.err", false},
-      {"into-sub", false},    {"callbar.er", false},     {"callbar.err.1", false},
+      {"callbar.err", true}, {"CallBar.ERR", true},        {"./callbar.err", true},
+      {"sub/back", true},    {"sub/../CALLBAR.err", true}, {"sub/callbar.err", false},
+      {"into-sub", false},   {"callbar.er", false},        {"callbar.err.1", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(NamesFileOfAnyCase(c.path, "callbar.err"), c.names) << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(NamesFileOfAnyCase(c.path, "callbar.err"), c.names) << c.path;
 }
