@@ -105,8 +105,8 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
   EXPECT_TRUE(IsExecutableFile(layout.program));
   EXPECT_TRUE(IsRegularFile(layout.manual));
   for (const char* file :
-       {"/copyright", "/changelog.gz", "/examples/CALLBAR.CFG", "/examples/CALLBAR.COL",
-        "/examples/CALLERS.LOG", "/examples/README.md"}) {
+       {"/copyright", "/changelog.gz", "/callbar.schema.json", "/examples/CALLBAR.CFG",
+        "/examples/CALLBAR.COL", "/examples/CALLERS.LOG", "/examples/README.md"}) {
     EXPECT_TRUE(IsRegularFile(layout.docs + file)) << file;
   }
   // The settings and the example board are installed byte for byte, CR LF included.

@@ -20,6 +20,9 @@ struct CallTally {
   double FirstDay;  // DayNumber of FirstDate
   double LastDay;
   bool FirstRecord;  // true until the first call has been counted
+  // Every call counted, whatever its caller number: the report's Number of Calls
+  // is a span of caller numbers in all-nodes mode.
+  std::int32_t CountedCalls;
 };
 
 /// Every field at its start value: counters 0, dates empty, FirstRecord true.

@@ -68,6 +68,7 @@ struct Pass {
   std::memcpy(pass.last_piece, piece.data(), sizeof pass.last_piece);
   pass.last_piece_length = piece.size();
   pass.counted = true;
+  AddOne(tally.CountedCalls);
   if (tally.FirstRecord) tally.FirstDate = CutCallDate(piece);
   for (unsigned speeds = marks.speeds; speeds != 0; speeds &= speeds - 1) {
     AddOne(tally.SpeedCount[std::countr_zero(speeds)]);

@@ -649,7 +649,9 @@ TEST(ReadCallerLogTest, AssortedLogsGiveWhatThePlainPassGives) {
           const RunSettings settings = SettingsFor(node);
           CallTally plain;
           PlainCallerLogPass(log).Tally(settings, plain);
-          ExpectSameTally(TallyOf(log, settings, 61), plain);
+          const CallTally small_buffer = TallyOf(log, settings, 61);
+          ExpectSameTally(small_buffer, plain);
+          EXPECT_EQ(small_buffer.CountedCalls, plain.CountedCalls);
           ExpectSameTally(TallyOf(log, settings, 64 * 1024), plain);
         }
       }

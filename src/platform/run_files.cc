@@ -7,6 +7,7 @@
 #include "platform/host_calls.h"
 #include "platform/letter_case.h"
 #include "platform/path_text.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -141,4 +142,56 @@ void NoteRunFiles(std::string_view name) {
     NoteIdentity(other.chars);
     return false;  // every one of them
   });
+}
+
+namespace {
+
+// Where a path leads: the file when it exists, else the directory and the name
+// it would be made under.
+struct FilePlace {
+  bool exists = false;
+  FileIdentity file;
+  bool directory_found = false;
+  FileIdentity directory;
+  PathText name;
+};
+
+void FindPlace(const char* path, FilePlace& place) {
+  struct stat status;
+  if (stat(path, &status) == 0) {
+    place.exists = true;
+    place.file = IdentityOf(status);
+    return;
+  }
+  PathText target;
+  ResolveLinks(path, target);
+  const std::string_view directory = DirectoryPart(PathView(target));
+  StorePath(place.name,
+            std::string_view(target.chars + directory.size(), target.length - directory.size()));
+  PathText directory_path;
+  if (!StorePath(directory_path, directory.empty() ? std::string_view(".") : directory)) return;
+  if (stat(directory_path.chars, &status) == 0) {
+    place.directory_found = true;
+    place.directory = IdentityOf(status);
+  }
+}
+
+}  // namespace
+
+bool NamesRunFile(const char* path) {
+  struct stat status;
+  if (stat(path, &status) == 0 && IsRunFile(status)) return true;
+  PathText target;
+  ResolveLinks(path, target);
+  return NamesNotedPlace(PathView(target));
+}
+
+bool NameSameFile(const char* first, const char* second) {
+  FilePlace one;
+  FilePlace two;
+  FindPlace(first, one);
+  FindPlace(second, two);
+  if (one.exists || two.exists) return one.exists && two.exists && SameFile(one.file, two.file);
+  return one.directory_found && two.directory_found && SameFile(one.directory, two.directory) &&
+         PathView(one.name) == PathView(two.name);
 }

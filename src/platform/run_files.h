@@ -19,6 +19,15 @@ void NoteFileToRead(std::string_view directory, std::string_view name, bool exac
 /// letter case, in the current directory, is refused whether or not it exists.
 void NoteRunFiles(std::string_view name);
 
+/// True when `path` names one of the run's own files (opened for reading, or
+/// noted by NoteRunFiles), the program itself, or the place NoteRunFiles noted;
+/// links are followed.
+bool NamesRunFile(const char* path);
+
+/// True when `first` and `second` name the same file: one existing file, or for a
+/// file not made yet the same name in the same directory. Links are followed.
+bool NameSameFile(const char* first, const char* second);
+
 // For the file services of the platform.
 
 /// Keeps the identity of a file just opened for reading (`status` is its fstat)

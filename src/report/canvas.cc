@@ -35,16 +35,21 @@ void FillRow(CanvasRow& row, char left, char fill, char right) {
 
 /// Centres the title on the top border; a name too long for it keeps its first 46 characters.
 void PlaceTitle(const ShortText& system_name, CanvasRow& row) {
-  std::string_view name = TextView(system_name);
-  name = FirstChars(name, kLongestTitleName);
-  const int length = static_cast<int>(kTitleFront.size() + name.size() + kTitleBack.size());
-  int column = ((74 - length) / 2) + 5;
+  const std::string_view name = FirstChars(TextView(system_name), kLongestTitleName);
+  int column = TitleSpanOf(system_name).first;
   for (char c : kTitleFront) SetCharAt(row, column++, c);
   for (char c : name) SetCharAt(row, column++, c);
   for (char c : kTitleBack) SetCharAt(row, column++, c);
 }
 
 }  // namespace
+
+TitleSpan TitleSpanOf(const ShortText& system_name) {
+  const std::string_view name = FirstChars(TextView(system_name), kLongestTitleName);
+  const int length = static_cast<int>(kTitleFront.size() + name.size() + kTitleBack.size());
+  const int first = ((74 - length) / 2) + 5;
+  return TitleSpan{first, first + length - 1};
+}
 
 void BuildCanvas(const ShortText& system_name, Canvas& canvas) {
   FillRow(canvas.Row[1], kTopLeft, kDoubleBar, kTopRight);

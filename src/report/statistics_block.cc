@@ -16,9 +16,9 @@ void JoinCount(ShortText& line, std::int32_t value, int width) {
   JoinText(line, TextView(number));
 }
 
-/// The calls the report covers. All nodes: the span of caller numbers, both ends
-/// counted; one node: LastCaller is the number of calls counted. The subtraction
-/// wraps around in 32 bits, as the counters themselves would.
+}  // namespace
+
+// One node: LastCaller is the number of calls counted, FirstCaller stays 0.
 std::int32_t CallsShown(const CallTally& tally, bool all_nodes) {
   std::uint32_t span =
       static_cast<std::uint32_t>(tally.LastCaller) - static_cast<std::uint32_t>(tally.FirstCaller);
@@ -26,7 +26,7 @@ std::int32_t CallsShown(const CallTally& tally, bool all_nodes) {
   return static_cast<std::int32_t>(span);
 }
 
-}  // namespace
+double DaysShown(const CallTally& tally) { return tally.LastDay - tally.FirstDay + 1; }
 
 void FormatStatisticsBlock(const CallTally& tally, bool all_nodes, StatisticsBlock& block) {
   ShortText& one = block.Line[0];
@@ -52,7 +52,7 @@ void FormatStatisticsBlock(const CallTally& tally, bool all_nodes, StatisticsBlo
   JoinText(two, " " CALLBAR_BAR " 16800: ");
   JoinCount(two, tally.SpeedCount[k16800], 4);
   JoinText(two, " " CALLBAR_BAR " Days in report: ");
-  ShortText days = FormatReal(tally.LastDay - tally.FirstDay + 1, 4, 0);
+  ShortText days = FormatReal(DaysShown(tally), 4, 0);
   JoinText(two, TextView(days));
   JoinText(two, " " CALLBAR_BAR);
 

@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// A path longer than this is cut: the report file is named by its first 79 characters.
-constexpr std::size_t kLongestReportPath = 79;
-
 /// Adds bytes to the report; the buffer holds any report, whatever its counts.
 void JoinBytes(ReportBytes& report, std::string_view bytes) {
   std::size_t room = sizeof(report.bytes) - report.length;
@@ -28,6 +25,12 @@ void JoinLine(ReportBytes& report, std::string_view line) {
 }
 
 }  // namespace
+
+void CutReportPath(const RunSettings& settings, char (&path)[kLongestReportPath + 1]) {
+  const std::string_view name = FirstChars(TextView(settings.ReportPath), kLongestReportPath);
+  std::memcpy(path, name.data(), name.size());
+  path[name.size()] = '\0';
+}
 
 void ComposeReport(const Canvas& canvas, const StatisticsBlock& block, ReportBytes& report) {
   report.length = 0;
@@ -54,8 +57,6 @@ void WriteReport(const RunSettings& settings, const CallTally& tally, const Canv
     return;
   }
   char path[kLongestReportPath + 1];
-  std::string_view name = FirstChars(TextView(settings.ReportPath), kLongestReportPath);
-  std::memcpy(path, name.data(), name.size());
-  path[name.size()] = '\0';
+  CutReportPath(settings, path);
   ReplaceFileContents(path, file_bytes);
 }

@@ -18,6 +18,12 @@ struct ReportBytes {
 /// Composes the report file's bytes from a drawn canvas and the totals.
 void ComposeReport(const Canvas& canvas, const StatisticsBlock& block, ReportBytes& report);
 
+/// The longest report path: the report file is named by ReportPath's first 79 characters.
+inline constexpr std::size_t kLongestReportPath = 79;
+
+/// The report file's path, NUL-ended; "" when the report goes to standard output.
+void CutReportPath(const RunSettings& settings, char (&path)[kLongestReportPath + 1]);
+
 /// Clears the screen, shows the report of the drawn canvas and the totals and
 /// writes the report file (standard output when ReportPath is empty).
 void WriteReport(const RunSettings& settings, const CallTally& tally, const Canvas& canvas);

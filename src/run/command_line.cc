@@ -61,6 +61,7 @@ constexpr std::string_view kHelpText =
     "  callbar --since=2026-12-01 --until=2026-12-31\n"
     "  zcat CALLERS.LOG.*.gz | callbar --log=-   rotated, compressed logs\n"
     "  callbar --html=/var/www/bbs/calls.html --json=/var/www/bbs/calls.json\n"
+    "  callbar --ansi=/srv/bbs/text/calls.ans    the graph in colour for ANSI callers\n"
     "\n"
     "Settings directory of this program: ";
 

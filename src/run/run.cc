@@ -20,6 +20,7 @@
 #include "run/caller_logs.h"
 #include "run/command_line.h"
 #include "run/error_log.h"
+#include "run/write_outputs.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
@@ -98,8 +99,12 @@ int RunPhases(const CommandLine& line) {
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles("callbar.err");
+  // Before anything is written, so that a path that would overwrite a file of
+  // the run leaves every file as it was.
+  CheckOutputPaths(line, settings);
   DrawHourBars(tally, canvas);
   WriteReport(settings, tally, canvas);
+  WriteOutputs(line, settings, tally, canvas);
   return 0;
 }
 

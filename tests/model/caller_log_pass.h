@@ -97,6 +97,7 @@ class PlainCallerLogPass {
   }
 
   void CountCall(std::string detail, CallTally& tally) {
+    AddOne(tally.CountedCalls);
     const std::int32_t hour = ParseInteger(AfterMark(detail, " at ").substr(0, 2)).value;
     if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
 

@@ -1,0 +1,104 @@
+// The outputs beside the report: their paths checked before the report is
+// written, their bytes composed whole and written after it.
+#include "run/write_outputs.h"
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "platform/replace_file.h"
+#include "platform/run_files.h"
+#include "report/ansi_output.h"
+#include "report/html_output.h"
+#include "report/json_output.h"
+#include "report/output_text.h"
+#include "report/run_facts.h"
+#include "report/statistics_block.h"
+#include "report/write_report.h"
+#include "util/calendar.h"
+
+namespace {
+
+constexpr std::string_view kStandardOutputPath = "-";
+
+// The caller log read when the command line names none.
+const char* const kDefaultLogs[] = {"CALLERS.LOG"};
+
+bool IsStandardOutput(const char* path) { return path == kStandardOutputPath; }
+
+[[noreturn]] void RefusePath(const char* path, const char* reason) {
+  FailIoWithReason(EACCES, IoOperation::kCreate, path, reason);
+}
+
+/// Writes an output's bytes to its file or to standard output, and gives its memory back.
+void PutOutput(const char* path, OutputText& out) {
+  if (IsStandardOutput(path)) {
+    WriteStandardOutput(OutputView(out));
+  } else {
+    ReplaceFileContents(path, OutputView(out));
+  }
+  ReleaseOutput(out);
+}
+
+}  // namespace
+
+void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
+  char report_path[kLongestReportPath + 1];
+  CutReportPath(settings, report_path);
+  bool standard_output_taken = report_path[0] == '\0';
+  const char* checked[3];
+  int checked_count = 0;
+  for (const char* path : {line.json_path, line.html_path, line.ansi_path}) {
+    if (path == nullptr) continue;
+    if (IsStandardOutput(path)) {
+      if (standard_output_taken) RefusePath(path, "standard output already takes another output");
+      standard_output_taken = true;
+      continue;
+    }
+    if (NamesRunFile(path)) {
+      RefusePath(path, "the output would overwrite a file this run uses");
+    }
+    if (report_path[0] != '\0' && NameSameFile(path, report_path)) {
+      RefusePath(path, "the output would overwrite the report file");
+    }
+    // A run that reads many logs holds the identities of the last few only.
+    for (int i = 0; i < line.log_count; ++i) {
+      if (!IsStandardOutput(line.logs[i]) && NameSameFile(path, line.logs[i])) {
+        RefusePath(path, "the output would overwrite a caller log of this run");
+      }
+    }
+    for (int i = 0; i < checked_count; ++i) {
+      if (NameSameFile(path, checked[i])) RefusePath(path, "two outputs name the same file");
+    }
+    checked[checked_count++] = path;
+  }
+}
+
+void WriteOutputs(const CommandLine& line, const RunSettings& settings, const CallTally& tally,
+                  const Canvas& canvas) {
+  if (line.json_path == nullptr && line.html_path == nullptr && line.ansi_path == nullptr) return;
+  const CalendarDate date = TodayDate();
+  RunFacts facts;
+  facts.today = CivilDayOf(date.year, date.month, date.day);
+  facts.window = WindowOf(line, facts.today);
+  facts.logs = line.log_count > 0 ? line.logs : kDefaultLogs;
+  facts.log_count = line.log_count > 0 ? line.log_count : 1;
+
+  OutputText out;
+  if (line.json_path != nullptr) {
+    ComposeJson(settings, tally, facts, out);
+    PutOutput(line.json_path, out);
+  }
+  if (line.html_path != nullptr) {
+    ComposeHtml(settings, tally, facts, out);
+    PutOutput(line.html_path, out);
+  }
+  if (line.ansi_path != nullptr) {
+    StatisticsBlock block;
+    FormatStatisticsBlock(tally, settings.AllNodes, block);
+    ComposeAnsi(settings, canvas, block, out);
+    PutOutput(line.ansi_path, out);
+  }
+}

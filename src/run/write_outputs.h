@@ -1,0 +1,18 @@
+// The outputs beside the report file that the command line asks for: JSON, HTML
+// and the coloured report.
+#pragma once
+
+#include "calllog/call_tally.h"
+#include "report/canvas.h"
+#include "run/command_line.h"
+#include "settings/run_settings.h"
+
+/// Ends the run with access denied before anything is written when an output's
+/// path names a file the run uses (a file it read, the error log, the program),
+/// the report file or another output; "-", standard output, serves one of them.
+void CheckOutputPaths(const CommandLine& line, const RunSettings& settings);
+
+/// Writes each output asked for, in the order JSON, HTML, ANSI, after the report
+/// file; a file is replaced as the report file is, "-" goes to standard output.
+void WriteOutputs(const CommandLine& line, const RunSettings& settings, const CallTally& tally,
+                  const Canvas& canvas);
