@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "report/statistics_block.h"
+#include "util/code_page_437.h"
 #include "util/conversions.h"
-#include "util/cp437_utf8.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ void AddEscaped(OutputText& out, std::string_view cp437) {
         AddBytes(out, "&#39;");
         break;
       default: {
-        char utf8[3];
-        AddBytes(out, std::string_view(utf8, EncodeUtf8(character, utf8)));
+        const Utf8Char utf8 = EncodeUtf8(character);
+        AddBytes(out, std::string_view(utf8.bytes, utf8.length));
       }
     }
   }

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "report/statistics_block.h"
+#include "util/code_page_437.h"
 #include "util/conversions.h"
-#include "util/cp437_utf8.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ void AddJsonCharacter(OutputText& out, char32_t character) {
     AddBytes(out, std::string_view(escape, sizeof escape));
     return;
   }
-  char utf8[3];
-  AddBytes(out, std::string_view(utf8, EncodeUtf8(character, utf8)));
+  const Utf8Char utf8 = EncodeUtf8(character);
+  AddBytes(out, std::string_view(utf8.bytes, utf8.length));
 }
 
 /// A JSON string of a code-page-437 text.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/cp437_utf8.h"
+#include "util/code_page_437.h"
 
 #if __has_include(<nlohmann/json.hpp>)
 #include <nlohmann/json.hpp>
@@ -66,10 +66,9 @@ std::string BackToCp437(const std::string& utf8) {
   for (std::size_t at = 0; at < utf8.size();) {
     bool found = false;
     for (int byte = 0; byte < 256 && !found; ++byte) {
-      char encoded[3];
-      const std::size_t length =
-          EncodeUtf8(Cp437TextCharacter(static_cast<unsigned char>(byte)), encoded);
-      if (utf8.compare(at, length, encoded, length) == 0) {
+      const Utf8Char encoded = EncodeUtf8(Cp437TextCharacter(static_cast<unsigned char>(byte)));
+      const std::size_t length = encoded.length;
+      if (utf8.compare(at, length, encoded.bytes, length) == 0) {
         bytes.push_back(static_cast<char>(byte));
         at += length;
         found = true;

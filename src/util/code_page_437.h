@@ -45,6 +45,16 @@ inline constexpr char32_t kCp437Characters[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 0xF8 °∙·√ⁿ²■ no-break space
 };
 
+/// The character of `byte` as the screen draws it: the control bytes as their
+/// pictures (☺ ... ▼, a blank for byte 0), byte 127 as ⌂.
+constexpr char32_t Cp437ScreenCharacter(unsigned char byte) { return kCp437Characters[byte]; }
+
+/// The character of `byte` as text: bytes 0 to 31 and 127 are the control
+/// characters of the same number, as a converter of code page 437 gives them.
+constexpr char32_t Cp437TextCharacter(unsigned char byte) {
+  return byte < 32 || byte == 127 ? static_cast<char32_t>(byte) : kCp437Characters[byte];
+}
+
 /// A character in UTF-8: 1 to 4 bytes.
 struct Utf8Char {
   char bytes[4];
