@@ -8,6 +8,7 @@
 #include "calllog/call_lines.h"
 #include "calllog/day_number.h"
 #include "calllog/detail_scan.h"
+#include "calllog/record_rules.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "util/conversions.h"
@@ -99,11 +100,11 @@ void RefreshProgress(Pass& pass) {
 }  // namespace
 
 void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally) {
-  ShortText node_marker = MakeText("Node ");
+  ShortText node_marker = MakeText(kNodeWord);
   JoinText(node_marker, TextView(settings.NodeText));
   Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive()};
   // A record line that holds no '#' cannot be a header and needs no search.
-  NoteByte(log, kCallerMarkText[kCallerMarkAnchor]);
+  NoteByte(log, kCallerMark[kCallerMarkAnchor]);
 
   for (;;) {
     std::string_view header;
@@ -113,7 +114,7 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
     } else {
       if (AtEndOfText(log)) break;
       // Lines between records are passed over in bulk; only a '#' is looked at.
-      const bool at_header = SkipLinesWithout(log, kCallerMarkText, kCallerMarkAnchor);
+      const bool at_header = SkipLinesWithout(log, kCallerMark, kCallerMarkAnchor);
       header = ReadLineView(log);
       if (!at_header && !HoldsCallerMark(header)) continue;
     }

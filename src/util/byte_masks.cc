@@ -1,4 +1,11 @@
+// The index of two bytes of a text and whether a third stands in it, made 16 or
+// 32 bytes at a time with the vector instructions of x86-64 and eight bytes at a
+// time in 64-bit words elsewhere: each block of bytes is compared with each byte
+// sought at once, and the answers of its bytes gathered into the bits of a word.
 #include "util/byte_masks.h"
+
+#include <bit>
+#include <cstring>
 
 #include "util/vector_width.h"
 
@@ -74,23 +81,39 @@ bool FindTwoBytes16(const char* text, std::size_t length, char first, char secon
 
 #else
 
-/// One byte a step, where no vectors are known.
+/// The high bit of each byte of `word` that is `c`, and no other bit.
+inline std::uint64_t BytesAre(std::uint64_t word, char c) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t x = word ^ (0x0101010101010101u * static_cast<unsigned char>(c));
+  // (low seven bits + 0x7F) | byte has its high bit set for every byte but 0.
+  return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+}
+
+/// The high bits of the bytes of `flags` as eight bits, the first byte lowest.
+inline std::uint64_t Gather(std::uint64_t flags) {
+  return ((flags >> 7) * 0x0102040810204080u) >> 56;
+}
+
+/// Eight bytes a step, in 64-bit words, where no vectors are used.
 bool FindTwoBytesPlain(const char* text, std::size_t length, char first, char second, char stop,
                        std::uint64_t* first_bits, std::uint64_t* second_bits) {
-  bool stopped = false;
+  std::uint64_t stops = 0;
   for (std::size_t word = 0; 64 * word < length; ++word) {
     std::uint64_t in_first = 0, in_second = 0;
-    for (int k = 0; k < 64; ++k) {
-      const char byte = text[64 * word + k];
-      in_first |= std::uint64_t{byte == first} << k;
-      in_second |= std::uint64_t{byte == second} << k;
-      stopped = stopped || byte == stop;
+    for (int part = 0; part < 8; ++part) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, text + 64 * word + 8 * part, sizeof bytes);
+      if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+      in_first |= Gather(BytesAre(bytes, first)) << (8 * part);
+      in_second |= Gather(BytesAre(bytes, second)) << (8 * part);
+      // The bytes past the end are looked at too; a stop among them is sought in vain.
+      stops |= BytesAre(bytes, stop);
     }
     first_bits[word] = in_first;
     second_bits[word] = in_second;
   }
   ClearPastEnd(length, first_bits, second_bits);
-  return stopped;
+  return stops != 0;
 }
 
 #endif

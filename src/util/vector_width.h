@@ -3,7 +3,10 @@
 // answers; the wider one takes half the steps.
 #pragma once
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// A build made with CALLBAR_PLAIN (the CMake option CALLBAR_VECTOR=OFF) uses the
+// plain scans, of 64-bit words, on every processor, as processors other than
+// x86-64 always do.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(CALLBAR_PLAIN)
 #define CALLBAR_X86_VECTORS 1
 #endif
 
