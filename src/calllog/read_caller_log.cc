@@ -8,6 +8,7 @@
 #include "calllog/call_lines.h"
 #include "calllog/day_number.h"
 #include "calllog/detail_scan.h"
+#include "calllog/header_search.h"
 #include "calllog/record_rules.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -23,6 +24,7 @@ struct Pass {
   bool all_nodes;
   std::string_view node_marker;  // "Node " and the node text
   bool shown;                    // the progress line is on a terminal, for the whole pass
+  HeaderSearch search{};
   // A header met among a record's lines, kept for the next record; the record
   // has no lines left then.
   ShortText next_header{};
@@ -43,9 +45,9 @@ struct Pass {
   // so that the bytes around it can be read.
   const std::string_view nothing(pass.log.buffer + pass.log.position, 0);
   if (pass.record_ended) return nothing;
-  bool holds_hash;
-  const std::string_view line = ReadLineViewNoting(pass.log, holds_hash);
-  if (!holds_hash || !HoldsCallerMark(line)) return line;
+  bool may_hold;
+  const std::string_view line = ReadLineNoting(pass.log, pass.search, may_hold);
+  if (!may_hold || !HoldsCallerMark(line)) return line;
   StoreText(pass.next_header, line);
   pass.has_next_header = true;
   pass.record_ended = true;
@@ -103,8 +105,7 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
   ShortText node_marker = MakeText(kNodeWord);
   JoinText(node_marker, TextView(settings.NodeText));
   Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive()};
-  // A record line that holds no '#' cannot be a header and needs no search.
-  NoteByte(log, kCallerMark[kCallerMarkAnchor]);
+  StartHeaderSearch(log, pass.search);
 
   for (;;) {
     std::string_view header;
@@ -113,8 +114,8 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
       pass.has_next_header = false;
     } else {
       if (AtEndOfText(log)) break;
-      // Lines between records are passed over in bulk; only a '#' is looked at.
-      const bool at_header = SkipLinesWithout(log, kCallerMark, kCallerMarkAnchor);
+      // Lines between records are passed over in bulk.
+      const bool at_header = SkipToHeader(log, pass.search);
       header = ReadLineView(log);
       if (!at_header && !HoldsCallerMark(header)) continue;
     }
