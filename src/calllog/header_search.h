@@ -15,9 +15,16 @@
 #include "util/line_reader.h"
 #include "util/short_text.h"
 
-/// The pair of the mark that the index holds, and the mark's bytes from its end on.
-inline constexpr std::size_t kMarkPairEnd = kCallerMarkAnchor;
+/// The place in the mark of the end of the pair that the index holds, its '#',
+/// and the mark's bytes from there on.
+inline constexpr std::size_t kMarkPairEnd = kCallerMark.find('#');
 inline constexpr std::size_t kMarkTail = kCallerMark.size() - kMarkPairEnd;
+
+static_assert(kMarkPairEnd != std::string_view::npos && kMarkPairEnd >= 1,
+              "the search looks at the places of a pair of the mark's bytes that ends in '#'");
+static_assert(kCallerMark.rfind('#') == kMarkPairEnd,
+              "the '#' stands in the mark once: the next one found within the bytes in front of "
+              "it cannot be the same mark's");
 
 /// Where the search stands: the next pair found from `from` on, as last found, for
 /// the fill `fills` of the log's buffer (none stands in buffer[from, next)).

@@ -15,11 +15,14 @@
 #include <string_view>
 
 #include "calllog/record_rules.h"
+#include "util/line_reader.h"
 #include "util/vector_width.h"
 
 #if defined(CALLBAR_X86_VECTORS)
 #include <emmintrin.h>
 #endif
+
+static_assert(kReadAhead >= 15, "the searches read up to 15 bytes behind a line's end");
 
 /// True when `text` (not empty) stands in `line` at a place that `fits` accepts.
 /// Behind the line 15 bytes can be read, as behind every line the line reader

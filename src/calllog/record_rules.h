@@ -10,9 +10,6 @@
 
 /// A header line holds this anywhere in its first 255 characters.
 inline constexpr std::string_view kCallerMark = "CALLER #";
-/// The place in kCallerMark of the byte sought first: its '#', which stands in
-/// the mark only once and is rare elsewhere in a log.
-inline constexpr std::size_t kCallerMarkAnchor = 7;
 /// The first of these in a detail line is followed by the hour, the other by the date.
 inline constexpr std::string_view kTimeMark = " at ";
 inline constexpr std::string_view kDateMark = " on ";
@@ -30,16 +27,9 @@ inline constexpr std::string_view kSpeedTokens[] = {"LOCAL", "300",  "1200",  "2
                                                     "4800",  "9600", "14400", "16800"};
 inline constexpr int kSpeedCount = static_cast<int>(std::size(kSpeedTokens));
 
-/// The rows by name, as the report shows them.
+/// The rows by name, as the report shows them (the statistics block checks them
+/// against its labels). A row added for another output goes behind these.
 enum SpeedIndex { kLocal, k300, k1200, k2400, k4800, k9600, k14400, k16800 };
 
-static_assert(kCallerMark[kCallerMarkAnchor] == '#' && kCallerMark.find('#') == kCallerMarkAnchor &&
-                  kCallerMark.rfind('#') == kCallerMarkAnchor,
-              "the header search looks at the places of one byte that stands in the mark once");
 static_assert(kTimeMark.size() == kDateMark.size(),
               "the hour and the date are cut from behind marks of one length");
-static_assert(kSpeedTokens[kLocal] == "LOCAL" && kSpeedTokens[k300] == "300" &&
-                  kSpeedTokens[k1200] == "1200" && kSpeedTokens[k2400] == "2400" &&
-                  kSpeedTokens[k4800] == "4800" && kSpeedTokens[k9600] == "9600" &&
-                  kSpeedTokens[k14400] == "14400" && kSpeedTokens[k16800] == "16800",
-              "each name stands for the row of its token");

@@ -11,10 +11,11 @@
 #endif
 
 /// True while the scans look at 32-byte blocks: from the start, when this
-/// processor and its operating system offer them. A test may set it false to
-/// try the 16-byte way.
+/// processor and its operating system offer them (and the build is not made with
+/// CALLBAR_NARROW_VECTORS, as the benchmark's 16-byte build is). A test may set it
+/// false to try the 16-byte way.
 inline bool& WideVectorsInUse() {
-#if defined(CALLBAR_X86_VECTORS)
+#if defined(CALLBAR_X86_VECTORS) && !defined(CALLBAR_NARROW_VECTORS)
   static bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                      __builtin_cpu_supports("bmi2");
 #else
