@@ -65,10 +65,9 @@ void CheckScans(std::string_view line) {
   FUZZ_CHECK(HoldsAnsi(line) == (line.find(kAnsiText) != std::string_view::npos));
 }
 
-/// One reader of the text, its header search, and where the line rule says it stands.
+/// One reader of the text, and where the line rule says it stands.
 struct Reading {
   TextReader reader;
-  HeaderSearch search;
   std::size_t position = 0;
 };
 
@@ -92,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  file_buffer.size());
   for (Reading& reading : readings) {
     reading.position = 0;
-    if (wide) StartHeaderSearch(reading.reader, reading.search);
+    if (wide) StartHeaderSearch(reading.reader);
   }
 
   std::size_t lines = 0;
@@ -108,12 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (Reading& reading : readings) {
       if (wide && (skips & (1u << (lines % 8)))) {
-        const bool found = SkipToHeader(reading.reader, reading.search);
+        const bool found = SkipToHeader(reading.reader);
         FollowSkip(text, reading.position, ReaderOffset(reading.reader, text), found);
       }
       bool may_hold = false;
-      const std::string_view line = wide ? ReadLineNoting(reading.reader, reading.search, may_hold)
-                                         : ReadLineView(reading.reader);
+      const std::string_view line =
+          wide ? ReadLineNoting(reading.reader, may_hold) : ReadLineView(reading.reader);
       CheckLineShape(line);
       // The note may say a line holds the mark when it does not, never the other way.
       if (wide && line.find(kMark) != std::string_view::npos) FUZZ_CHECK(may_hold);
@@ -125,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Reading past the end is harmless: an empty line, and the end stays.
   for (int i = 0; i < 2; ++i) {
     for (Reading& reading : readings) {
-      if (wide) FUZZ_CHECK(!SkipToHeader(reading.reader, reading.search));
+      if (wide) FUZZ_CHECK(!SkipToHeader(reading.reader));
       FUZZ_CHECK(ReadLineView(reading.reader).empty());
       FUZZ_CHECK(AtEndOfText(reading.reader));
     }

@@ -267,9 +267,15 @@ inline std::uint64_t Load8(const char* p) {
   return word;
 }
 
-/// The high bit of each byte of `word` that is `c`, and no other bit.
-inline std::uint64_t BytesAre(std::uint64_t word, char c) {
-  const std::uint64_t x = word ^ (kEveryByte * static_cast<unsigned char>(c));
+/// `word` with the bytes that are `c` made 0.
+inline std::uint64_t Unlike(std::uint64_t word, char c) {
+  return word ^ (kEveryByte * static_cast<unsigned char>(c));
+}
+
+/// The high bit of each byte of `word` that is 0, and no other bit. The bytes of
+/// several words compared with Unlike are all alike where their OR is 0, so that
+/// each test of two or four characters takes one look.
+inline std::uint64_t ZeroBytes(std::uint64_t x) {
   // The high bit of (low seven bits + 0x7F) | byte is set for every byte but 0.
   return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
 }
@@ -280,18 +286,20 @@ inline std::uint32_t Gather(std::uint64_t flags) {
 }
 
 MarkPlaces PlacesPlain(const char* p) {
-  constexpr char kSpace = kTimeMark.front(), kLast = kTimeMark.back();
   MarkPlaces places;
   for (unsigned eighth = 0; eighth < 4; ++eighth) {
     const char* q = p + 8 * eighth;
     const std::uint64_t b0 = Load8(q), b1 = Load8(q + 1), b2 = Load8(q + 2), b3 = Load8(q + 3);
-    const std::uint64_t spaced = BytesAre(b0, kSpace) & BytesAre(b3, kLast);
+    const std::uint64_t spaced = Unlike(b0, kTimeMark.front()) | Unlike(b3, kTimeMark.back());
     const unsigned shift = 8 * eighth;
-    places.ats |= Gather(spaced & BytesAre(b1, kTimeMark[1]) & BytesAre(b2, kTimeMark[2])) << shift;
-    places.ons |= Gather(spaced & BytesAre(b1, kDateMark[1]) & BytesAre(b2, kDateMark[2])) << shift;
-    places.candidates |= Gather((BytesAre(b0, kPairs.first[0]) & BytesAre(b1, kPairs.first[1])) |
-                                (BytesAre(b0, kPairs.second[0]) & BytesAre(b1, kPairs.second[1])))
-                         << shift;
+    places.ats |= Gather(ZeroBytes(spaced | Unlike(b1, kTimeMark[1]) | Unlike(b2, kTimeMark[2])))
+                  << shift;
+    places.ons |= Gather(ZeroBytes(spaced | Unlike(b1, kDateMark[1]) | Unlike(b2, kDateMark[2])))
+                  << shift;
+    places.candidates |=
+        Gather(ZeroBytes(Unlike(b0, kPairs.first[0]) | Unlike(b1, kPairs.first[1])) |
+               ZeroBytes(Unlike(b0, kPairs.second[0]) | Unlike(b1, kPairs.second[1])))
+        << shift;
   }
   return places;
 }

@@ -10,13 +10,12 @@ constexpr std::size_t kSeen = kShortTextCapacity;  // the characters of a line t
 
 }  // namespace
 
-void StartHeaderSearch(TextReader& log, HeaderSearch& search) {
+void StartHeaderSearch(TextReader& log) {
   constexpr char kPair[2] = {kCallerMark[kMarkPairEnd - 1], kCallerMark[kMarkPairEnd]};
   UseWideIndex(log, caller_log_index, kPair);
-  search = HeaderSearch{};
 }
 
-bool SkipToHeaderApart(TextReader& log, HeaderSearch& search) {
+bool SkipToHeaderApart(TextReader& log) {
   // The '#' stands in the mark only once: the bytes in front of it hold none,
   // and the next one found within kMarkPairEnd bytes cannot be the mark's.
   constexpr std::size_t kStep = kMarkPairEnd + 1;
@@ -25,7 +24,7 @@ bool SkipToHeaderApart(TextReader& log, HeaderSearch& search) {
     std::size_t start = log.position;  // where the line of the last pair found begins
     bool passed_long_line = false;
     for (std::size_t probe = start + kMarkPairEnd; probe < log.end;) {
-      const std::size_t hit = NextMarkPair(log, search, probe);
+      const std::size_t hit = NextPairEnd(log, probe);
       if (hit == log.end) break;
       probe = hit + kStep;
       if (hit + kMarkTail > start + kSeen) {

@@ -26,39 +26,19 @@ static_assert(kCallerMark.rfind('#') == kMarkPairEnd,
               "the '#' stands in the mark once: the next one found within the bytes in front of "
               "it cannot be the same mark's");
 
-/// Where the search stands: the next pair found from `from` on, as last found, for
-/// the fill `fills` of the log's buffer (none stands in buffer[from, next)).
-struct HeaderSearch {
-  std::uint32_t fills = ~std::uint32_t{0};
-  std::size_t from = 0;
-  std::size_t next = 0;
-};
-
 /// Has `log` (as yet unread, or read up to a line's start) indexed for the search,
 /// through the whole of its buffer.
-void StartHeaderSearch(TextReader& log, HeaderSearch& search);
-
-/// The place of the '#' of the first " #" from `from` on, or the end of the bytes read.
-/// The lines of a record lie in front of the next header's: it is sought once for them all.
-inline std::size_t NextMarkPair(const TextReader& log, HeaderSearch& search, std::size_t from) {
-  if (search.fills != log.fills || from < search.from || from > search.next) {
-    search.fills = log.fills;
-    search.from = from;
-    search.next = NextPairEnd(log, from);
-  }
-  return search.next;
-}
+void StartHeaderSearch(TextReader& log);
 
 /// ReadLineView, with a note in `may_hold` of whether the line may hold the mark:
 /// false only when it holds no " #", so that it needs no search for the mark.
-[[gnu::always_inline]] inline std::string_view ReadLineNoting(TextReader& log, HeaderSearch& search,
-                                                              bool& may_hold) {
+[[gnu::always_inline]] inline std::string_view ReadLineNoting(TextReader& log, bool& may_hold) {
   const std::size_t start = log.position;
   const std::uint32_t fills = log.fills;
   const std::string_view line = ReadLineView(log);
   // A line read across a fill, or copied out of the buffer, is searched.
   may_hold = log.fills != fills || line.data() != log.buffer + start ||
-             NextMarkPair(log, search, start) < start + line.size();
+             NextPairEnd(log, start) < start + line.size();
   return line;
 }
 
@@ -83,21 +63,21 @@ inline bool MarkBeginsLine(const TextReader& log, std::size_t start, std::size_t
 }
 
 /// SkipToHeader for all but the common case.
-bool SkipToHeaderApart(TextReader& log, HeaderSearch& search);
+bool SkipToHeaderApart(TextReader& log);
 
 /// Passes over whole lines that cannot hold the mark within their first 255
 /// characters. Stops at the start of a line that holds it, at the end of the text,
 /// or in front of a line whose mark the buffer cannot show whole; the next read
 /// then gives that line. True when it stopped in front of a line that holds the mark.
-inline bool SkipToHeader(TextReader& log, HeaderSearch& search) {
+inline bool SkipToHeader(TextReader& log) {
   // Most often the next pair is the one of a mark at the start of its line.
   const std::size_t start = log.position;
-  if (start + kMarkPairEnd >= log.end) return SkipToHeaderApart(log, search);
-  const std::size_t hit = NextMarkPair(log, search, start + kMarkPairEnd);
+  if (start + kMarkPairEnd >= log.end) return SkipToHeaderApart(log);
+  const std::size_t hit = NextPairEnd(log, start + kMarkPairEnd);
   const std::size_t front = hit - kMarkPairEnd;
   if (hit + kMarkTail > log.end ||
       std::memcmp(log.buffer + front, kCallerMark.data(), kCallerMark.size()) != 0) {
-    return SkipToHeaderApart(log, search);
+    return SkipToHeaderApart(log);
   }
   // Most headers begin their line, which the byte in front of the mark tells;
   // some have text in front of it, which counts only within the line's first
@@ -105,7 +85,7 @@ inline bool SkipToHeader(TextReader& log, HeaderSearch& search) {
   const std::size_t line_start =
       MarkBeginsLine(log, start, front) ? front : LineStartOf(log, start, front);
   if (front + kCallerMark.size() > line_start + kShortTextCapacity) {
-    return SkipToHeaderApart(log, search);
+    return SkipToHeaderApart(log);
   }
   log.position = line_start;
   return true;

@@ -46,13 +46,12 @@ TEST(HeaderSearchTest, SkipsToTheLinesThatHoldTheMark) {
         SCOPED_TRACE("capacity " + std::to_string(capacity) + (skipping ? ", skipping" : ""));
         MemoryText memory(text, capacity);
         TextReader& log = memory.reader;
-        HeaderSearch search;
-        StartHeaderSearch(log, search);
+        StartHeaderSearch(log);
         std::vector<std::string> found;
         while (!AtEndOfText(log)) {
           std::string_view line;
           if (skipping) {
-            const bool at_mark = SkipToHeader(log, search);
+            const bool at_mark = SkipToHeader(log);
             line = ReadLineView(log);
             // A skip that says it stopped at the mark is right; one that did not say
             // so may still stand in front of such a line, at the edge of a fill.
@@ -61,7 +60,7 @@ TEST(HeaderSearchTest, SkipsToTheLinesThatHoldTheMark) {
             }
           } else {
             bool may_hold = false;
-            line = ReadLineNoting(log, search, may_hold);
+            line = ReadLineNoting(log, may_hold);
             if (HoldsMark(line)) {
               EXPECT_TRUE(may_hold) << line;
             }

@@ -24,7 +24,6 @@ struct Pass {
   bool all_nodes;
   std::string_view node_marker;  // "Node " and the node text
   bool shown;                    // the progress line is on a terminal, for the whole pass
-  HeaderSearch search{};
   // A header met among a record's lines, kept for the next record; the record
   // has no lines left then.
   ShortText next_header{};
@@ -46,7 +45,7 @@ struct Pass {
   const std::string_view nothing(pass.log.buffer + pass.log.position, 0);
   if (pass.record_ended) return nothing;
   bool may_hold;
-  const std::string_view line = ReadLineNoting(pass.log, pass.search, may_hold);
+  const std::string_view line = ReadLineNoting(pass.log, may_hold);
   if (!may_hold || !HoldsCallerMark(line)) return line;
   StoreText(pass.next_header, line);
   pass.has_next_header = true;
@@ -105,7 +104,7 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
   ShortText node_marker = MakeText(kNodeWord);
   JoinText(node_marker, TextView(settings.NodeText));
   Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive()};
-  StartHeaderSearch(log, pass.search);
+  StartHeaderSearch(log);
 
   for (;;) {
     std::string_view header;
@@ -115,7 +114,7 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
     } else {
       if (AtEndOfText(log)) break;
       // Lines between records are passed over in bulk.
-      const bool at_header = SkipToHeader(log, pass.search);
+      const bool at_header = SkipToHeader(log);
       header = ReadLineView(log);
       if (!at_header && !HoldsCallerMark(header)) continue;
     }

@@ -1,9 +1,10 @@
 // The index of a byte and of a pair of bytes in a text, and whether a third
-// byte stands in it, in one look at the text: made 16 or 32 bytes at a time with
-// the vector instructions of x86-64, and eight bytes at a time in 64-bit words on
-// every other processor (and in a build without the vector paths). Each block of
-// bytes, and the block one byte in front of it, is compared with each byte
-// sought at once, and the answers of its bytes gathered into the bits of a word.
+// byte stands in it. With the vector instructions of x86-64 it is made in one look
+// at the text, 16 or 32 bytes at a time: each block of bytes, and the block one
+// byte in front of it, is compared with each byte sought at once, and the answers
+// of its bytes gathered into the bits of a word. On every other processor (and in
+// a build without the vector paths) each byte is sought in turn with the C
+// library's memchr, which is vectorised there, and the bits of its places set.
 #include "util/byte_masks.h"
 
 #include <bit>
@@ -98,50 +99,29 @@ template <bool kPair>
 
 #else
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-
-/// The eight bytes at `p` as a word, the first byte lowest.
-inline std::uint64_t Load8(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
+/// Sets the bit of every place of text[0, length) where `byte` stands, and of
+/// those where `front` stands right in front of it when `kPair`: the places are
+/// found with the C library's memchr, which is vectorised on every processor.
+template <bool kPair>
+void SetBitsOf(const char* text, std::size_t length, char byte, char front, std::uint64_t* bits) {
+  std::memset(bits, 0, (length + 63) / 64 * sizeof *bits);
+  for (const char* at = text;
+       (at = static_cast<const char*>(
+            std::memchr(at, byte, static_cast<std::size_t>(text + length - at)))) != nullptr;
+       ++at) {
+    const std::size_t place = static_cast<std::size_t>(at - text);
+    // The byte in front of the text can be read.
+    if (!kPair || at[-1] == front) bits[place / 64] |= std::uint64_t{1} << (place % 64);
+  }
 }
 
-/// The high bit of each byte of `word` that is `c`, and no other bit.
-inline std::uint64_t BytesAre(std::uint64_t word, char c) {
-  const std::uint64_t x = word ^ (kEveryByte * static_cast<unsigned char>(c));
-  // (low seven bits + 0x7F) | byte has its high bit set for every byte but 0.
-  return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
-}
-
-/// The high bits of the bytes of `flags` as eight bits, the first byte lowest.
-inline std::uint64_t Gather(std::uint64_t flags) {
-  return ((flags >> 7) * 0x0102040810204080u) >> 56;
-}
-
-/// Eight bytes a step, in 64-bit words.
+/// The places of each byte sought, one after the other.
 template <bool kPair>
 bool IndexBytesPlain(const char* text, std::size_t length, char single, const char* pair, char stop,
                      std::uint64_t* single_bits, std::uint64_t* pair_bits) {
-  std::uint64_t stops = 0;
-  for (std::size_t word = 0; 64 * word < length; ++word) {
-    std::uint64_t in_single = 0, in_pair = 0;
-    for (int part = 0; part < 8; ++part) {
-      const char* p = text + 64 * word + 8 * part;
-      const std::uint64_t bytes = Load8(p);
-      in_single |= Gather(BytesAre(bytes, single)) << (8 * part);
-      if constexpr (kPair) {
-        in_pair |= Gather(BytesAre(Load8(p - 1), pair[0]) & BytesAre(bytes, pair[1])) << (8 * part);
-      }
-      // The bytes past the end are looked at too; a stop among them is sought in vain.
-      stops |= BytesAre(bytes, stop);
-    }
-    single_bits[word] = in_single;
-    if constexpr (kPair) pair_bits[word] = in_pair;
-  }
-  return stops != 0;
+  SetBitsOf<false>(text, length, single, 0, single_bits);
+  if constexpr (kPair) SetBitsOf<true>(text, length, pair[1], pair[0], pair_bits);
+  return std::memchr(text, stop, length) != nullptr;
 }
 
 #endif

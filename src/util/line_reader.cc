@@ -40,6 +40,7 @@ void BuildIndex(TextReader& reader) {
     bits[words - 1] = (reader.end % 64 == 0 ? 0 : bits[words - 1]) | past_end;
     bits[words] = bits[words + 1] = ~std::uint64_t{0};
   }
+  reader.pair_from = ~std::size_t{0};  // the next pair end is not known yet
 }
 
 }  // namespace

@@ -72,6 +72,10 @@ struct TextReader {
   // WideIndex with a pair is in use.
   std::uint64_t* pair_ends = nullptr;
   char pair[2] = {};
+  // The first pair end from `pair_from` on, as last found: none stands in
+  // buffer[pair_from, next_pair_end).
+  std::size_t pair_from = ~std::size_t{0};
+  std::size_t next_pair_end = 0;
   std::uint64_t own_line_ends[IndexWords(kSmallBufferedText)];
 };
 
@@ -150,9 +154,14 @@ inline std::size_t NextLineEnd(const TextReader& reader, std::size_t from) {
 }
 
 /// The place of the second byte of the first indexed pair that ends at or after
-/// `from`, or `end`.
-inline std::size_t NextPairEnd(const TextReader& reader, std::size_t from) {
-  return NextSetBit(reader, reader.pair_ends, from);
+/// `from`, or `end`. Pairs that stand far apart are sought once for all the
+/// lines in between.
+inline std::size_t NextPairEnd(TextReader& reader, std::size_t from) {
+  if (from < reader.pair_from || from > reader.next_pair_end) {
+    reader.pair_from = from;
+    reader.next_pair_end = NextSetBit(reader, reader.pair_ends, from);
+  }
+  return reader.next_pair_end;
 }
 
 /// AtEndOfText when the buffer holds no byte that is left.
