@@ -116,9 +116,9 @@ constexpr std::size_t kTokenBlocks = (kSpeedCount + kTokensPerBlock - 1) / kToke
 struct TokenWords {
   alignas(32) std::uint64_t masks[kTokenBlocks * kTokensPerBlock] = {};
   alignas(32) std::uint64_t values[kTokenBlocks * kTokensPerBlock] = {};
-  /// For each count of the line's bytes from a pair on (up to five), the
-  /// tokens that end within them: the others lie partly past the line.
-  unsigned ending_within[kWordBytes - kWordFront + 1] = {};
+  /// For each count of bytes from the pair on (two to five), the tokens that have
+  /// that many: those of more than two may run on past the line.
+  unsigned from_pair[kWordBytes - kWordFront + 1] = {};
 };
 
 constexpr TokenWords MakeTokenWords() {
@@ -132,10 +132,7 @@ constexpr TokenWords MakeTokenWords() {
       words.values[speed] |= std::uint64_t{static_cast<unsigned char>(token[i])} << 8 * (at + i);
       words.masks[speed] |= std::uint64_t{0xFF} << 8 * (at + i);
     }
-    for (std::size_t room = token.size() - PairOf(token); room < std::size(words.ending_within);
-         ++room) {
-      words.ending_within[room] |= 1u << speed;
-    }
+    words.from_pair[token.size() - PairOf(token)] |= 1u << speed;
   }
   return words;
 }
@@ -180,7 +177,12 @@ struct MarkPlaces {
 /// `speeds` without the tokens that run on past the `room` bytes of the line
 /// from their pair on.
 [[gnu::always_inline]] inline unsigned KeepWithin(unsigned speeds, std::size_t room) {
-  return speeds & kTokenWords.ending_within[std::min(room, kWordBytes - kWordFront)];
+  // A pair lies in the line, so only tokens that go on past it are tested; the
+  // counts that no token has fold away. No branch: a pair at the line's end is rare.
+  for (std::size_t bytes = 3; bytes < std::size(kTokenWords.from_pair); ++bytes) {
+    speeds &= ~(kTokenWords.from_pair[bytes] & (0u - unsigned{room < bytes}));
+  }
+  return speeds;
 }
 
 /// The SpeedCount entries of the tokens whose pair begins at `pair`, with `room`
