@@ -68,6 +68,7 @@ void CheckScans(std::string_view line) {
 /// One reader of the text, and where the line rule says it stands.
 struct Reading {
   TextReader reader;
+  WideIndex index;
   std::size_t position = 0;
 };
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  file_buffer.size());
   for (Reading& reading : readings) {
     reading.position = 0;
-    if (wide) StartHeaderSearch(reading.reader);
+    if (wide) StartHeaderSearch(reading.reader, reading.index);
   }
 
   std::size_t lines = 0;

@@ -2,17 +2,13 @@
 
 namespace {
 
-// The indexes of the caller log's buffer, which the pass keeps for as long as it
-// reads the log.
-WideIndex caller_log_index;
-
 constexpr std::size_t kSeen = kShortTextCapacity;  // the characters of a line that are seen
 
 }  // namespace
 
-void StartHeaderSearch(TextReader& log) {
+void StartHeaderSearch(TextReader& log, WideIndex& index) {
   constexpr char kPair[2] = {kCallerMark[kMarkPairEnd - 1], kCallerMark[kMarkPairEnd]};
-  UseWideIndex(log, caller_log_index, kPair);
+  UseWideIndex(log, index, kPair);
 }
 
 bool SkipToHeaderApart(TextReader& log) {

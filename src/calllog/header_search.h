@@ -27,8 +27,9 @@ static_assert(kCallerMark.rfind('#') == kMarkPairEnd,
               "it cannot be the same mark's");
 
 /// Has `log` (as yet unread, or read up to a line's start) indexed for the search,
-/// through the whole of its buffer.
-void StartHeaderSearch(TextReader& log);
+/// through the whole of its buffer, in `index`, which it uses for as long as it is
+/// read: each log read at the same time has one of its own.
+void StartHeaderSearch(TextReader& log, WideIndex& index);
 
 /// ReadLineView, with a note in `may_hold` of whether the line may hold the mark:
 /// false only when it holds no " #", so that it needs no search for the mark.

@@ -46,7 +46,8 @@ TEST(HeaderSearchTest, SkipsToTheLinesThatHoldTheMark) {
         SCOPED_TRACE("capacity " + std::to_string(capacity) + (skipping ? ", skipping" : ""));
         MemoryText memory(text, capacity);
         TextReader& log = memory.reader;
-        StartHeaderSearch(log);
+        static WideIndex index;
+        StartHeaderSearch(log, index);
         std::vector<std::string> found;
         while (!AtEndOfText(log)) {
           std::string_view line;

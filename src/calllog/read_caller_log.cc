@@ -17,6 +17,10 @@
 
 namespace {
 
+// The indexes of the caller log's buffer, which a pass keeps for as long as the
+// log is read (a pass reads one log at a time).
+WideIndex caller_log_index;
+
 /// Where the pass stands in the caller log.
 struct Pass {
   TextReader& log;
@@ -104,7 +108,7 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
   ShortText node_marker = MakeText(kNodeWord);
   JoinText(node_marker, TextView(settings.NodeText));
   Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive()};
-  StartHeaderSearch(log);
+  StartHeaderSearch(log, caller_log_index);
 
   for (;;) {
     std::string_view header;
