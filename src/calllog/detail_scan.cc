@@ -126,6 +126,11 @@ constexpr TokenWords MakeTokenWords() {
   for (std::size_t row = 0; row < std::size(words.values); ++row) words.values[row] = 1;
   for (std::size_t speed = 0; speed < kSpeedCount; ++speed) {
     const std::string_view token = kSpeedTokens[speed];
+    // A token the words cannot hold is refused above, with the reason.
+    if (token.size() < 2 || PairOf(token) > kWordFront ||
+        token.size() - PairOf(token) > kWordBytes - kWordFront) {
+      continue;
+    }
     const std::size_t at = kWordFront - PairOf(token);
     words.values[speed] = 0;
     for (std::size_t i = 0; i < token.size(); ++i) {

@@ -76,7 +76,9 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
       std::string(250, 'q') + "1200",
       std::string(251, 'q') + " on ",
       // What the scans assume of the rules, each checked at compile time beside
-      // them (a token the scans could not find stops the build there):
+      // them: a token the scans could not find stops the build there, with the
+      // reason ("115200": at most five digits; "2880" or "V.34": a third pair;
+      // "9": at least two characters; a 33rd token: the bits of a word).
       // - a token's word is read from three bytes in front of its pair, here at
       //   the line's start, behind a line ending in digits;
       "14400 at",
@@ -89,6 +91,9 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
       // - both marks are four bytes with the same first and last character.
       " at on ",
       " an  ot ",
+      // - the searches of the other record lines read up to 15 bytes behind a line
+      //   (line_kernels.h), the scan of a detail line up to 98.
+      std::string(255, 'z'),
   };
   for (const std::string& line : cases) ExpectSame(line);
 }
