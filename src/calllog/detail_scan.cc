@@ -49,7 +49,8 @@ constexpr std::size_t PairOf(std::string_view token) {
   return IsDigits(token) && token.size() >= 2 ? token.size() - 2 : 0;
 }
 
-/// The two pairs the blocks look for, in the order of their first token.
+/// The two pairs the blocks look for, in the order of their last token (the
+/// numbers' "00" is tested first, as the fastest order of the tests).
 struct Pairs {
   char first[2] = {};
   char second[2] = {};
@@ -58,7 +59,8 @@ struct Pairs {
 
 constexpr Pairs FindPairs() {
   Pairs pairs;
-  for (std::string_view token : kSpeedTokens) {
+  for (std::size_t row = kSpeedCount; row-- > 0;) {
+    const std::string_view token = kSpeedTokens[row];
     if (token.size() < 2) continue;  // refused below
     const char a = token[PairOf(token)], b = token[PairOf(token) + 1];
     if (pairs.count > 0 && pairs.first[0] == a && pairs.first[1] == b) continue;

@@ -45,8 +45,8 @@ constexpr std::size_t IndexWords(std::size_t text) { return text / 64 + 3; }
 /// kMostBufferedText) is then used: the line ends, and the places of a pair of
 /// bytes when one is asked for.
 struct WideIndex {
-  std::uint64_t line_ends[IndexWords(kMostBufferedText)];
-  std::uint64_t pair_ends[IndexWords(kMostBufferedText)];
+  alignas(64) std::uint64_t line_ends[IndexWords(kMostBufferedText)];
+  alignas(64) std::uint64_t pair_ends[IndexWords(kMostBufferedText)];
 };
 
 struct TextReader {
