@@ -6,6 +6,8 @@
 #   make release   the tests in a Release build for the prefix /usr, the package's
 #   make package   the Debian package of the Release build, checked by lintian
 #   make fuzz      the fuzz targets of fuzz/ (FUZZ_SECONDS each)
+#   make plain     the tests in a build without the vector scans (CALLBAR_VECTOR=OFF)
+#   make aarch64   a cross build for 64-bit ARM and its unit tests under qemu-user
 # These are the developers' builds: a warning stops them.
 
 BUILD_DIR := build
@@ -13,6 +15,8 @@ ASAN_DIR := build-asan
 CLANG_DIR := build-clang
 RELEASE_DIR := build-release
 FUZZ_DIR := build-fuzz
+PLAIN_DIR := build-plain
+AARCH64_DIR := build-aarch64
 DEMO_DIR := $(BUILD_DIR)/demo
 JOBS ?= 8
 CLANG_BUILD_TYPE ?= MinSizeRel
@@ -21,7 +25,7 @@ CLANG_BUILD_TYPE ?= MinSizeRel
 MAKEFLAGS += --no-print-directory
 CONFIGURE := cmake -S . --log-level=WARNING -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
-.PHONY: all configure build demo test asan clang release package fuzz clean
+.PHONY: all configure build demo test asan clang release package fuzz plain aarch64 clean
 
 all: build
 
@@ -74,6 +78,21 @@ release:
 	@cmake --build $(RELEASE_DIR) -j$(JOBS)
 	@ctest --test-dir $(RELEASE_DIR) --output-on-failure -j$(JOBS)
 
+# The plain scans, of 64-bit words, that every processor but x86-64 runs.
+plain:
+	@$(CONFIGURE) -B $(PLAIN_DIR) -DCALLBAR_VECTOR=OFF -DCALLBAR_BENCH=OFF
+	@cmake --build $(PLAIN_DIR) -j$(JOBS)
+	@ctest --test-dir $(PLAIN_DIR) --output-on-failure -j$(JOBS)
+
+# The program and its unit tests built for 64-bit ARM, the tests run under
+# qemu-user; the whole-program tests, which start the program themselves, are not
+# built there.
+aarch64:
+	@$(CONFIGURE) -B $(AARCH64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DCALLBAR_BENCH=OFF
+	@cmake --build $(AARCH64_DIR) -j$(JOBS) --target callbar callbar_unit_tests
+	@ctest --test-dir $(AARCH64_DIR) --output-on-failure -j$(JOBS) -E '_NOT_BUILT$$'
+
 # lintian fails on any tag it shows, the informational ones (hardening) included.
 package: release
 	@rm -f $(RELEASE_DIR)/callbar_*.deb
@@ -81,7 +100,7 @@ package: release
 	@lintian --info --fail-on error,warning,info $(RELEASE_DIR)/callbar_*.deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(CLANG_DIR) $(RELEASE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(CLANG_DIR) $(RELEASE_DIR) $(FUZZ_DIR) $(PLAIN_DIR) $(AARCH64_DIR)
 
 # The fuzz targets of fuzz/, in a clang build of their own; each runs FUZZ_SECONDS.
 #   make fuzz                  every target for 60 seconds

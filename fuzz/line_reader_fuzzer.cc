@@ -1,28 +1,33 @@
-// Fuzzes the line reader. Byte 1 of the input picks a read buffer of 1 to 256
-// bytes, byte 2 says before which lines the bulk skip over lines without
-// "CALLER #" is tried (bit n for lines n, n + 8, ...), byte 3 which character of
-// the mark that skip looks for; the rest is the text. It is read twice, from
-// memory and as a file through the small buffer, so that lines and line ends
-// straddle buffer fills; every line is read with a note of whether it holds the
-// mark's sought character. Both must give the lines of the line rule (Unix line
-// ends or not), a skip may pass over only whole lines without the mark, and the
-// reading must end.
+// Fuzzes the line reader and the header search of the caller log. Byte 1 of the
+// input picks a read buffer of 1 to 256 bytes, byte 2 says before which lines the
+// bulk skip over lines without the header mark is tried (bit n for lines n, n + 8,
+// ...), byte 3 whether the reader keeps its own small index (and then skips
+// nothing) or the caller log's wide one; the rest is the text. It is read twice,
+// from memory and as a file through the small buffer, so that lines and line ends
+// straddle buffer fills; with the wide index every line is read with a note of
+// whether it may hold the mark. Both must give the lines of the line rule (Unix
+// line ends or not), a skip may pass over only whole lines without the mark, and
+// the reading must end. Every line is also scanned as a detail line, by the
+// product's scan of this processor and by the plain one, which must agree.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "calllog/detail_scan.h"
+#include "calllog/header_search.h"
+#include "calllog/line_kernels.h"
+#include "calllog/record_rules.h"
 #include "fuzz_check.h"
 #include "memory_file.h"
 #include "model/line_rule.h"
 #include "util/line_reader.h"
 #include "util/short_text.h"
+#include "util/vector_width.h"
 
 namespace {
 
-constexpr std::string_view kMark = "CALLER #";
-// The characters of the mark that stand in it once, as the skip needs.
-constexpr std::size_t kAnchors[] = {0, 1, 4, 5, 6, 7};
+constexpr std::string_view kMark = kCallerMark;
 
 /// A line as the reader hands it out: never more than 255 characters and never a
 /// byte 26 in it.
@@ -46,9 +51,24 @@ void FollowSkip(std::string_view text, std::size_t& position, std::size_t reache
   }
 }
 
+/// The scans of a line as a detail line agree with the plain scan, at every
+/// width of vector block this processor offers; "ANSI" is found where it stands.
+void CheckScans(std::string_view line) {
+  const DetailMarks plain = ScanDetailPlain(line);
+  const bool wide = WideVectorsInUse();
+  for (bool use_wide : {false, wide}) {
+    WideVectorsInUse() = use_wide;
+    const DetailMarks marks = ScanDetail(line);
+    FUZZ_CHECK(marks.at == plain.at && marks.on == plain.on && marks.speeds == plain.speeds);
+  }
+  WideVectorsInUse() = wide;
+  FUZZ_CHECK(HoldsAnsi(line) == (line.find(kAnsiText) != std::string_view::npos));
+}
+
 /// One reader of the text, and where the line rule says it stands.
 struct Reading {
   TextReader reader;
+  WideIndex index;
   std::size_t position = 0;
 };
 
@@ -58,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const std::size_t capacity = static_cast<std::size_t>(data[0]) + 1;
   const unsigned skips = data[1];
-  const std::size_t anchor = kAnchors[data[2] % std::size(kAnchors)];
+  const bool wide = (data[2] & 1) != 0;
   const std::string_view raw(reinterpret_cast<const char*>(data + 3), size - 3);
   const std::string_view text = ReadableBytes(raw);
 
@@ -70,10 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    memory_buffer.size());
   AttachTextFile(readings[1].reader, FileHandle{MemoryFile(raw)}, "fuzz text", file_buffer.data(),
                  file_buffer.size());
-  const char sought = kMark[anchor];
   for (Reading& reading : readings) {
     reading.position = 0;
-    NoteByte(reading.reader, sought);
+    if (wide) StartHeaderSearch(reading.reader, reading.index);
   }
 
   std::size_t lines = 0;
@@ -88,15 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(++lines <= 2 * text.size() + 2);
 
     for (Reading& reading : readings) {
-      if (skips & (1u << (lines % 8))) {
-        const bool found = SkipLinesWithout(reading.reader, kMark, anchor);
+      if (wide && (skips & (1u << (lines % 8)))) {
+        const bool found = SkipToHeader(reading.reader);
         FollowSkip(text, reading.position, ReaderOffset(reading.reader, text), found);
       }
-      bool holds = false;
-      const std::string_view line = ReadLineViewNoting(reading.reader, holds);
+      bool may_hold = false;
+      const std::string_view line =
+          wide ? ReadLineNoting(reading.reader, may_hold) : ReadLineView(reading.reader);
       CheckLineShape(line);
-      // The note may say a line holds the byte when it does not, never the other way.
-      if (line.find(sought) != std::string_view::npos) FUZZ_CHECK(holds);
+      // The note may say a line holds the mark when it does not, never the other way.
+      if (wide && line.find(kMark) != std::string_view::npos) FUZZ_CHECK(may_hold);
+      CheckScans(line);
       FUZZ_CHECK(line == NextExpectedLine(text, reading.position));
     }
   }
@@ -104,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Reading past the end is harmless: an empty line, and the end stays.
   for (int i = 0; i < 2; ++i) {
     for (Reading& reading : readings) {
-      FUZZ_CHECK(!SkipLinesWithout(reading.reader, kMark, anchor));
+      if (wide) FUZZ_CHECK(!SkipToHeader(reading.reader));
       FUZZ_CHECK(ReadLineView(reading.reader).empty());
       FUZZ_CHECK(AtEndOfText(reading.reader));
     }

@@ -20,6 +20,7 @@
 #include "calllog/call_tally.h"
 #include "calllog/day_number.h"
 #include "calllog/read_caller_log.h"
+#include "calllog/record_rules.h"
 #include "fuzz_check.h"
 #include "memory_file.h"
 #include "model/caller_log_pass.h"
@@ -287,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadCallerLog(reader, settings, tally);
   FUZZ_CHECK(AtEndOfText(reader));
   const std::string_view readable = ReadableBytes(log);
-  CheckTally(tally, settings, CountOccurrences(readable, "CALLER #"));
+  CheckTally(tally, settings, CountOccurrences(readable, kCallerMark));
 
   const std::size_t capacity = kBufferSizes[flags >> 4];
   std::vector<char> file_buffer(capacity + kReadBehind + kReadAhead);

@@ -85,6 +85,8 @@ void BM_ReadFileBuffered(benchmark::State& state) {
     file.descriptor = source;
     TextReader reader;
     AttachTextFile(reader, file, "test file", buffer.data(), buffer.size());
+    static WideIndex index;
+    UseWideIndex(reader, index);
     while (!AtEndOfText(reader)) benchmark::DoNotOptimize(ReadLineView(reader).data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

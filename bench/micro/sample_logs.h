@@ -6,11 +6,14 @@
 
 #include "util/line_reader.h"
 
-/// A text held in memory, read through a read buffer of 64 KB as the caller log is.
+/// A text held in memory, read through a read buffer as large as the caller log's,
+/// the whole of it indexed.
 struct TextInMemory {
   explicit TextInMemory(const std::string& text)
       : buffer(kMostBufferedText + kReadBehind + kReadAhead) {
     AttachMemoryText(reader, text.data(), text.size(), buffer.data(), buffer.size());
+    static WideIndex index;
+    UseWideIndex(reader, index);
   }
   std::vector<char> buffer;
   TextReader reader;

@@ -8,10 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "calllog/line_kernels.h"
+#include "calllog/record_rules.h"
 #include "util/conversions.h"
 #include "util/short_text.h"
 #include "util/text_ops.h"
@@ -27,48 +25,9 @@ inline void AddOneWhen(std::int32_t& counter, bool yes) {
   counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + unsigned{yes});
 }
 
-/// The mark of a header line; its '#' is the byte sought first.
-inline constexpr std::string_view kCallerMarkText = "CALLER #";
-inline constexpr std::size_t kCallerMarkAnchor = 7;
-
 /// True when `line` is a header: it holds "CALLER #".
 inline bool HoldsCallerMark(std::string_view line) {
-  return line.find(kCallerMarkText) != std::string_view::npos;
-}
-
-/// True when `text` (not empty) stands in `line` at a place that `fits` accepts.
-/// Behind the line 15 bytes can be read, as behind every line the line reader
-/// hands out: sixteen places are looked at a time, those where the text's first
-/// and last characters both stand (few, even for a text such as "Node 2" that
-/// begins as a word of every detail line does), and only those are compared in full.
-/// std::string_view::find, called for each line, took a third of a one-node run.
-template <typename Fits>
-[[gnu::always_inline]] inline bool HoldsTextWhere(std::string_view line, std::string_view text,
-                                                  Fits fits) {
-  if (text.size() > line.size()) return false;
-  const std::size_t places = line.size() - text.size() + 1;
-#if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi8(text.front()), last = _mm_set1_epi8(text.back());
-  const auto load = [](const char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  };
-  for (std::size_t block = 0; block < places; block += 16) {
-    const char* p = line.data() + block;
-    unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(load(p), first), _mm_cmpeq_epi8(load(p + text.size() - 1), last))));
-    if (places - block < 16) found &= (1u << (places - block)) - 1;
-    for (; found != 0; found &= found - 1) {
-      const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(found));
-      if (std::memcmp(line.data() + at, text.data(), text.size()) == 0 && fits(at)) return true;
-    }
-  }
-#else
-  for (std::size_t at = line.find(text); at != std::string_view::npos && at < places;
-       at = line.find(text, at + 1)) {
-    if (fits(at)) return true;
-  }
-#endif
-  return false;
+  return line.find(kCallerMark) != std::string_view::npos;
 }
 
 /// True when `text` stands anywhere in `line`, as HoldsTextWhere reads it.
@@ -79,34 +38,9 @@ inline bool HoldsText(std::string_view line, std::string_view text) {
 /// True when `line` tells of an error-correcting connect. The common answers cost
 /// a test or two: a line too short to hold the text, and one that begins with it.
 inline bool HoldsErrorCorrection(std::string_view line) {
-  constexpr std::string_view kText = "Error Correction";
+  constexpr std::string_view kText = kErrorCorrectionText;
   if (line.size() < kText.size()) return false;
   return std::memcmp(line.data(), kText.data(), kText.size()) == 0 || HoldsText(line, kText);
-}
-
-/// True when `line`, behind which 15 bytes can be read, tells of ANSI graphics.
-/// "ANSI" is sought at sixteen places at a time, all four characters at once, and
-/// the answer is taken from the places without a branch: whether a caller chose
-/// graphics cannot be guessed.
-inline bool HoldsAnsi(std::string_view line) {
-  constexpr std::string_view kText = "ANSI";
-#if defined(__SSE2__)
-  if (line.size() < kText.size()) return false;
-  const std::size_t places = line.size() - kText.size() + 1;
-  unsigned found = 0;
-  for (std::size_t block = 0; block < places; block += 16) {
-    const auto is = [p = line.data() + block](int offset, char c) {
-      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset)),
-                            _mm_set1_epi8(c));
-    };
-    const unsigned here = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_and_si128(is(0, 'A'), is(1, 'N')), _mm_and_si128(is(2, 'S'), is(3, 'I')))));
-    found |= places - block < 16 ? here & ((1u << (places - block)) - 1) : here;
-  }
-  return found != 0;
-#else
-  return line.find(kText) != std::string_view::npos;
-#endif
 }
 
 /// True when `detail` holds `marker` ("Node " and the node text) at a place where
@@ -129,10 +63,12 @@ inline std::string_view StripBlanks(std::string_view line) {
 /// read, as behind every line the line reader hands out.
 std::int32_t CallerNumberOf(std::string_view header);
 
-/// What follows a mark of four characters that first stands at `at` of a detail
-/// line; without one, the line from its fourth character on.
+/// What follows a time or date mark that first stands at `at` of a detail line;
+/// without one, the line from the mark's length on (the place 0 counted as the
+/// mark's, as a search that gives 0 for "not found" would have it).
 inline std::string_view AfterMark(std::string_view detail, std::size_t at) {
-  const std::size_t cut = at == std::string_view::npos ? 3 : at + 4;
+  constexpr std::size_t kMarkSize = kTimeMark.size();
+  const std::size_t cut = at == std::string_view::npos ? kMarkSize - 1 : at + kMarkSize;
   return CharsFrom(detail, cut);
 }
 

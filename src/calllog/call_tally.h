@@ -3,14 +3,12 @@
 
 #include <cstdint>
 
+#include "calllog/record_rules.h"
 #include "util/short_text.h"
-
-/// SpeedCount entries, in report order.
-enum SpeedIndex { kLocal, k300, k1200, k2400, k4800, k9600, k14400, k16800, kSpeedCount };
 
 struct CallTally {
   std::int32_t HourCount[24];
-  std::int32_t SpeedCount[kSpeedCount];
+  std::int32_t SpeedCount[kSpeedCount];  // one for each row of kSpeedTokens
   std::int32_t EcCount;
   std::int32_t AnsiCount;
   std::int32_t FirstCaller;  // all nodes: caller number of the first record

@@ -7,9 +7,9 @@
 
 inline constexpr std::size_t kNowhere = std::string_view::npos;
 
-/// Where " at " and " on " first stand (kNowhere when absent), and which speed
-/// tokens ("LOCAL", "300", "1200", "2400", "4800", "9600", "14400", "16800") the
-/// line holds, as plain substrings: bit k for SpeedCount entry k.
+/// Where the time and the date marks first stand (kNowhere when absent), and
+/// which speed tokens the line holds, as plain substrings: bit k for row k of
+/// kSpeedTokens.
 struct DetailMarks {
   std::size_t at = kNowhere;
   std::size_t on = kNowhere;
@@ -20,3 +20,7 @@ struct DetailMarks {
 /// it out: kReadAhead bytes behind it and 3 in front of it can be read, and the
 /// byte right in front of it is no digit.
 DetailMarks ScanDetail(std::string_view detail);
+
+/// ScanDetail without vector instructions, eight bytes at a time: the scan of
+/// every processor without the vector scans, and the one they are held against.
+DetailMarks ScanDetailPlain(std::string_view detail);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "calllog/call_tally.h"
+#include "calllog/record_rules.h"
 #include "util/line_reader.h"
 #include "util/vector_width.h"
 
@@ -15,13 +15,11 @@ namespace {
 
 // What the marks are, found the slow and obvious way.
 DetailMarks Expected(std::string_view line) {
-  static const char* const kTokens[kSpeedCount] = {"LOCAL", "300",  "1200",  "2400",
-                                                   "4800",  "9600", "14400", "16800"};
   DetailMarks marks;
-  marks.at = line.find(" at ");
-  marks.on = line.find(" on ");
+  marks.at = line.find(kTimeMark);
+  marks.on = line.find(kDateMark);
   for (int k = 0; k < kSpeedCount; ++k) {
-    if (line.find(kTokens[k]) != std::string_view::npos) marks.speeds |= 1u << k;
+    if (line.find(kSpeedTokens[k]) != std::string_view::npos) marks.speeds |= 1u << k;
   }
   return marks;
 }
@@ -29,7 +27,8 @@ DetailMarks Expected(std::string_view line) {
 /// The line as the line reader hands it out: behind the end of the line before,
 /// whose digits could end a speed token, and followed by its carriage return and
 /// bytes full of the marks' letters; none of them may be taken for the line's.
-/// It is scanned with every width of vector block this processor offers.
+/// It is scanned plainly and with every width of vector block this processor
+/// offers; each must give what the obvious reading gives.
 void ExpectSame(const std::string& line) {
   if (line.size() > 255) return;
   const DetailMarks want = Expected(line);
@@ -39,6 +38,10 @@ void ExpectSame(const std::string& line) {
   // the address sanitizer.
   std::vector<char> alone(bytes.begin(), bytes.end());
   const std::string_view view(alone.data() + 6, line.size());
+  const DetailMarks plain = ScanDetailPlain(view);
+  EXPECT_EQ(plain.at, want.at) << '"' << line << "\", plain";
+  EXPECT_EQ(plain.on, want.on) << '"' << line << "\", plain";
+  EXPECT_EQ(plain.speeds, want.speeds) << '"' << line << "\", plain";
   const bool wide = WideVectorsInUse();
   for (bool use_wide : {false, wide}) {
     WideVectorsInUse() = use_wide;
@@ -72,6 +75,25 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
       std::string(17, 'x') + "300",
       std::string(250, 'q') + "1200",
       std::string(251, 'q') + " on ",
+      // What the scans assume of the rules, each checked at compile time beside
+      // them: a token the scans could not find stops the build there, with the
+      // reason ("115200": at most five digits; "2880" or "V.34": a third pair;
+      // "9": at least two characters; a 33rd token: the bits of a word).
+      // - a token's word is read from three bytes in front of its pair, here at
+      //   the line's start, behind a line ending in digits;
+      "14400 at",
+      "4800",
+      // - a token that runs on past its pair ("LOCAL") counts only within the line;
+      "LOCA",
+      std::string(60, 'x') + "LOC",
+      // - every number token ends in the one pair "00", the others begin with "LO";
+      "LO 00 L O 0 0",
+      // - both marks are four bytes with the same first and last character.
+      " at on ",
+      " an  ot ",
+      // - the searches of the other record lines read up to 15 bytes behind a line
+      //   (line_kernels.h), the scan of a detail line up to 98.
+      std::string(255, 'z'),
   };
   for (const std::string& line : cases) ExpectSame(line);
 }
@@ -79,7 +101,10 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
 // Every mark at every place of lines of every length, so that each falls across
 // the edges of the blocks that the scan looks at together.
 TEST(DetailScanTest, MarksAtEveryPlace) {
-  for (const char* mark : {" at ", " on ", "LOCAL", "LOCA", "300", "14400", "16800", "9600"}) {
+  std::vector<std::string> marks = {std::string(kTimeMark), std::string(kDateMark), "LOCA"};
+  for (std::string_view token : kSpeedTokens) marks.emplace_back(token);
+  for (const std::string& text : marks) {
+    const char* mark = text.c_str();
     for (std::size_t length = 0; length <= 135; ++length) {
       for (std::size_t at = 0; at + std::strlen(mark) <= length; ++at) {
         std::string line(length, '.');

@@ -9,12 +9,18 @@
 #include "calllog/call_window.h"
 #include "calllog/day_number.h"
 #include "calllog/detail_scan.h"
+#include "calllog/header_search.h"
+#include "calllog/record_rules.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "util/conversions.h"
 #include "util/short_text.h"
 
 namespace {
+
+// The indexes of the caller log's buffer, which a pass keeps for as long as the
+// log is read (a pass reads one log at a time).
+WideIndex caller_log_index;
 
 /// Where the pass stands in the caller log.
 struct Pass {
@@ -44,9 +50,9 @@ struct Pass {
   // so that the bytes around it can be read.
   const std::string_view nothing(pass.log.buffer + pass.log.position, 0);
   if (pass.record_ended) return nothing;
-  bool holds_hash;
-  const std::string_view line = ReadLineViewNoting(pass.log, holds_hash);
-  if (!holds_hash || !HoldsCallerMark(line)) return line;
+  bool may_hold;
+  const std::string_view line = ReadLineNoting(pass.log, may_hold);
+  if (!may_hold || !HoldsCallerMark(line)) return line;
   StoreText(pass.next_header, line);
   pass.has_next_header = true;
   pass.record_ended = true;
@@ -106,11 +112,10 @@ void RefreshProgress(Pass& pass) {
 
 void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
                    const CallWindow& window) {
-  ShortText node_marker = MakeText("Node ");
+  ShortText node_marker = MakeText(kNodeWord);
   JoinText(node_marker, TextView(settings.NodeText));
   Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive(), window};
-  // A record line that holds no '#' cannot be a header and needs no search.
-  NoteByte(log, kCallerMarkText[kCallerMarkAnchor]);
+  StartHeaderSearch(log, caller_log_index);
 
   for (;;) {
     std::string_view header;
@@ -119,8 +124,8 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
       pass.has_next_header = false;
     } else {
       if (AtEndOfText(log)) break;
-      // Lines between records are passed over in bulk; only a '#' is looked at.
-      const bool at_header = SkipLinesWithout(log, kCallerMarkText, kCallerMarkAnchor);
+      // Lines between records are passed over in bulk.
+      const bool at_header = SkipToHeader(log);
       header = ReadLineView(log);
       if (!at_header && !HoldsCallerMark(header)) continue;
     }

@@ -28,6 +28,18 @@ std::int32_t CallsShown(const CallTally& tally, bool all_nodes) {
 
 double DaysShown(const CallTally& tally) { return tally.LastDay - tally.FirstDay + 1; }
 
+// The block lays out the eight speeds of the report, LOCAL to 16800, each by its
+// name under the text of its token. A token the record rules add for another
+// output is counted in a row of its own behind these and shifts nothing here.
+static_assert(kLocal == 0 && k300 == 1 && k1200 == 2 && k2400 == 3 && k4800 == 4 && k9600 == 5 &&
+                  k14400 == 6 && k16800 == 7 && kSpeedCount >= 8,
+              "the report shows exactly the first eight speed rows of the record rules");
+static_assert(kSpeedTokens[kLocal] == "LOCAL" && kSpeedTokens[k300] == "300" &&
+                  kSpeedTokens[k1200] == "1200" && kSpeedTokens[k2400] == "2400" &&
+                  kSpeedTokens[k4800] == "4800" && kSpeedTokens[k9600] == "9600" &&
+                  kSpeedTokens[k14400] == "14400" && kSpeedTokens[k16800] == "16800",
+              "each speed the report shows is counted by the token its label names");
+
 void FormatStatisticsBlock(const CallTally& tally, bool all_nodes, StatisticsBlock& block) {
   ShortText& one = block.Line[0];
   StoreText(one, CALLBAR_BAR " Local: ");

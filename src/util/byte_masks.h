@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
-/// Where the bytes `first` and `second` stand in text[0, length), as words of
-/// bits: (length + 63) / 64 words each, the bits past `length` clear. The bytes up
-/// to the next multiple of 64 past `length` must be readable. True when a byte
-/// `stop` stands in the text, which is looked for in the same look.
-bool FindTwoBytes(const char* text, std::size_t length, char first, char second, char stop,
-                  std::uint64_t* first_bits, std::uint64_t* second_bits);
+/// Where the byte `single` stands in text[0, length) and, when `pair_bits` is
+/// given, where the two bytes `pair` stand one behind the other (the bit of the
+/// second byte set), as words of bits: (length + 63) / 64 words each, the bits past
+/// `length` clear. The byte in front of the text and the bytes up to the next
+/// multiple of 64 past `length` must be readable. True when a byte `stop` stands
+/// in the text, which is looked for in the same look.
+bool IndexBytes(const char* text, std::size_t length, char single, const char* pair, char stop,
+                std::uint64_t* single_bits, std::uint64_t* pair_bits);
 
 /// The lowest `count` bits of a word, all of them from 64 on. No branch: the
 /// counts of the lines' words differ from line to line.

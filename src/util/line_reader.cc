@@ -18,20 +18,14 @@ std::size_t Find(const TextReader& reader, char byte, std::size_t from, std::siz
              : static_cast<std::size_t>(static_cast<const char*>(found) - reader.buffer);
 }
 
-/// The place of the first `byte` from `from` on, or `end`: from the index when it
-/// is the noted byte.
-std::size_t FindByte(TextReader& reader, char byte, std::size_t from) {
-  return byte == reader.noted && byte != 0 ? NextNoted(reader, from)
-                                           : Find(reader, byte, from, reader.end);
-}
-
-/// Indexes the line ends and the noted bytes of buffer[0, end), ends the text at
-/// its first byte 26, and sets the bit of every byte from `end` on.
+/// Indexes the line ends (and the pair asked for) of buffer[0, end), ends the
+/// text at its first byte 26, and sets the bit of every byte from `end` on.
 void BuildIndex(TextReader& reader) {
-  // A byte not yet chosen is looked for as a blank, and its bits are then cleared.
-  const bool stopped = FindTwoBytes(
-      reader.buffer, reader.end, reader.line_end != 0 ? reader.line_end : ' ',
-      reader.noted != 0 ? reader.noted : ' ', kEndOfTextMark, reader.line_ends, reader.noted_bytes);
+  // While no line end is read, blanks are indexed in their place, and their bits
+  // are then cleared.
+  const bool stopped =
+      IndexBytes(reader.buffer, reader.end, reader.line_end != 0 ? reader.line_end : ' ',
+                 reader.pair, kEndOfTextMark, reader.line_ends, reader.pair_ends);
   // A byte 26 may stand only behind the end: it ends the text only when in front of it.
   const std::size_t mark = stopped ? Find(reader, kEndOfTextMark, 0, reader.end) : reader.end;
   if (mark < reader.end) {
@@ -40,17 +34,17 @@ void BuildIndex(TextReader& reader) {
   }
   const std::size_t words = reader.end / 64 + 1;  // the last one holds the end
   if (reader.line_end == 0) std::fill(reader.line_ends, reader.line_ends + words, 0);
-  if (reader.noted == 0) std::fill(reader.noted_bytes, reader.noted_bytes + words, 0);
   const std::uint64_t past_end = ~LowBits(reader.end % 64);
-  for (std::uint64_t* bits : {reader.line_ends, reader.noted_bytes}) {
+  for (std::uint64_t* bits : {reader.line_ends, reader.pair_ends}) {
+    if (bits == nullptr) continue;
     bits[words - 1] = (reader.end % 64 == 0 ? 0 : bits[words - 1]) | past_end;
     bits[words] = bits[words + 1] = ~std::uint64_t{0};
   }
-  reader.noted_from = ~std::size_t{0};  // the next noted byte is not known yet
+  reader.pair_from = ~std::size_t{0};  // the next pair end is not known yet
 }
 
-/// Moves the reader behind the line end at `eol`, and behind one line feed
-/// directly after a carriage return, which may come with the next fill.
+}  // namespace
+
 void PassLineEnd(TextReader& reader, std::size_t eol) {
   reader.position = eol + 1;
   if (reader.line_end != kCarriageReturn) return;
@@ -60,6 +54,21 @@ void PassLineEnd(TextReader& reader, std::size_t eol) {
     reader.skip_line_feed = true;
   }
 }
+
+void PassRestOfLine(TextReader& reader, std::size_t from) {
+  for (;;) {
+    const std::size_t eol = NextLineEnd(reader, from);
+    if (eol < reader.end) {
+      PassLineEnd(reader, eol);
+      return;
+    }
+    reader.position = reader.end;
+    if (!FillBuffer(reader)) return;
+    from = reader.position;
+  }
+}
+
+namespace {
 
 /// Takes in `count` new bytes at the end of the buffer: while no line end has been
 /// read, the first carriage return or line feed among them decides which kind of
@@ -80,21 +89,6 @@ void TakeInBytes(TextReader& reader, std::size_t count) {
   if (reader.skip_line_feed && reader.position < reader.end) {
     if (reader.buffer[reader.position] == kLineFeed) ++reader.position;
     reader.skip_line_feed = false;
-  }
-}
-
-/// Passes the rest of the line whose bytes go on at `from`, across as many fills
-/// as it takes, and its line end.
-void PassRestOfLine(TextReader& reader, std::size_t from) {
-  for (;;) {
-    const std::size_t eol = NextLineEnd(reader, from);
-    if (eol < reader.end) {
-      PassLineEnd(reader, eol);
-      return;
-    }
-    reader.position = reader.end;
-    if (!FillBuffer(reader)) return;
-    from = reader.position;
   }
 }
 
@@ -138,14 +132,16 @@ void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char*
   std::memset(buffer, ' ', kReadBehind);
   std::memset(reader.scratch, ' ', kReadBehind);
   reader.buffer = buffer + kReadBehind;
-  reader.capacity = std::min(size - kReadBehind - kReadAhead, kMostBufferedText);
+  reader.room = std::min(size - kReadBehind - kReadAhead, kMostBufferedText);
+  reader.capacity = std::min(reader.room, kSmallBufferedText);
+  reader.line_ends = reader.own_line_ends;
+  reader.pair_ends = nullptr;
   reader.position = 0;
   reader.end = 0;
   reader.fills = 0;
   reader.line_end = 0;
   reader.final = false;
   reader.skip_line_feed = false;
-  reader.noted = 0;
   BuildIndex(reader);
 }
 
@@ -189,8 +185,12 @@ bool FillBuffer(TextReader& reader) {
   return got > 0;
 }
 
-void NoteByte(TextReader& reader, char noted) {
-  reader.noted = noted;
+void UseWideIndex(TextReader& reader, WideIndex& index, const char* pair) {
+  reader.capacity = reader.room;
+  reader.line_ends = index.line_ends;
+  reader.pair_ends = pair != nullptr ? index.pair_ends : nullptr;
+  if (pair != nullptr) std::memcpy(reader.pair, pair, sizeof reader.pair);
+  ++reader.fills;  // the places of the index are new
   BuildIndex(reader);
 }
 
@@ -201,12 +201,11 @@ bool AtEndOfBuffer(TextReader& reader) {
   return false;
 }
 
-std::string_view ReadLineApart(TextReader& reader, bool& noted_seen) {
+std::string_view ReadLineApart(TextReader& reader) {
   for (;;) {
     const std::size_t start = reader.position;
     const std::size_t eol = NextLineEnd(reader, start);
     if (eol < reader.end || reader.final) {
-      noted_seen = NextNoted(reader, start) < eol;
       std::size_t length = eol - start;
       if (eol < reader.end) {
         // A Unix text drops a carriage return right before the line feed.
@@ -223,64 +222,7 @@ std::string_view ReadLineApart(TextReader& reader, bool& noted_seen) {
     // The line goes on past the bytes read: they are carried to the front and
     // more are read, unless the buffer already holds more of it than is seen.
     if (eol - start > kSeen || !FillBuffer(reader)) {
-      const std::string_view line = ReadLongLine(reader);
-      noted_seen = reader.noted != 0 && line.find(reader.noted) != std::string_view::npos;
-      return line;
+      return ReadLongLine(reader);
     }
-  }
-}
-
-bool SkipLinesApart(TextReader& reader, std::string_view mark, std::size_t anchor) {
-  const char sought = mark[anchor];
-  // The sought byte stands in the mark only once: the bytes in front of it hold
-  // none, and the next one found within `anchor` bytes cannot be the mark's.
-  const std::size_t step = anchor + 1;
-  const std::size_t behind = mark.size() - anchor;  // the mark's bytes from the sought one on
-  for (;;) {
-    if (AtEndOfText(reader)) return false;
-    std::size_t start = reader.position;  // where the line of the last byte found begins
-    bool passed_long_line = false;
-    for (std::size_t probe = start + anchor; probe < reader.end;) {
-      const std::size_t hit = FindByte(reader, sought, probe);
-      if (hit == reader.end) break;
-      probe = hit + step;
-      if (hit + behind > start + kSeen) {
-        // The hit may lie past the 255th character of its line: where that line
-        // begins is sought, and when it does, the rest of the line is passed.
-        start = LineStartOf(reader, start, hit);
-        if (hit + behind > start + kSeen) {
-          PassRestOfLine(reader, hit);
-          passed_long_line = true;
-          break;
-        }
-      }
-      if (hit < start + anchor) continue;
-      const std::size_t front = hit - anchor;
-      if (hit + behind > reader.end) {
-        // The mark would run on past the bytes read: the line is left to the next read.
-        reader.position = LineStartOf(reader, start, hit);
-        return false;
-      }
-      if (std::memcmp(reader.buffer + front, mark.data(), mark.size()) != 0) continue;
-      // The mark holds no line end: its line is the one that holds the sought byte.
-      reader.position = LineStartOf(reader, start, hit);
-      return true;
-    }
-    if (passed_long_line) continue;
-    // No line from `start` on holds the mark in the bytes read: those that end
-    // here are passed, and the last one, which may go on, is looked at again.
-    const std::size_t last = LastSetBitBefore(reader.line_ends, start, reader.end);
-    if (last < reader.end) {
-      PassLineEnd(reader, last);
-    } else {
-      reader.position = start;
-    }
-    if (reader.position == reader.end) continue;
-    if (reader.final || reader.end - reader.position >= kSeen) {
-      // The last line shows all that is seen of it: no mark there, on to its end.
-      PassRestOfLine(reader, reader.end);
-      continue;
-    }
-    if (!FillBuffer(reader)) return false;  // a buffer too small for the line leaves it to the read
   }
 }

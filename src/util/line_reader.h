@@ -32,35 +32,51 @@ inline constexpr std::size_t kReadBehind = 8;
 /// The most text a read buffer holds; a larger buffer is used only this far.
 inline constexpr std::size_t kMostBufferedText = 256 * 1024;
 
-/// One bit for each byte of the buffer, set where a byte sought stands: bit k of
-/// word j stands for byte 64 j + k. The bits from the end of the text on are all
-/// set, so that a search for the next set bit stops there at the latest.
-using ByteBits = std::uint64_t[kMostBufferedText / 64 + 3];
+/// The text an index inside the reader covers: a reader of a small file (settings,
+/// colours) reads through at most this much of its buffer at a time.
+inline constexpr std::size_t kSmallBufferedText = 4096;
+
+/// The words of an index of `text` bytes of buffer: one bit for each byte, bit k
+/// of word j for byte 64 j + k. The bits from the end of the text on are all set,
+/// so that a search for the next set bit stops there at the latest.
+constexpr std::size_t IndexWords(std::size_t text) { return text / 64 + 3; }
+
+/// Room for the indexes of a reader of a large text, whose whole buffer (up to
+/// kMostBufferedText) is then used: the line ends, and the places of a pair of
+/// bytes when one is asked for.
+struct WideIndex {
+  alignas(64) std::uint64_t line_ends[IndexWords(kMostBufferedText)];
+  alignas(64) std::uint64_t pair_ends[IndexWords(kMostBufferedText)];
+};
 
 struct TextReader {
   FileHandle file;               // the open file; none for a text held in memory
   const char* path = "";         // named in the report of a failed read
   const char* source = nullptr;  // a text held in memory: its bytes not yet read
   std::size_t source_left = 0;
-  char* buffer = nullptr;  // the text of the read buffer, kReadBehind bytes into it
-  std::size_t capacity = 0;
+  char* buffer = nullptr;    // the text of the read buffer, kReadBehind bytes into it
+  std::size_t room = 0;      // the text the buffer can hold
+  std::size_t capacity = 0;  // the text read into it at most: room, as far as the index goes
   std::size_t position = 0;  // the unread bytes are buffer[position, end)
   std::size_t end = 0;
   std::uint32_t fills = 0;      // grows whenever the bytes of the buffer move or grow
   char line_end = 0;            // kCarriageReturn or kLineFeed once the first line end is read
   bool final = false;           // no byte follows `end`: the end of the file or a byte 26
   bool skip_line_feed = false;  // a line ended in a carriage return at the buffer's end
-  char noted = 0;               // a byte whose places are indexed beside the line ends
-  // The first noted byte from `noted_from` on, as last found: none stands in
-  // buffer[noted_from, next_noted).
-  std::size_t noted_from = ~std::size_t{0};
-  std::size_t next_noted = 0;
   // A line that the buffer cannot show whole, kReadBehind bytes into it.
   char scratch[kReadBehind + kShortTextCapacity + kReadAhead];
-  // Where the line ends and the noted bytes of the buffer stand, found once for
-  // each fill, so that the lines need no search of their own.
-  ByteBits line_ends;
-  ByteBits noted_bytes;
+  // Where the lines of the buffer end, found once for each fill, so that the lines
+  // need no search of their own: in own_line_ends, or in a WideIndex.
+  std::uint64_t* line_ends = nullptr;
+  // Where the pair of bytes `pair` ends (the place of its second byte), when a
+  // WideIndex with a pair is in use.
+  std::uint64_t* pair_ends = nullptr;
+  char pair[2] = {};
+  // The first pair end from `pair_from` on, as last found: none stands in
+  // buffer[pair_from, next_pair_end).
+  std::size_t pair_from = ~std::size_t{0};
+  std::size_t next_pair_end = 0;
+  std::uint64_t own_line_ends[IndexWords(kSmallBufferedText)];
 };
 
 /// Reads `file` through `buffer` of `size` bytes (more than kReadBehind and
@@ -72,9 +88,11 @@ void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char*
 void AttachMemoryText(TextReader& reader, const char* text, std::size_t length, char* buffer,
                       std::size_t size);
 
-/// Has the places of `noted` indexed beside the line ends, for ReadLineViewNoting
-/// and for SkipLinesWithout of a mark that holds it.
-void NoteByte(TextReader& reader, char noted);
+/// Lets `reader` read through the whole of its buffer (up to kMostBufferedText),
+/// indexed in `index`, which it uses from now on; with a `pair` of two bytes it
+/// also has the places where that pair stands indexed, in the same look. Bytes
+/// already read stay where they are.
+void UseWideIndex(TextReader& reader, WideIndex& index, const char* pair = nullptr);
 
 /// Moves the unread bytes to the front of the buffer and reads more behind them.
 /// False when nothing was added: the text has ended, or the buffer is full.
@@ -85,25 +103,21 @@ inline bool AtEndOfText(TextReader& reader);
 
 /// The next line (at most 255 characters), valid until the next read, with the
 /// bytes around it that kReadAhead and kReadBehind allow.
-inline std::string_view ReadLineView(TextReader& reader);
+[[gnu::always_inline]] inline std::string_view ReadLineView(TextReader& reader);
 
-/// ReadLineView, with a note in `noted_seen` of whether the line may hold the
-/// noted byte: false when it does not, so that it needs no search for a text
-/// that holds that byte.
-inline std::string_view ReadLineViewNoting(TextReader& reader, bool& noted_seen);
+/// Moves the reader behind the line end at `eol`, and behind one line feed
+/// directly after a carriage return, which may come with the next fill.
+void PassLineEnd(TextReader& reader, std::size_t eol);
 
-/// Passes over whole lines that cannot hold `mark` within their first 255
-/// characters, looking only at the bytes equal to `mark[anchor]`, which must
-/// stand in the mark only once. Stops at the start of a line that holds it, at
-/// the end of the text, or in front of a line whose mark the buffer cannot show
-/// whole; the next read then gives that line. True when it stopped in front of
-/// a line that holds the mark.
-inline bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor);
+/// Passes the rest of the line whose bytes go on at `from`, across as many fills
+/// as it takes, and its line end.
+void PassRestOfLine(TextReader& reader, std::size_t from);
 
 // The common cases, inline; the rest is in line_reader.cc.
 
 /// The first byte at or after `from` whose bit is set in `bits`; `end` at the latest.
-inline std::size_t NextSetBit(const TextReader& reader, const ByteBits& bits, std::size_t from) {
+inline std::size_t NextSetBit(const TextReader& reader, const std::uint64_t* bits,
+                              std::size_t from) {
   std::size_t word = from / 64;
   const std::uint64_t first = bits[word] & (~std::uint64_t{0} << (from % 64));
   const std::uint64_t second = bits[word + 1];
@@ -122,7 +136,7 @@ inline std::size_t NextSetBit(const TextReader& reader, const ByteBits& bits, st
 }
 
 /// The last byte of buffer[from, to) whose bit is set in `bits`, or `to` when none is.
-inline std::size_t LastSetBitBefore(const ByteBits& bits, std::size_t from, std::size_t to) {
+inline std::size_t LastSetBitBefore(const std::uint64_t* bits, std::size_t from, std::size_t to) {
   if (to == from) return to;
   std::size_t word = (to - 1) / 64;
   std::uint64_t set = bits[word] & LowBits((to - 1) % 64 + 1);
@@ -139,14 +153,15 @@ inline std::size_t NextLineEnd(const TextReader& reader, std::size_t from) {
   return NextSetBit(reader, reader.line_ends, from);
 }
 
-/// The place of the first noted byte from `from` on, or `end`. The lines of a
-/// record lie in front of the next header's '#': it is sought once for them all.
-inline std::size_t NextNoted(TextReader& reader, std::size_t from) {
-  if (from < reader.noted_from || from > reader.next_noted) {
-    reader.noted_from = from;
-    reader.next_noted = NextSetBit(reader, reader.noted_bytes, from);
+/// The place of the second byte of the first indexed pair that ends at or after
+/// `from`, or `end`. Pairs that stand far apart are sought once for all the
+/// lines in between.
+inline std::size_t NextPairEnd(TextReader& reader, std::size_t from) {
+  if (from < reader.pair_from || from > reader.next_pair_end) {
+    reader.pair_from = from;
+    reader.next_pair_end = NextSetBit(reader, reader.pair_ends, from);
   }
-  return reader.next_noted;
+  return reader.next_pair_end;
 }
 
 /// AtEndOfText when the buffer holds no byte that is left.
@@ -156,19 +171,15 @@ inline bool AtEndOfText(TextReader& reader) {
   return reader.position == reader.end && AtEndOfBuffer(reader);
 }
 
-/// ReadLineViewNoting for a line that does not lie whole in the buffer.
-std::string_view ReadLineApart(TextReader& reader, bool& noted_seen);
+/// ReadLineView for a line that does not lie whole in the buffer.
+std::string_view ReadLineApart(TextReader& reader);
 
-/// ReadLineView, and with `kNoting` ReadLineViewNoting, for a line that lies whole
-/// in the buffer.
-template <bool kNoting>
-[[gnu::always_inline]] inline std::string_view ReadLineWith(TextReader& reader, bool& noted_seen) {
+[[gnu::always_inline]] inline std::string_view ReadLineView(TextReader& reader) {
   const std::size_t start = reader.position;
   const std::size_t eol = NextLineEnd(reader, start);
   // The line and the byte behind its end, which tells a line feed to be skipped,
   // lie in the buffer.
-  if (eol + 1 >= reader.end) return ReadLineApart(reader, noted_seen);
-  if constexpr (kNoting) noted_seen = NextNoted(reader, start) < eol;
+  if (eol + 1 >= reader.end) return ReadLineApart(reader);
   std::size_t length = eol - start;
   std::size_t next = eol + 1;
   if (reader.line_end == kCarriageReturn) {
@@ -179,63 +190,4 @@ template <bool kNoting>
   reader.position = next;
   const std::size_t seen = kShortTextCapacity;
   return std::string_view(reader.buffer + start, length < seen ? length : seen);
-}
-
-inline std::string_view ReadLineView(TextReader& reader) {
-  bool unused;
-  return ReadLineWith<false>(reader, unused);
-}
-
-[[gnu::always_inline]] inline std::string_view ReadLineViewNoting(TextReader& reader,
-                                                                  bool& noted_seen) {
-  return ReadLineWith<true>(reader, noted_seen);
-}
-
-/// Where the line that holds the byte at `at` begins, when a line begins at
-/// `start`: behind the last line end in between, and behind the line feed that
-/// may follow it.
-inline std::size_t LineStartOf(const TextReader& reader, std::size_t start, std::size_t at) {
-  const std::size_t eol = LastSetBitBefore(reader.line_ends, start, at);
-  if (eol == at) return start;
-  const std::size_t next = eol + 1;
-  return next +
-         (reader.line_end == kCarriageReturn && next < at && reader.buffer[next] == kLineFeed);
-}
-
-/// True when the byte in front of `front` shows that a line begins there, when one
-/// begins at `start`; when it does not, LineStartOf tells where the line begins.
-inline bool MarkBeginsLine(const TextReader& reader, std::size_t start, std::size_t front) {
-  if (front == start) return true;
-  if (reader.line_end == 0) return false;  // no line end is read yet, so none stands in between
-  const char* before = reader.buffer + front - 1;
-  return *before == reader.line_end ||
-         (reader.line_end == kCarriageReturn && *before == kLineFeed && front - 1 > start &&
-          before[-1] == kCarriageReturn);
-}
-
-/// SkipLinesWithout for all but the common case.
-bool SkipLinesApart(TextReader& reader, std::string_view mark, std::size_t anchor);
-
-inline bool SkipLinesWithout(TextReader& reader, std::string_view mark, std::size_t anchor) {
-  // Most often the next noted byte is the one of a mark at the start of its line.
-  const std::size_t start = reader.position;
-  if (mark[anchor] != reader.noted || start + anchor >= reader.end) {
-    return SkipLinesApart(reader, mark, anchor);
-  }
-  const std::size_t hit = NextNoted(reader, start + anchor);
-  const std::size_t front = hit - anchor;
-  if (hit + mark.size() - anchor > reader.end ||
-      std::memcmp(reader.buffer + front, mark.data(), mark.size()) != 0) {
-    return SkipLinesApart(reader, mark, anchor);
-  }
-  // Most headers begin their line, which the byte in front of the mark tells;
-  // some have text in front of it, which counts only within the line's first
-  // 255 characters.
-  const std::size_t line_start =
-      MarkBeginsLine(reader, start, front) ? front : LineStartOf(reader, start, front);
-  if (front + mark.size() > line_start + kShortTextCapacity) {
-    return SkipLinesApart(reader, mark, anchor);
-  }
-  reader.position = line_start;
-  return true;
 }

@@ -74,19 +74,10 @@ std::vector<Case> Cases() {
   };
 }
 
-/// Every line until the end; each is also checked against the note of whether it
-/// holds a '#' (which the reader may only give for a line that holds one).
+/// Every line until the end.
 std::vector<std::string> ReadAll(TextReader& reader) {
-  NoteByte(reader, '#');
   std::vector<std::string> lines;
-  while (!AtEndOfText(reader) && lines.size() < 100) {
-    bool holds_hash = true;
-    const std::string_view line = ReadLineViewNoting(reader, holds_hash);
-    if (line.find('#') != std::string_view::npos) {
-      EXPECT_TRUE(holds_hash) << line;
-    }
-    lines.emplace_back(line);
-  }
+  while (!AtEndOfText(reader) && lines.size() < 100) lines.emplace_back(ReadLineView(reader));
   // Reading past the end is harmless and gives an empty text.
   EXPECT_EQ(ReadLineView(reader), "");
   EXPECT_TRUE(AtEndOfText(reader));
@@ -104,10 +95,15 @@ TEST(LineReaderTest, LinesThroughBuffersOfEverySize) {
     ASSERT_NE(f, nullptr);
     std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
     std::fclose(f);
-    for (std::size_t capacity : {1, 2, 3, 4, 5, 7, 16, 17, 64, 255, 256, 257, 4096}) {
+    for (std::size_t capacity : {1, 2, 3, 4, 5, 7, 16, 17, 64, 255, 256, 257, 4096, 5000}) {
       SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(capacity));
       MemoryText memory(c.bytes, capacity);
       EXPECT_EQ(ReadAll(memory.reader), c.lines);
+      // The same through a wide index, which also indexes a pair of bytes.
+      static WideIndex index;
+      MemoryText wide(c.bytes, capacity);
+      UseWideIndex(wide.reader, index, " #");
+      EXPECT_EQ(ReadAll(wide.reader), c.lines);
 
       FileHandle file;
       ASSERT_TRUE(OpenForReading(path.c_str(), file));
@@ -144,56 +140,6 @@ TEST(LineReaderTest, AtEndOfTextConsumesNothing) {
   EXPECT_FALSE(AtEndOfText(reader));
   EXPECT_EQ(ReadLineView(reader), "b");
   EXPECT_TRUE(AtEndOfText(reader));
-}
-
-// Skipping must find exactly the lines a plain read finds to hold the mark: the
-// mark past the 255th character, cut by that limit, split by a line end or led by
-// a line feed, right behind runs of '#', and every line end falling across the
-// edge of a buffer fill; in a text of either kind of line end.
-TEST(LineReaderTest, SkipLinesWithoutFindsTheSameLines) {
-  const std::string mark = "CALLER #";
-  const std::string crlf_text = "a #\r\nCALLER # 1\r\n#\r\n" + std::string(250, 'x') +
-                                "CALLER # 2\r\n" + std::string(247, 'y') + "CALLER # 3\r\n" +
-                                std::string(300, 'z') + "CALLER # 4\r\nCALLER\r\n# 5\r\n" +
-                                "\nCALLER # 6\r\n\r\n\nCALLER # 7\n\rCALLER #\rCALLER # 9\r" +
-                                "#######CALLER # 10\r\n#CALLER # 11\r\n" + std::string(300, '#') +
-                                "\r\nCALLER # 12\r\n" + std::string(240, '#') + "CALLER # 13\r\n" +
-                                std::string(248, '#') + "CALLER # 14";
-  const std::string lf_text = "x\nCALLER # 1\r\n" + std::string(250, 'x') + "CALLER # 2\n" +
-                              "CALLER\n# 3\n\rCALLER # 4\n" + std::string(300, '#') +
-                              "\nCALLER # 5\rCALLER # 6\n";
-  const auto holds = [&](std::string_view line) {
-    return line.find(mark) != std::string_view::npos;
-  };
-  // A byte 0 in front of the mark, before any line end is read, is text.
-  const std::string zero_in_front =
-      std::string("\0CALLER # 1\r\nCALLER # 2\r\nx CALLER # 3\r\n", 38);
-  for (const std::string& text : {crlf_text, lf_text, zero_in_front}) {
-    std::vector<std::string> expected;
-    const std::string_view readable = ReadableBytes(text);
-    for (std::size_t position = 0; position < readable.size();) {
-      const std::string_view line = NextExpectedLine(readable, position);
-      if (holds(line)) expected.emplace_back(line);
-    }
-    ASSERT_GE(expected.size(), 3u) << text;
-    for (std::size_t capacity : {1, 2, 3, 5, 8, 9, 13, 64, 255, 256, 257, 300, 4096}) {
-      MemoryText memory(text, capacity);
-      TextReader& reader = memory.reader;
-      NoteByte(reader, '#');
-      std::vector<std::string> found;
-      while (!AtEndOfText(reader)) {
-        const bool at_mark = SkipLinesWithout(reader, mark, 7);
-        const std::string_view line = ReadLineView(reader);
-        // A skip that says it stopped at the mark is right; one that did not say so
-        // may still stand in front of such a line, at the edge of a fill.
-        if (at_mark) {
-          EXPECT_TRUE(holds(line)) << "capacity " << capacity;
-        }
-        if (holds(line)) found.emplace_back(line);
-      }
-      EXPECT_EQ(found, expected) << "capacity " << capacity;
-    }
-  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The caller-log pass worked out plainly, line by line from the line rule, as a
-// yardstick for the pass the program makes. A record ends early at a line holding
+// yardstick for the pass the program makes; the marks and tokens are those of
+// the record rules, the reading of them its own. A record ends early at a line holding
 // "CALLER #", which then opens the next record; a node marker followed by a
 // digit names another node; an hour outside 0 to 23 is not counted; years 00 to
 // 68 are of this century.
@@ -11,6 +12,7 @@
 
 #include "calllog/call_tally.h"
 #include "calllog/day_number.h"
+#include "calllog/record_rules.h"
 #include "model/line_rule.h"
 #include "settings/run_settings.h"
 #include "util/conversions.h"
@@ -23,7 +25,7 @@ class PlainCallerLogPass {
 
   void Tally(const RunSettings& settings, CallTally& tally) {
     ResetTally(tally);
-    std::string marker = "Node ";
+    std::string marker(kNodeWord);
     marker.append(TextView(settings.NodeText));
     for (;;) {
       std::string header;
@@ -55,7 +57,7 @@ class PlainCallerLogPass {
   }
 
  private:
-  static constexpr std::string_view kMark = "CALLER #";
+  static constexpr std::string_view kMark = kCallerMark;
 
   std::string NextLine() { return std::string(NextExpectedLine(text_, position_)); }
 
@@ -98,10 +100,10 @@ class PlainCallerLogPass {
 
   void CountCall(std::string detail, CallTally& tally) {
     AddOne(tally.CountedCalls);
-    const std::int32_t hour = ParseInteger(AfterMark(detail, " at ").substr(0, 2)).value;
+    const std::int32_t hour = ParseInteger(AfterMark(detail, kTimeMark).substr(0, 2)).value;
     if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
 
-    const std::string_view piece = AfterMark(detail, " on ").substr(0, 8);
+    const std::string_view piece = AfterMark(detail, kDateMark).substr(0, 8);
     const bool this_century = piece.size() == 8 && piece[6] >= '0' && piece[6] <= '9' &&
                               piece[7] >= '0' && piece[7] <= '9' &&
                               (piece[6] - '0') * 10 + (piece[7] - '0') <= 68;
@@ -115,19 +117,17 @@ class PlainCallerLogPass {
     StoreText(tally.LastDate, date);
     tally.LastDay = DayNumber(date);
 
-    constexpr std::string_view kTokens[kSpeedCount] = {"LOCAL", "300",  "1200",  "2400",
-                                                       "4800",  "9600", "14400", "16800"};
     for (int speed = 0; speed < kSpeedCount; ++speed) {
-      if (detail.find(kTokens[speed]) != std::string::npos) AddOne(tally.SpeedCount[speed]);
+      if (detail.find(kSpeedTokens[speed]) != std::string::npos) AddOne(tally.SpeedCount[speed]);
     }
     tally.FirstRecord = false;
 
     std::string ansi_line = RecordLine();
-    if (ansi_line.find("Error Correction") != std::string::npos) {
+    if (ansi_line.find(kErrorCorrectionText) != std::string::npos) {
       AddOne(tally.EcCount);
       ansi_line = RecordLine();
     }
-    if (ansi_line.find("ANSI") != std::string::npos) AddOne(tally.AnsiCount);
+    if (ansi_line.find(kAnsiText) != std::string::npos) AddOne(tally.AnsiCount);
   }
 
   std::string_view text_;
