@@ -583,6 +583,13 @@ const ErrorLogLinkCase kErrorLogLinkCases[] = {
     {"ColoursBySymbolicLink", false, true, "CALLBAR.COL", {}},
     {"SettingsNamedByArgument", true, false, "MY.CFG", {"MY.CFG"}},
     {"MissingColoursBySymbolicLink", false, true, "CALLBAR.COL", {}, true},
+    // The log named last of several, after the settings and the colours.
+    {"LastOfManyLogsBySymbolicLink",
+     false,
+     false,
+     "callers.log",
+     {"--log=MY.CFG", "--log=MY.CFG", "--log=MY.CFG", "--log=MY.CFG", "--log=MY.CFG",
+      "--log=callers.log"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ErrorLogLinkTest, testing::ValuesIn(kErrorLogLinkCases),

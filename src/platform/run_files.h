@@ -10,7 +10,8 @@
 /// Notes `name` in `directory` ("" for the current directory, else ending in "/")
 /// as a file the run reads, opened yet or not: the exact name, and unless `exact`
 /// the entries whose name matches it when letter case is ignored, as they are when
-/// it is checked. AppendToTextFile never adds to such a file.
+/// it is checked. AppendToTextFile never adds to such a file. Both texts must last
+/// for the run (the command line's words, the program-wide settings).
 void NoteFileToRead(std::string_view directory, std::string_view name, bool exact);
 
 /// Notes the existing files called `name` in the current directory (exact name
