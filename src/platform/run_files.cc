@@ -24,7 +24,8 @@ bool SameFile(const FileIdentity& left, const FileIdentity& right) {
 // The files the run read. Each is held open by a descriptor of its own, so that
 // its identity cannot pass to a new file while the run lasts; the oldest gives
 // way when all are taken (a run reads the settings, the colours and up to 4096
-// caller logs).
+// caller logs), and all give way to a file the run must open when the host has
+// no descriptor left.
 constexpr int kHeldFiles = 4096 + 8;
 struct HeldFile {
   int descriptor = -1;
@@ -83,6 +84,17 @@ void HoldFileRead(int descriptor, const struct stat& status) {
   held.descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);  // -1: the identity alone
   held.identity = IdentityOf(status);
   held.noted = true;
+}
+
+bool ReleaseHeldDescriptors() {
+  bool released = false;
+  for (HeldFile& held : held_files) {
+    if (held.descriptor < 0) continue;
+    DiscardDescriptor(held.descriptor);
+    held.descriptor = -1;
+    released = true;
+  }
+  return released;
 }
 
 bool IsFileRead(const struct stat& status) {

@@ -26,6 +26,11 @@ void NoteRunFiles(std::string_view name);
 /// for the rest of the run, as one of the files the run reads.
 void HoldFileRead(int descriptor, const struct stat& status);
 
+/// Closes the descriptors that hold the files read so far, keeping their
+/// identities, for a file the run must open when no descriptor is left; false
+/// when none was held.
+bool ReleaseHeldDescriptors();
+
 /// True when `status` is a file the run reads, opened yet or not.
 bool IsFileRead(const struct stat& status);
 
