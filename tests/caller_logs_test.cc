@@ -236,6 +236,27 @@ TEST(CallerLogsTest, TheReportOverwritesNoneOfManyLogs) {
   EXPECT_EQ(board.ReadWorkFile("oldest.log"), kOldest);
 }
 
+// All the logs are open at once before any is read: the host's limit on open
+// files bounds how many one run takes, not what the run keeps of the files read.
+TEST(CallerLogsTest, ManyLogsAreReadUnderALowLimitOfOpenFiles) {
+  Board board;
+  SetUpBoard(board);
+  std::string logs;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "rotated." + std::to_string(i);
+    board.WriteWorkFile(name, kMiddle);
+    logs += " --log=" + name;
+  }
+  const RunResult plain = RunFromShell(board, "exec \"$0\"" + logs);
+  ASSERT_EQ(plain.status, 0);
+  const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+  const RunResult limited = RunFromShell(board, "ulimit -n 64 && exec \"$0\"" + logs);
+  EXPECT_EQ(limited.status, 0);
+  EXPECT_EQ(limited.standard_error, "");
+  EXPECT_FALSE(board.WorkFileExists("callbar.err"));
+  EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
+}
+
 /// The date `days_ago` days before today, by the local clock, as MM-DD-YY.
 std::string LogDate(int days_ago) {
   time_t now = time(nullptr) - static_cast<time_t>(days_ago) * 86400;

@@ -583,6 +583,13 @@ const ErrorLogLinkCase kErrorLogLinkCases[] = {
     {"ColoursBySymbolicLink", false, true, "CALLBAR.COL", {}},
     {"SettingsNamedByArgument", true, false, "MY.CFG", {"MY.CFG"}},
     {"MissingColoursBySymbolicLink", false, true, "CALLBAR.COL", {}, true},
+    // The log named last of several, after the settings and the colours.
+    {"LastOfManyLogsBySymbolicLink",
+     false,
+     false,
+     "callers.log",
+     {"--log=MY.CFG", "--log=MY.CFG", "--log=MY.CFG", "--log=MY.CFG", "--log=MY.CFG",
+      "--log=callers.log"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ErrorLogLinkTest, testing::ValuesIn(kErrorLogLinkCases),
@@ -664,6 +671,37 @@ TEST(DeviceReportTest, AFifoIsWrittenOnlyWhenSomebodyReadsIt) {
     close(read_end);
     ASSERT_GT(got, 0);
     EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)), NormalReport());
+  }
+}
+
+// An error log that is a FIFO: a program reading it gets the line; with none, the
+// line would be lost, so the run ends as for an error log it cannot write, at once.
+TEST(DeviceReportTest, AnErrorLogFifoTakesALineOnlyWhenSomebodyReadsIt) {
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "a reader" : "no reader");
+    Board board;
+    SetUpBoard(board);
+    board.WriteProgramFile("CALLBAR.CFG", "Hostile Board\r\nX1\r\nCALLBAR.RPT\r\n");
+    ASSERT_EQ(mkfifo(board.WorkPath("callbar.err").c_str(), 0644), 0);
+    const int read_end =
+        reader ? open(board.WorkPath("callbar.err").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    RunResult run = RunBoard(board, {.timeout = kDeadline});
+    EXPECT_FALSE(run.timed_out);
+    if (!reader) {
+      EXPECT_EQ(run.status, 101);
+      EXPECT_EQ(run.standard_output,
+                "callbar: fatal error 101 (write fault) writing callbar.err: "
+                "no program reads the FIFO\r\n");
+      EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), kOldReport);
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.standard_output;
+    char bytes[512];
+    const ssize_t got = read(read_end, bytes, sizeof bytes);
+    close(read_end);
+    ASSERT_GT(got, 0);
+    EXPECT_TRUE(std::string(bytes, static_cast<std::size_t>(got))
+                    .starts_with("Node Number Invalid, Defaulting To All Nodes On: "));
   }
 }
 

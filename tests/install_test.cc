@@ -166,6 +166,31 @@ TEST_F(InstallTest, ABoardWithSettingsOfItsOwnNamesThem) {
   EXPECT_NE(report.find("Number of Calls: 2789 "), std::string::npos);
 }
 
+// The installed manual, as man lays it out at 80 columns, fits them: no line is
+// wider, examples included.
+TEST_F(InstallTest, InstalledManualFitsEightyColumns) {
+  if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "no man here";
+  InstallStaged();
+  const std::string page = board.root + "/manual.txt";
+  const std::string command = "LC_ALL=C.UTF-8 MANWIDTH=80 man -l " + Quoted(layout.manual) + " >" +
+                              Quoted(page) + " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string text = ReadWholeFile(page);
+  ASSERT_GT(text.size(), 1000u);
+  std::size_t line_start = 0;
+  while (line_start < text.size()) {
+    std::size_t line_end = text.find('\n', line_start);
+    if (line_end == std::string::npos) line_end = text.size();
+    const std::string line = text.substr(line_start, line_end - line_start);
+    // Columns are characters: UTF-8 continuation bytes take none.
+    const auto columns = std::count_if(line.begin(), line.end(), [](char byte) {
+      return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    });
+    EXPECT_LE(columns, 80) << line;
+    line_start = line_end + 1;
+  }
+}
+
 TEST_F(InstallTest, InstalledProgramAnswersVersion) {
   InstallStaged();
   board.binary = layout.program;

@@ -76,6 +76,33 @@ void RemoveOpenFile(int descriptor) {
   unlink(target);
 }
 
+// Opened for reading and writing, a FIFO never keeps the open waiting, but with
+// no other program reading it the line would go to this run alone and be lost
+// when the file is closed. So the FIFO open on `descriptor` is opened again for
+// writing alone, once the old descriptor is closed: that fails at once when
+// nobody reads it. The new descriptor takes the old one's place.
+int WriteEndOfFifo(int descriptor, const struct stat& status, const char* path, const char* name) {
+  DiscardDescriptor(descriptor);  // it reads the FIFO itself
+  const int write_end = OpenRetrying(path, O_WRONLY | O_APPEND | O_NONBLOCK);
+  const int saved = errno;
+  if (write_end < 0 && saved == ENXIO) {
+    FailIoWithReason(ENXIO, IoOperation::kWrite, name, "no program reads the FIFO");
+  }
+  if (write_end < 0) FailIo(saved, IoOperation::kOpen, name);
+  // Only the FIFO that was checked against the run's files takes the line.
+  struct stat again;
+  if (fstat(write_end, &again) != 0 || again.st_dev != status.st_dev ||
+      again.st_ino != status.st_ino) {
+    FailIoWithReason(EACCES, IoOperation::kOpen, name, "the error log changed while opened");
+  }
+  // The line itself is written the usual way: a full pipe is waited for.
+  const int flags = fcntl(write_end, F_GETFL);
+  if (flags < 0 || fcntl(write_end, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    FailIo(errno, IoOperation::kOpen, name);
+  }
+  return write_end;
+}
+
 }  // namespace
 
 void AppendToTextFile(const char* name, std::string_view bytes) {
@@ -121,6 +148,8 @@ void AppendToTextFile(const char* name, std::string_view bytes) {
     DiscardDescriptor(descriptor);
     FailIoWithReason(EACCES, IoOperation::kOpen, name, "the error log is a file this run reads");
   }
+
+  if (S_ISFIFO(status.st_mode)) descriptor = WriteEndOfFifo(descriptor, status, path.chars, name);
 
   LockWholeFile(descriptor, path.chars);
   // The mark is cut and the line added as one step, which no signal splits.

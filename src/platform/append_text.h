@@ -11,5 +11,6 @@
 /// cut (append-only): the bytes then follow the mark. The file is created only
 /// when no such file exists. An existing file is never emptied. A file that is
 /// one the run reads (NoteFileToRead, OpenForReading; links followed) is left
-/// untouched: access denied (fatal). Any other failure is fatal.
+/// untouched: access denied (fatal). A FIFO takes the bytes only when a program
+/// reads it, else the run ends (write fault). Any other failure is fatal.
 void AppendToTextFile(const char* name, std::string_view bytes);

@@ -49,7 +49,12 @@ bool TakeFileRead(int descriptor, FileHandle& file, std::string_view name, bool 
 }  // namespace
 
 bool OpenForReading(const char* path, FileHandle& file) {
-  const int descriptor = OpenRetrying(path, O_RDONLY);
+  int descriptor = OpenRetrying(path, O_RDONLY);
+  // Every log is open before any is read: the files read so far give back
+  // the descriptors that hold them first.
+  if (descriptor < 0 && errno == EMFILE && ReleaseHeldDescriptors()) {
+    descriptor = OpenRetrying(path, O_RDONLY);
+  }
   if (descriptor < 0) {
     NoteOpenFailure(path, errno);
     return false;

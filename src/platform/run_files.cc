@@ -25,7 +25,8 @@ bool SameFile(const FileIdentity& left, const FileIdentity& right) {
 // The files the run read. Each is held open by a descriptor of its own, so that
 // its identity cannot pass to a new file while the run lasts; the oldest gives
 // way when all are taken (a run reads the settings, the colours and up to 4096
-// caller logs).
+// caller logs), and all give way to a file the run must open when the host has
+// no descriptor left.
 constexpr int kHeldFiles = 4096 + 8;
 struct HeldFile {
   int descriptor = -1;
@@ -43,13 +44,15 @@ int noted_file_count = 0;
 PathText noted_name;
 
 // The files the run reads, noted by name before they are opened: the name in its
-// directory, found in any letter case unless it is `exact`.
+// directory, found in any letter case unless it is `exact`. The texts are the
+// caller's, which last for the run; one for each file a run may read (the
+// settings, the colours and up to 4096 caller logs), so none goes unchecked.
 struct FileToRead {
-  PathText path;
-  std::size_t directory_length = 0;
+  std::string_view directory;
+  std::string_view name;
   bool exact = false;
 };
-constexpr int kFilesToRead = 4;
+constexpr int kFilesToRead = 4096 + 8;
 FileToRead files_to_read[kFilesToRead];
 int file_to_read_count = 0;
 
@@ -84,20 +87,29 @@ void HoldFileRead(int descriptor, const struct stat& status) {
   held.noted = true;
 }
 
+bool ReleaseHeldDescriptors() {
+  bool released = false;
+  for (HeldFile& held : held_files) {
+    if (held.descriptor < 0) continue;
+    DiscardDescriptor(held.descriptor);
+    held.descriptor = -1;
+    released = true;
+  }
+  return released;
+}
+
 bool IsFileRead(const struct stat& status) {
   const FileIdentity identity = IdentityOf(status);
   if (IsHeld(identity)) return true;
   for (int i = 0; i < file_to_read_count; ++i) {
     const FileToRead& file = files_to_read[i];
-    if (IsAt(file.path.chars, identity)) return true;
+    PathText path;
+    if (!StorePath(path, file.directory) || !JoinPath(path, file.name)) continue;
+    if (IsAt(path.chars, identity)) return true;
     if (file.exact) continue;
-    // Views cut by hand: substr would bring in the C++ runtime for its range check.
-    const std::string_view directory(file.path.chars, file.directory_length);
-    const std::string_view name(file.path.chars + file.directory_length,
-                                file.path.length - file.directory_length);
-    const bool found = ScanForOtherCase(directory, name, [&identity](const PathText& other) {
-      return IsAt(other.chars, identity);
-    });
+    const bool found = ScanForOtherCase(
+        file.directory, file.name,
+        [&identity](const PathText& other) { return IsAt(other.chars, identity); });
     if (found) return true;
   }
   return false;
@@ -126,11 +138,7 @@ bool IsRunFile(const struct stat& status) {
 
 void NoteFileToRead(std::string_view directory, std::string_view name, bool exact) {
   if (file_to_read_count == kFilesToRead) return;
-  FileToRead& file = files_to_read[file_to_read_count];
-  if (!StorePath(file.path, directory) || !JoinPath(file.path, name)) return;
-  file.directory_length = directory.size();
-  file.exact = exact;
-  ++file_to_read_count;
+  files_to_read[file_to_read_count++] = {directory, name, exact};
 }
 
 void NoteRunFiles(std::string_view name) {

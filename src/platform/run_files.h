@@ -10,7 +10,8 @@
 /// Notes `name` in `directory` ("" for the current directory, else ending in "/")
 /// as a file the run reads, opened yet or not: the exact name, and unless `exact`
 /// the entries whose name matches it when letter case is ignored, as they are when
-/// it is checked. AppendToTextFile never adds to such a file.
+/// it is checked. AppendToTextFile never adds to such a file. Both texts must last
+/// for the run (the command line's words, the program-wide settings).
 void NoteFileToRead(std::string_view directory, std::string_view name, bool exact);
 
 /// Notes the existing files called `name` in the current directory (exact name
@@ -33,6 +34,11 @@ bool NameSameFile(const char* first, const char* second);
 /// Keeps the identity of a file just opened for reading (`status` is its fstat)
 /// for the rest of the run, as one of the files the run reads.
 void HoldFileRead(int descriptor, const struct stat& status);
+
+/// Closes the descriptors that hold the files read so far, keeping their
+/// identities, for a file the run must open when no descriptor is left; false
+/// when none was held.
+bool ReleaseHeldDescriptors();
 
 /// True when `status` is a file the run reads, opened yet or not.
 bool IsFileRead(const struct stat& status);
