@@ -21,7 +21,7 @@
 #include "fuzz_check.h"
 #include "memory_file.h"
 #include "model/line_rule.h"
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 #include "util/short_text.h"
 #include "util/vector_width.h"
 

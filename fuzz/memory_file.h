@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 
 /// A new descriptor of a memory file that now holds exactly `bytes`, read from its
 /// start; whoever reads it closes it.

@@ -25,6 +25,7 @@
 #include "memory_file.h"
 #include "model/caller_log_pass.h"
 #include "model/line_rule.h"
+#include "platform/line_reader.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
 #include "report/statistics_block.h"
@@ -33,7 +34,6 @@
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
 #include "util/conversions.h"
-#include "util/line_reader.h"
 #include "util/short_text.h"
 
 namespace {

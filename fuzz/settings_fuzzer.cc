@@ -11,13 +11,13 @@
 
 #include "fuzz_check.h"
 #include "model/line_rule.h"
+#include "platform/line_reader.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
 #include "util/code_page_437.h"
 #include "util/conversions.h"
-#include "util/line_reader.h"
 #include "util/short_text.h"
 
 namespace {

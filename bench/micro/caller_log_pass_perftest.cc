@@ -6,9 +6,9 @@
 
 #include "calllog/call_tally.h"
 #include "calllog/read_caller_log.h"
+#include "platform/line_reader.h"
 #include "sample_logs.h"
 #include "settings/run_settings.h"
-#include "util/line_reader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/line_reader.h"
 #include "sample_logs.h"
-#include "util/line_reader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 
 /// A text held in memory, read through a read buffer as large as the caller log's,
 /// the whole of it indexed.

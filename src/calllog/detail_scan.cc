@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "calllog/record_rules.h"
+#include "platform/line_reader.h"
 #include "util/byte_masks.h"
-#include "util/line_reader.h"
 #include "util/vector_width.h"
 
 #if defined(CALLBAR_X86_VECTORS)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "calllog/record_rules.h"
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 #include "util/vector_width.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "calllog/record_rules.h"
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 #include "util/short_text.h"
 
 /// The place in the mark of the end of the pair that the index holds, its '#',

@@ -3,8 +3,8 @@
 
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
+#include "platform/line_reader.h"
 #include "settings/run_settings.h"
-#include "util/line_reader.h"
 
 /// Reads the caller log to its end into `tally`, for all nodes or for the node
 /// of NodeText, and only the calls inside `window` (CallInWindow), keeping the

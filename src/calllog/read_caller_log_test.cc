@@ -20,8 +20,8 @@
 #include "model/caller_log_pass.h"
 #include "model/memory_text.h"
 #include "platform/files.h"
+#include "platform/line_reader.h"
 #include "settings/run_settings.h"
-#include "util/line_reader.h"
 #include "util/short_text.h"
 
 namespace {

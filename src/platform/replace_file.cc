@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/host_calls.h"
+#include "platform/link_target.h"
 #include "platform/path_text.h"
 #include "platform/run_files.h"
 #include "platform/signals.h"
@@ -202,30 +203,6 @@ void FlushDirectory(const PathText& target) {
 }
 
 }  // namespace
-
-void ResolveLinks(const char* path, PathText& target) {
-  if (!StorePath(target, path)) FailIo(ENAMETOOLONG, IoOperation::kCreate, path);
-  for (int hops = 0;; ++hops) {
-    struct stat status;
-    if (lstat(target.chars, &status) != 0 || !S_ISLNK(status.st_mode)) return;
-    if (hops == 40) FailIo(ELOOP, IoOperation::kCreate, path);
-    char link[kPathCapacity + 1];
-    const ssize_t length = readlink(target.chars, link, sizeof(link));
-    if (length < 0) FailIo(errno, IoOperation::kCreate, path);
-    if (static_cast<std::size_t>(length) >= sizeof(link)) {
-      FailIo(ENAMETOOLONG, IoOperation::kCreate, path);
-    }
-    if (length == 0) FailIo(ENOENT, IoOperation::kCreate, path);
-    const std::string_view text(link, static_cast<std::size_t>(length));
-    PathText next;
-    // A relative link is taken from the directory that holds the link.
-    const bool fits = text.front() == '/' ? StorePath(next, text)
-                                          : StorePath(next, DirectoryPart(PathView(target))) &&
-                                                JoinPath(next, text);
-    if (!fits) FailIo(ENAMETOOLONG, IoOperation::kCreate, path);
-    target = next;
-  }
-}
 
 void ReplaceFileContents(const char* path, std::string_view bytes) {
   if (*path == '\0') FailIo(ENOENT, IoOperation::kCreate, path);

@@ -4,8 +4,6 @@
 
 #include <string_view>
 
-#include "platform/path_text.h"
-
 /// Replaces the file at `path` with `bytes` so that a reader sees either the old
 /// file or the whole new one: written beside it under a temporary name, flushed,
 /// closed and renamed over it. A link is followed, a device or pipe written in
@@ -21,10 +19,3 @@
 /// old file larger than 1 MiB, which cannot be kept, and contents larger than the
 /// file-size limit are not begun. A reader at that moment may see a mix of both.
 void ReplaceFileContents(const char* path, std::string_view bytes);
-
-// For the file services of the platform.
-
-/// Follows symbolic links from `path` to the file they end at, which need not
-/// exist; the links themselves are left as they are. A loop, or a target too
-/// long for a path, is fatal.
-void ResolveLinks(const char* path, PathText& target);

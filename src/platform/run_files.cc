@@ -6,8 +6,8 @@
 
 #include "platform/host_calls.h"
 #include "platform/letter_case.h"
+#include "platform/link_target.h"
 #include "platform/path_text.h"
-#include "platform/replace_file.h"
 
 namespace {
 

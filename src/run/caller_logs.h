@@ -10,9 +10,9 @@
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "platform/files.h"
+#include "platform/line_reader.h"
 #include "run/command_line.h"
 #include "settings/run_settings.h"
-#include "util/line_reader.h"
 
 /// The board's caller log, looked for in the current directory when no log is named.
 inline constexpr char kCallerLogName[] = "CALLERS.LOG";

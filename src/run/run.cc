@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/line_reader.h"
 #include "platform/open_failure.h"
 #include "platform/process.h"
 #include "platform/run_files.h"
@@ -25,7 +26,6 @@
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
 #include "util/calendar.h"
-#include "util/line_reader.h"
 
 namespace {
 

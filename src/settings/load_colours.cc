@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 #include "util/text_ops.h"
 
 namespace {

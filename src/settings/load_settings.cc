@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/line_reader.h"
 #include "platform/process.h"
 #include "util/code_page_437.h"
 #include "util/conversions.h"
-#include "util/line_reader.h"
 
 bool FillSettings(const SettingLine& lines, RunSettings& settings) {
   // A file marked as UTF-8 names the board in UTF-8; the report is code page 437.

@@ -11,7 +11,7 @@
 
 #include "model/memory_text.h"
 #include "platform/files.h"
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 
 namespace {
 

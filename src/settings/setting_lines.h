@@ -4,7 +4,7 @@
 // start, as a modern editor may save one, is no part of the first line.
 #pragma once
 
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 #include "util/short_text.h"
 
 inline constexpr int kMaxSettingLines = 7;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "model/memory_text.h"
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 
 struct MemoryText {
   /// A reader of `text` whose read buffer holds `capacity` bytes of text.

@@ -1,4 +1,4 @@
-#include "util/line_reader.h"
+#include "platform/line_reader.h"
 
 #include <algorithm>
 #include <cstring>
