@@ -536,6 +536,7 @@ struct ErrorLogLinkCase {
   const char* target;                  // the file callbar.err leads to
   std::vector<std::string> arguments;  // the run's arguments
   bool missing = false;                // the target is missing: the link leads nowhere
+  bool target_on_input = false;        // the target is the program's standard input
 };
 
 void PrintTo(const ErrorLogLinkCase& test, std::ostream* out) { *out << test.name; }
@@ -562,6 +563,7 @@ TEST_P(ErrorLogLinkTest, NoLineIsAddedToItAndTheRunEndsWithCode5) {
   }
   if (test.missing) std::filesystem::remove(target);
   const std::string before = test.missing ? "" : ReadWholeFile(target);
+  if (test.target_on_input) WrapProgram(board, "exec \"$program\" \"$@\" < '" + target + "'");
 
   RunResult run = RunBoard(board, {.arguments = test.arguments});
   EXPECT_EQ(run.status, 5);
@@ -590,6 +592,8 @@ const ErrorLogLinkCase kErrorLogLinkCases[] = {
      "callers.log",
      {"--log=MY.CFG", "--log=MY.CFG", "--log=MY.CFG", "--log=MY.CFG", "--log=MY.CFG",
       "--log=callers.log"}},
+    // The log on standard input is known before the first line is logged, too.
+    {"LogOnStandardInputBySymbolicLink", false, false, "callers.log", {"--log=-"}, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ErrorLogLinkTest, testing::ValuesIn(kErrorLogLinkCases),

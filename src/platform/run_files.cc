@@ -3,6 +3,7 @@
 #include "platform/run_files.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/host_calls.h"
 #include "platform/letter_case.h"
@@ -134,6 +135,11 @@ bool IsRunFile(const struct stat& status) {
   }
   struct stat program;
   return stat("/proc/self/exe", &program) == 0 && SameFile(IdentityOf(program), identity);
+}
+
+void NoteStandardInputToRead() {
+  struct stat status;
+  if (fstat(STDIN_FILENO, &status) == 0) HoldFileRead(STDIN_FILENO, status);
 }
 
 void NoteFileToRead(std::string_view directory, std::string_view name, bool exact) {

@@ -14,6 +14,11 @@
 /// for the run (the command line's words, the program-wide settings).
 void NoteFileToRead(std::string_view directory, std::string_view name, bool exact);
 
+/// Notes what standard input is, when it is a file, as a file the run reads, for
+/// a run that will read its caller log there: before any line goes to the error
+/// log, which must never be it.
+void NoteStandardInputToRead();
+
 /// Notes the existing files called `name` in the current directory (exact name
 /// and any letter case) as the run's own files, which ReplaceFileContents never
 /// replaces, and `name` itself: a report path whose last part is `name` in any

@@ -63,7 +63,11 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
   NoteFileToRead(PathView(settings.ProgramDir), kColoursName, false);
   if (line.log_count == 0) NoteFileToRead("", kCallerLogName, false);
   for (int i = 0; i < line.log_count; ++i) {
-    if (std::string_view(line.logs[i]) != "-") NoteFileToRead("", line.logs[i], true);
+    if (std::string_view(line.logs[i]) == "-") {
+      NoteStandardInputToRead();
+    } else {
+      NoteFileToRead("", line.logs[i], true);
+    }
   }
 }
 
