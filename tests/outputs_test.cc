@@ -3,7 +3,6 @@
 // headless browser's screenshots, and a terminal multiplexer for the colours. A
 // test whose tool is not installed is skipped and says which one it needs.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "support/board.h"
+#include "support/cp437_text.h"
 #include "support/run_board.h"
 
 #if __has_include(<nlohmann/json.hpp>)
@@ -50,20 +50,6 @@ std::pair<int, std::string> Shell(const std::string& command) {
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 bool Installed(const char* program) { return access(program, X_OK) == 0; }
-
-/// Code page 437 bytes as UTF-8, as the host's converter gives them.
-std::string Cp437ToUtf8(std::string_view bytes) {
-  iconv_t converter = iconv_open("UTF-8", "CP437");
-  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
-  std::string in(bytes), out(bytes.size() * 4 + 4, '\0');
-  char* from = in.data();
-  char* to = out.data();
-  std::size_t from_left = in.size(), to_left = out.size();
-  EXPECT_NE(iconv(converter, &from, &from_left, &to, &to_left), static_cast<std::size_t>(-1));
-  iconv_close(converter);
-  out.resize(out.size() - to_left);
-  return out;
-}
 
 /// A caller log of `calls` calls per hour, caller numbers from `first_number`, on
 /// node 1 and node 2 in turn; the first call on 01-02-94, the rest on 01-31-94.

@@ -1,7 +1,6 @@
 // The report phase of whole runs: the golden reports, the screen, and the report
 // file's replacement when all goes well and when it cannot be written.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "support/board.h"
+#include "support/cp437_text.h"
 #include "support/run_board.h"
 
 namespace {
@@ -20,24 +20,10 @@ const std::string kFixtures = std::string(CALLBAR_FIXTURES) + "/report/";
 
 std::string Fixture(std::string_view name) { return ReadWholeFile(kFixtures + std::string(name)); }
 
-/// Code page 437 as a UTF-8 terminal shows it.
-std::string DecodeCp437(std::string_view bytes) {
-  iconv_t converter = iconv_open("UTF-8", "CP437");
-  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
-  std::string in(bytes), out(bytes.size() * 4 + 4, '\0');
-  char* from = in.data();
-  char* to = out.data();
-  std::size_t from_left = in.size(), to_left = out.size();
-  EXPECT_NE(iconv(converter, &from, &from_left, &to, &to_left), static_cast<std::size_t>(-1));
-  iconv_close(converter);
-  out.resize(out.size() - to_left);
-  return out;
-}
-
 /// What the screen holds after the report phase cleared it: the announcement and
 /// the report file's lines without its first one.
 std::string ExpectedScreen(std::string_view report) {
-  return "Processing Graph Now. . .\r\n" + DecodeCp437(report.substr(3));
+  return "Processing Graph Now. . .\r\n" + Cp437ToUtf8(report.substr(3));
 }
 
 /// The screen from the last clearing on.

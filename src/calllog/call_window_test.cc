@@ -13,6 +13,7 @@
 #include "calllog/read_caller_log.h"
 #include "model/caller_log_pass.h"
 #include "model/memory_text.h"
+#include "model/same_tally.h"
 #include "settings/run_settings.h"
 #include "util/calendar.h"
 #include "util/short_text.h"
@@ -51,24 +52,6 @@ CallTally TallyOf(std::string_view log, const RunSettings& settings, const CallW
   ResetTally(tally);
   ReadCallerLog(text.reader, settings, tally, window);
   return tally;
-}
-
-void ExpectSameTally(const CallTally& got, const CallTally& want) {
-  for (int hour = 0; hour < 24; ++hour) {
-    EXPECT_EQ(got.HourCount[hour], want.HourCount[hour]) << "hour " << hour;
-  }
-  for (int speed = 0; speed < kSpeedCount; ++speed) {
-    EXPECT_EQ(got.SpeedCount[speed], want.SpeedCount[speed]) << "speed entry " << speed;
-  }
-  EXPECT_EQ(got.EcCount, want.EcCount);
-  EXPECT_EQ(got.AnsiCount, want.AnsiCount);
-  EXPECT_EQ(got.FirstCaller, want.FirstCaller);
-  EXPECT_EQ(got.LastCaller, want.LastCaller);
-  EXPECT_EQ(TextView(got.FirstDate), TextView(want.FirstDate));
-  EXPECT_EQ(TextView(got.LastDate), TextView(want.LastDate));
-  EXPECT_EQ(got.FirstDay, want.FirstDay);
-  EXPECT_EQ(got.LastDay, want.LastDay);
-  EXPECT_EQ(got.FirstRecord, want.FirstRecord);
 }
 
 // Three calls of node 1, 2 and 1, the last one after an error-correcting connect

@@ -19,6 +19,7 @@
 #include "calllog/call_tally.h"
 #include "model/caller_log_pass.h"
 #include "model/memory_text.h"
+#include "model/same_tally.h"
 #include "platform/files.h"
 #include "platform/line_reader.h"
 #include "settings/run_settings.h"
@@ -434,24 +435,6 @@ RunSettings SettingsFor(std::string_view node) {
   settings.AllNodes = node.empty();
   settings.NodeNumber = node.empty() ? 0 : 1;
   return settings;
-}
-
-void ExpectSameTally(const CallTally& got, const CallTally& want) {
-  for (int hour = 0; hour < 24; ++hour) {
-    EXPECT_EQ(got.HourCount[hour], want.HourCount[hour]) << "hour " << hour;
-  }
-  for (int speed = 0; speed < kSpeedCount; ++speed) {
-    EXPECT_EQ(got.SpeedCount[speed], want.SpeedCount[speed]) << "speed entry " << speed;
-  }
-  EXPECT_EQ(got.EcCount, want.EcCount);
-  EXPECT_EQ(got.AnsiCount, want.AnsiCount);
-  EXPECT_EQ(got.FirstCaller, want.FirstCaller);
-  EXPECT_EQ(got.LastCaller, want.LastCaller);
-  EXPECT_EQ(TextView(got.FirstDate), TextView(want.FirstDate));
-  EXPECT_EQ(TextView(got.LastDate), TextView(want.LastDate));
-  EXPECT_EQ(got.FirstDay, want.FirstDay);
-  EXPECT_EQ(got.LastDay, want.LastDay);
-  EXPECT_EQ(got.FirstRecord, want.FirstRecord);
 }
 
 void ExpectTally(const CallTally& tally, const LogCase& c) {
