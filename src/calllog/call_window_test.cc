@@ -13,7 +13,7 @@
 #include "calllog/read_caller_log.h"
 #include "model/caller_log_pass.h"
 #include "model/memory_text.h"
-#include "model/same_tally.h"
+#include "model/pass_checks.h"
 #include "settings/run_settings.h"
 #include "util/calendar.h"
 #include "util/short_text.h"
@@ -35,14 +35,6 @@ CallWindow WindowOf(std::string_view since, std::string_view until) {
   CallWindow window;
   MakeCallWindow(dates, window);
   return window;
-}
-
-RunSettings SettingsFor(std::string_view node) {
-  RunSettings settings;
-  StoreText(settings.NodeText, node);
-  settings.AllNodes = node.empty();
-  settings.NodeNumber = node.empty() ? 0 : 1;
-  return settings;
 }
 
 CallTally TallyOf(std::string_view log, const RunSettings& settings, const CallWindow& window,

@@ -19,7 +19,7 @@
 #include "calllog/call_tally.h"
 #include "model/caller_log_pass.h"
 #include "model/memory_text.h"
-#include "model/same_tally.h"
+#include "model/pass_checks.h"
 #include "platform/files.h"
 #include "platform/line_reader.h"
 #include "settings/run_settings.h"
@@ -427,14 +427,6 @@ std::string LogBytes(const LogCase& c) {
     log.append("\r\n");
   }
   return log;
-}
-
-RunSettings SettingsFor(std::string_view node) {
-  RunSettings settings;
-  StoreText(settings.NodeText, node);
-  settings.AllNodes = node.empty();
-  settings.NodeNumber = node.empty() ? 0 : 1;
-  return settings;
 }
 
 void ExpectTally(const CallTally& tally, const LogCase& c) {

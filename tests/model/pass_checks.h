@@ -1,11 +1,23 @@
-// Two tallies compared field by field, for the tests that hold one pass against
-// another: a failure names the field.
+// For the tests of the caller-log pass: the settings of a run for one node or all,
+// and two tallies compared field by field, a failure naming the field.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "calllog/call_tally.h"
+#include "settings/run_settings.h"
 #include "util/short_text.h"
+
+/// The settings of a run counting `node` ("" for every node).
+inline RunSettings SettingsFor(std::string_view node) {
+  RunSettings settings;
+  StoreText(settings.NodeText, node);
+  settings.AllNodes = node.empty();
+  settings.NodeNumber = node.empty() ? 0 : 1;
+  return settings;
+}
 
 inline void ExpectSameTally(const CallTally& got, const CallTally& want) {
   for (int hour = 0; hour < 24; ++hour) {
