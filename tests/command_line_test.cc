@@ -145,6 +145,9 @@ TEST(UnknownOptionTest, IsRefusedOnStandardErrorAndTouchesNothing) {
       {{"--bogus", "--help"}, "--bogus"},
       {{"-x", "CALLBAR.CFG"}, "-x"},
       {{"-\x1B[2J\r"}, "-?[2J?"},  // bytes that would steer the terminal
+      {{"-\xC2\x9B"
+        "2J\xC3\xA9"},
+       "-?2J\xC3\xA9"},  // a C1 control in UTF-8; é stays
   };
   for (const UnknownCase& c : cases) {
     SCOPED_TRACE(c.arguments.front());

@@ -70,8 +70,9 @@ void RemoveOpenFile(int descriptor) {
   char link[32];
   snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
   char target[kPathCapacity + 1];
-  const ssize_t length = readlink(link, target, kPathCapacity);
-  if (length <= 0) return;
+  const ssize_t length = readlink(link, target, sizeof target);
+  // A name that fills the room may have been cut: another file's name, left alone.
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return;
   target[length] = '\0';
   unlink(target);
 }

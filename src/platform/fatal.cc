@@ -13,6 +13,7 @@
 #include "platform/host_calls.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -73,16 +74,11 @@ const char* OperationName(IoOperation operation) {
 // The longest report line, CR LF included; a longer one is cut before its line end.
 constexpr std::size_t kReportLineSize = 1024;
 
-// A path is the user's text: its control bytes are shown as '?' so that the
-// report stays one line on the screen. An empty path is shown as "".
+// A path is the user's text: what would steer a terminal is shown as '?' so that
+// the report stays one line on the screen. An empty path is shown as "".
 void ShowPath(const char* path, char* shown, std::size_t size) {
   if (path == nullptr || *path == '\0') path = "\"\"";
-  std::size_t length = 0;
-  for (; *path != '\0' && length + 1 < size; ++path, ++length) {
-    const unsigned char byte = static_cast<unsigned char>(*path);
-    shown[length] = byte < 32 || byte == 127 ? '?' : *path;
-  }
-  shown[length] = '\0';
+  shown[ShowSafely(path, shown, size - 1)] = '\0';
 }
 
 // True when standard error is the file standard output is (a terminal, cron's one

@@ -61,6 +61,16 @@ TEST(FailIoTest, ControlBytesInThePathCannotBreakTheLine) {
   EXPECT_EQ(result.output,
             "callbar: fatal error 3 (path not found) creating /a?b?c?[2Jd??? \xC9: "
             "No such file or directory\r\n");
+  // A C1 control in UTF-8 steers a UTF-8 terminal as well, the standard error
+  // where the line is repeated.
+  const ChildResult c1 = RunInChild([] {
+    FailIo(ENOENT, IoOperation::kCreate,
+           "/a\xC2\x9B"
+           "2J\xC3\xA9");
+  });
+  EXPECT_EQ(c1.output,
+            "callbar: fatal error 3 (path not found) creating /a?2J\xC3\xA9: "
+            "No such file or directory\r\n");
 }
 
 }  // namespace

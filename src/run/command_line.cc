@@ -167,19 +167,6 @@ bool TakeValue(CommandLine& line, int id, const char* value, const char* text) {
 
 }  // namespace
 
-void WriteShown(std::string_view text) {
-  char shown[256];
-  while (!text.empty()) {
-    const std::size_t count = text.size() < sizeof shown ? text.size() : sizeof shown;
-    for (std::size_t i = 0; i < count; ++i) {
-      const unsigned char byte = static_cast<unsigned char>(text[i]);
-      shown[i] = byte < 0x20 || byte == 0x7F ? '?' : text[i];
-    }
-    WriteStandardError(std::string_view(shown, count));
-    text.remove_prefix(count);
-  }
-}
-
 void ReadCommandLine(int argc, char** argv, CommandLine& line) {
   OptionCursor cursor;
   const char* days_text = nullptr;

@@ -56,9 +56,5 @@ void WriteHelp(std::string_view settings_dir);
 /// Writes the answer to an unknown option or a usage error to standard error.
 void ReportCommandLineProblem(const CommandLine& line);
 
-/// Writes `text` to standard error with the bytes that would steer a terminal
-/// shown as "?".
-void WriteShown(std::string_view text);
-
 /// Writes a warning for each word after the settings path to standard error.
 void WarnAboutExtraArguments(const CommandLine& line, char** argv);

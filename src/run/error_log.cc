@@ -96,16 +96,3 @@ void RepeatErrorLines() {
     WriteStandardError(std::string_view(kept_lines[i], kept_lengths[i]));
   }
 }
-
-std::size_t ShowSafely(std::string_view bytes, char* shown, std::size_t size) {
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < bytes.size() && used < size; ++i) {
-    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < bytes.size() &&
-                    static_cast<unsigned char>(bytes[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(bytes[i + 1]) <= 0x9F;
-    if (c1) ++i;  // both bytes of the C1 control become the one "?"
-    shown[used++] = byte < 0x20 || byte == 0x7F || c1 ? '?' : bytes[i];
-  }
-  return used;
-}

@@ -25,8 +25,3 @@ void AppendErrorLine(std::string_view message, std::string_view detail = {});
 /// callbar.err: "callbar: ", the line, " (" detail ")" when it has one, LF. Bytes
 /// of the detail that would steer a terminal are shown as "?".
 void RepeatErrorLines();
-
-/// `bytes` with every byte that would steer a terminal as "?": the control bytes,
-/// DEL and the UTF-8 form of a C1 control (0xC2 0x80..0x9F, one "?" for both).
-/// Writes at most `size` bytes to `shown` and returns how many.
-std::size_t ShowSafely(std::string_view bytes, char* shown, std::size_t size);

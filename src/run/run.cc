@@ -45,11 +45,12 @@ char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 // --version's answer, for a Unix shell: its line ends in LF.
 constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
 
-/// The window of dates of `line`; today's date is asked for only by --days.
-DateWindow WindowOfRun(const CommandLine& line) {
-  if (line.days == 0) return line.window;
+/// The day of the run, asked for only when --days or an output needs it, once, so
+/// that a run past midnight counts and names one window.
+CivilDay DayOfRun(const CommandLine& line) {
+  if (line.days == 0 && !AsksForOutputs(line)) return 0;
   const CalendarDate today = TodayDate();
-  return WindowOf(line, CivilDayOf(today.year, today.month, today.day));
+  return CivilDayOf(today.year, today.month, today.day);
 }
 
 /// Notes the files the run reads before any line goes to the error log, which
@@ -96,7 +97,8 @@ int RunPhases(const CommandLine& line) {
     return 0;
   }
   // Without a window, every call counts as before, and no date is looked at.
-  const DateWindow dates = WindowOfRun(line);
+  const CivilDay today = DayOfRun(line);
+  const DateWindow dates = WindowOf(line, today);
   if (dates.limited) MakeCallWindow(dates, call_window);
   ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
                  call_window, tally);
@@ -108,7 +110,7 @@ int RunPhases(const CommandLine& line) {
   CheckOutputPaths(line, settings);
   DrawHourBars(tally, canvas);
   WriteReport(settings, tally, canvas);
-  WriteOutputs(line, settings, tally, canvas);
+  WriteOutputs(line, dates, today, settings, tally, canvas);
   return 0;
 }
 

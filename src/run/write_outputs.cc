@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
@@ -17,6 +16,7 @@
 #include "report/run_facts.h"
 #include "report/statistics_block.h"
 #include "report/write_report.h"
+#include "run/caller_logs.h"
 #include "util/calendar.h"
 
 namespace {
@@ -24,7 +24,7 @@ namespace {
 constexpr std::string_view kStandardOutputPath = "-";
 
 // The caller log read when the command line names none.
-const char* const kDefaultLogs[] = {"CALLERS.LOG"};
+const char* const kDefaultLogs[] = {kCallerLogName};
 
 bool IsStandardOutput(const char* path) { return path == kStandardOutputPath; }
 
@@ -63,12 +63,6 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
     if (report_path[0] != '\0' && NameSameFile(path, report_path)) {
       RefusePath(path, "the output would overwrite the report file");
     }
-    // A run that reads many logs holds the identities of the last few only.
-    for (int i = 0; i < line.log_count; ++i) {
-      if (!IsStandardOutput(line.logs[i]) && NameSameFile(path, line.logs[i])) {
-        RefusePath(path, "the output would overwrite a caller log of this run");
-      }
-    }
     for (int i = 0; i < checked_count; ++i) {
       if (NameSameFile(path, checked[i])) RefusePath(path, "two outputs name the same file");
     }
@@ -76,13 +70,16 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
   }
 }
 
-void WriteOutputs(const CommandLine& line, const RunSettings& settings, const CallTally& tally,
-                  const Canvas& canvas) {
-  if (line.json_path == nullptr && line.html_path == nullptr && line.ansi_path == nullptr) return;
-  const CalendarDate date = TodayDate();
+bool AsksForOutputs(const CommandLine& line) {
+  return line.json_path != nullptr || line.html_path != nullptr || line.ansi_path != nullptr;
+}
+
+void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay today,
+                  const RunSettings& settings, const CallTally& tally, const Canvas& canvas) {
+  if (!AsksForOutputs(line)) return;
   RunFacts facts;
-  facts.today = CivilDayOf(date.year, date.month, date.day);
-  facts.window = WindowOf(line, facts.today);
+  facts.today = today;
+  facts.window = window;
   facts.logs = line.log_count > 0 ? line.logs : kDefaultLogs;
   facts.log_count = line.log_count > 0 ? line.log_count : 1;
 

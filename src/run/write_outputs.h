@@ -6,13 +6,19 @@
 #include "report/canvas.h"
 #include "run/command_line.h"
 #include "settings/run_settings.h"
+#include "util/calendar.h"
 
 /// Ends the run with access denied before anything is written when an output's
 /// path names a file the run uses (a file it read, the error log, the program),
 /// the report file or another output; "-", standard output, serves one of them.
 void CheckOutputPaths(const CommandLine& line, const RunSettings& settings);
 
+/// True when the command line asks for an output beside the report file.
+bool AsksForOutputs(const CommandLine& line);
+
 /// Writes each output asked for, in the order JSON, HTML, ANSI, after the report
 /// file; a file is replaced as the report file is, "-" goes to standard output.
-void WriteOutputs(const CommandLine& line, const RunSettings& settings, const CallTally& tally,
-                  const Canvas& canvas);
+/// `window` is the window of dates the calls were counted in, `today` the day of
+/// the run.
+void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay today,
+                  const RunSettings& settings, const CallTally& tally, const Canvas& canvas);
