@@ -129,7 +129,7 @@ void CheckSameTally(const CallTally& a, const CallTally& b) {
   FUZZ_CHECK(TextView(a.FirstDate) == TextView(b.FirstDate));
   FUZZ_CHECK(TextView(a.LastDate) == TextView(b.LastDate));
   FUZZ_CHECK(a.FirstDay == b.FirstDay && a.LastDay == b.LastDay);
-  FUZZ_CHECK(a.FirstRecord == b.FirstRecord);
+  FUZZ_CHECK(a.FirstRecord == b.FirstRecord && a.CountedCalls == b.CountedCalls);
 }
 
 /// The canvas as built: 79-character rows, a 78-character hour axis, the right

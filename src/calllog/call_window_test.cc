@@ -37,15 +37,6 @@ CallWindow WindowOf(std::string_view since, std::string_view until) {
   return window;
 }
 
-CallTally TallyOf(std::string_view log, const RunSettings& settings, const CallWindow& window,
-                  std::size_t capacity = 4096) {
-  MemoryText text(log, capacity);
-  CallTally tally;
-  ResetTally(tally);
-  ReadCallerLog(text.reader, settings, tally, window);
-  return tally;
-}
-
 // Three calls of node 1, 2 and 1, the last one after an error-correcting connect
 // with graphics.
 constexpr std::string_view kThreeCalls =

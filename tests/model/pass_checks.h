@@ -1,12 +1,17 @@
 // For the tests of the caller-log pass: the settings of a run for one node or all,
-// and two tallies compared field by field, a failure naming the field.
+// the tally of a log held in memory, and two tallies compared field by field, a
+// failure naming the field.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string_view>
 
 #include "calllog/call_tally.h"
+#include "calllog/call_window.h"
+#include "calllog/read_caller_log.h"
+#include "model/memory_text.h"
 #include "settings/run_settings.h"
 #include "util/short_text.h"
 
@@ -35,4 +40,16 @@ inline void ExpectSameTally(const CallTally& got, const CallTally& want) {
   EXPECT_EQ(got.FirstDay, want.FirstDay);
   EXPECT_EQ(got.LastDay, want.LastDay);
   EXPECT_EQ(got.FirstRecord, want.FirstRecord);
+  EXPECT_EQ(got.CountedCalls, want.CountedCalls);
+}
+
+/// The tally of `log` read in memory through a buffer of `capacity` bytes,
+/// counting the calls inside `window`.
+inline CallTally TallyOf(std::string_view log, const RunSettings& settings,
+                         const CallWindow& window = kEveryCall, std::size_t capacity = 4096) {
+  MemoryText text(log, capacity);
+  CallTally tally;
+  ResetTally(tally);
+  ReadCallerLog(text.reader, settings, tally, window);
+  return tally;
 }
