@@ -85,12 +85,20 @@ inline std::int32_t CutCallHour(std::string_view piece) {
   return CutCallHourByRule(piece);
 }
 
+/// The last two-digit year of a call's date that is of this century: 00 to 68
+/// are 2000 to 2068, 69 to 99 are 1969 to 1999.
+inline constexpr int kLastYearOfThisCentury = 68;
+
+/// The year of a call's two-digit year (0 to 99).
+constexpr int YearOfTwoDigits(int two_digits) {
+  return (two_digits <= kLastYearOfThisCentury ? 2000 : 1900) + two_digits;
+}
+
 /// True when the year of a call's date piece, its seventh and eighth characters,
-/// is 00 to 68: a year of this century. Every other piece, a shorter one too, is
-/// of the last.
+/// is of this century. Every other piece, a shorter one too, is of the last.
 inline bool IsOfThisCentury(std::string_view piece) {
   return piece.size() >= 8 && IsDecimalDigit(piece[6]) && IsDecimalDigit(piece[7]) &&
-         (piece[6] - '0') * 10 + (piece[7] - '0') <= 68;
+         (piece[6] - '0') * 10 + (piece[7] - '0') <= kLastYearOfThisCentury;
 }
 
 /// The date text of a call: the first eight characters of `piece` with the

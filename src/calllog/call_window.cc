@@ -7,19 +7,9 @@
 void MakeCallWindow(const DateWindow& dates, CallWindow& window) {
   window.limited = dates.limited;
   for (int two_digits = 0; two_digits < 100; ++two_digits) {
-    // The century of the year as a call's date piece of that year gets it.
-    const char piece[8] = {'0',
-                           '1',
-                           '-',
-                           '0',
-                           '1',
-                           '-',
-                           static_cast<char>('0' + two_digits / 10),
-                           static_cast<char>('0' + two_digits % 10)};
-    const int year = (IsOfThisCentury(std::string_view(piece, 8)) ? 2000 : 1900) + two_digits;
+    const int year = YearOfTwoDigits(two_digits);
     for (int month = 1; month <= 12; ++month) {
-      int length = 31;
-      while (!IsCalendarDate(year, month, length)) --length;
+      const int length = DaysInMonth(year, month);
       // Days of the month counted from 1; the window's ends may lie far from it.
       const std::int64_t before = CivilDayOf(year, month, 1) - 1;
       const std::int64_t first = std::int64_t{dates.first} - before;

@@ -171,14 +171,19 @@ struct MarkPlaces {
   return bits & LowBits(places);
 }
 
+/// The eight bytes at `p` as a word, first byte lowest.
+[[gnu::always_inline]] inline std::uint64_t Load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
 /// The word of the eight bytes from three in front of `pair` on, first byte lowest.
 /// The three bytes in front of the line can be read and the one right in front is
 /// no digit, so the look needs no test of where the line begins.
 [[gnu::always_inline]] inline std::uint64_t WordAround(const char* pair) {
-  std::uint64_t word;
-  std::memcpy(&word, pair - kWordFront, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
+  return Load8(pair - kWordFront);
 }
 
 /// `speeds` without the tokens that run on past the `room` bytes of the line
@@ -267,14 +272,6 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-/// The eight bytes at `p` as a word, first byte lowest.
-inline std::uint64_t Load8(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
 
 /// `word` with the bytes that are `c` made 0.
 inline std::uint64_t Unlike(std::uint64_t word, char c) {

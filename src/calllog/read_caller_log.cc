@@ -65,11 +65,12 @@ struct Pass {
 [[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view detail) {
   CallTally& tally = pass.tally;
   const DetailMarks marks = ScanDetail(detail);
-  if (!CallInWindow(pass.window, AfterMark(detail, marks.on))) return false;
+  const std::string_view after_on = AfterMark(detail, marks.on);
+  if (!CallInWindow(pass.window, after_on)) return false;
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
-  const std::string_view piece = FirstChars(AfterMark(detail, marks.on), 8);
+  const std::string_view piece = FirstChars(after_on, 8);
   // The line can be read well past its end: the piece is copied whole, and its length kept.
   std::memcpy(pass.last_piece, piece.data(), sizeof pass.last_piece);
   pass.last_piece_length = piece.size();

@@ -10,6 +10,9 @@
 /// 1970-01-01 (negative before it).
 using CivilDay = std::int32_t;
 
+/// The days of `month` (1 to 12) of `year`.
+int DaysInMonth(int year, int month);
+
 /// True when `year`-`month`-`day` is a date of the calendar (1 <= month <= 12, the
 /// day within the month, leap years by the Gregorian rule).
 bool IsCalendarDate(int year, int month, int day);
