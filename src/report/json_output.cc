@@ -55,40 +55,11 @@ void AddCp437String(OutputText& out, std::string_view text) {
   AddBytes(out, "\"");
 }
 
-/// The length of the UTF-8 sequence at the front of `text` (1 to 4), or 0 when
-/// its first byte starts none: overlong forms and surrogates are none.
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t at = 2; at < length; ++at) {
-    if (byte(at) < 0x80 || byte(at) > 0xBF) return 0;
-  }
-  return length;
-}
-
 /// A JSON string of a host path: its UTF-8 kept, any other byte as U+FFFD.
 void AddPathString(OutputText& out, std::string_view path) {
   AddBytes(out, "\"");
   while (!path.empty()) {
-    const std::size_t length = Utf8SequenceLength(path);
+    const std::size_t length = WellFormedUtf8Length(path);
     if (length == 1) {
       AddJsonCharacter(out, static_cast<unsigned char>(path[0]));
     } else if (length == 0) {
@@ -120,14 +91,9 @@ void AddDayOrNull(OutputText& out, bool known, CivilDay day) {
 }
 
 void AddDateOfText(OutputText& out, bool counted, std::string_view text) {
-  char iso[11];
-  if (!counted || !IsoDateOfDateText(text, iso)) {
-    AddBytes(out, "null");
-    return;
-  }
-  AddBytes(out, "\"");
-  AddBytes(out, std::string_view(iso, 10));
-  AddBytes(out, "\"");
+  CivilDay day = 0;
+  const bool known = counted && ParseReportDate(text, day);
+  AddDayOrNull(out, known, day);
 }
 
 /// Days in report as the report writes it, without its padding; null for a value
@@ -145,20 +111,9 @@ void AddDays(OutputText& out, double days) {
 }  // namespace
 
 bool IsoDateOfDateText(std::string_view text, char* iso) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  for (std::size_t at : {0, 1, 3, 4, 6, 7, 8, 9}) {
-    if (!IsDecimalDigit(text[at])) return false;
-  }
-  const auto number = [&text](std::size_t at, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
-    return value;
-  };
-  const int month = number(0, 2);
-  const int day = number(3, 2);
-  const int year = number(6, 4);
-  if (year == 0 || !IsCalendarDate(year, month, day)) return false;
-  FormatIsoDate(CivilDayOf(year, month, day), iso);
+  CivilDay day;
+  if (!ParseReportDate(text, day)) return false;
+  FormatIsoDate(day, iso);
   return true;
 }
 

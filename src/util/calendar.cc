@@ -63,6 +63,17 @@ bool ParseIsoDate(std::string_view text, CivilDay& day) {
   return true;
 }
 
+bool ParseReportDate(std::string_view text, CivilDay& day) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
+  const int month = DigitsValue(text, 2);
+  const int day_of_month = DigitsValue(text.substr(3), 2);
+  const int year = DigitsValue(text.substr(6), 4);
+  if (year < 1 || month < 0 || day_of_month < 0) return false;
+  if (!IsCalendarDate(year, month, day_of_month)) return false;
+  day = CivilDayOf(year, month, day_of_month);
+  return true;
+}
+
 int FormatIsoDate(CivilDay day, char* text) {
   const YearMonthDay date = DateOfCivilDay(day);
   const int fields[3][2] = {{date.year, 4}, {date.month, 2}, {date.day, 2}};

@@ -32,6 +32,10 @@ YearMonthDay DateOfCivilDay(CivilDay day);
 /// false, `day` untouched, for anything else or a date the calendar lacks.
 bool ParseIsoDate(std::string_view text, CivilDay& day);
 
+/// Reads a date as the report writes it, MM-DD-YYYY, into `day`; false, `day`
+/// untouched, for any other text or a day the calendar does not have.
+bool ParseReportDate(std::string_view text, CivilDay& day);
+
 /// The date as YYYY-MM-DD into `text` (at least 11 bytes, ends with a NUL), for a
 /// year of 0001 to 9999; the number of characters written (10).
 int FormatIsoDate(CivilDay day, char* text);

@@ -37,6 +37,21 @@ int SequenceLength(unsigned char lead) {
 
 }  // namespace
 
+std::size_t WellFormedUtf8Length(std::string_view text) {
+  if (text.empty()) return 0;
+  const unsigned char lead = static_cast<unsigned char>(text[0]);
+  const int length = SequenceLength(lead);
+  if (length == 0 || text.size() < static_cast<std::size_t>(length)) return 0;
+  for (int place = 1; place < length; ++place) {
+    unsigned char low;
+    unsigned char high;
+    ContinuationRange(lead, place, low, high);
+    const unsigned char byte = static_cast<unsigned char>(text[place]);
+    if (byte < low || byte > high) return 0;
+  }
+  return static_cast<std::size_t>(length);
+}
+
 ShortText Cp437FromUtf8(std::string_view utf8) {
   ShortText text;
   std::size_t at = 0;

@@ -79,6 +79,11 @@ constexpr Utf8Char EncodeUtf8(char32_t point) {
       4};
 }
 
+/// The length of the well-formed UTF-8 character at the front of `text` (1 to 4),
+/// or 0 when none stands there: overlong forms, surrogates and code points above
+/// 0x10FFFF are none, nor is a sequence cut short.
+std::size_t WellFormedUtf8Length(std::string_view text);
+
 /// UTF-8 text in code page 437: a character below 128 stays as it is, one that the
 /// code page holds at 128 to 255 becomes that byte, any other becomes "?", and so
 /// does each maximal ill-formed subpart of the text (one "?" for each, as Unicode
