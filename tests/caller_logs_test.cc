@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/error_log.h"
 #include "support/board.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr char kSettings[] = "Many Logs Board\r\n0\r\nCALLBAR.RPT\r\n";
 constexpr char kColours[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n";
-constexpr char kCallerLogMissing[] = "Callers.Log Not Found on ";
 
 // The oldest log: CR LF ends, its last record cut after "Error Correction" by an
 // end-of-file mark, behind which a record must not count. Were the logs one text,

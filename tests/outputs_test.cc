@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/ansi_text.h"
 #include "support/board.h"
 #include "support/cp437_text.h"
 #include "support/run_board.h"
@@ -312,15 +313,7 @@ TEST_F(OutputsTest, AnsiShowsEachPartInItsColourOnATerminal) {
   const std::string ansi = board_.ReadWorkFile("callers.ans");
 
   // Every escape taken out, the report file is left, byte for byte.
-  std::string plain;
-  for (std::size_t at = 0; at < ansi.size(); ++at) {
-    if (ansi[at] == '\x1B') {
-      at = ansi.find('m', at);
-    } else {
-      plain.push_back(ansi[at]);
-    }
-  }
-  EXPECT_EQ(plain, board_.ReadWorkFile("CALLBAR.RPT"));
+  EXPECT_EQ(StripEscapes(ansi), board_.ReadWorkFile("CALLBAR.RPT"));
 
   // The terminal shows UTF-8: the code page 437 bytes are turned, the escapes pass.
   board_.WriteWorkFile("callers.utf8", Cp437ToUtf8(ansi));

@@ -8,6 +8,7 @@
 
 #include "report/hour_bars.h"
 #include "report/write_report.h"
+#include "support/ansi_text.h"
 
 namespace {
 
@@ -76,18 +77,6 @@ std::vector<std::vector<Cell>> Cells(const std::string& ansi) {
   }
   lines.pop_back();  // after the last line end
   return lines;
-}
-
-std::string StripEscapes(const std::string& ansi) {
-  std::string plain;
-  for (std::size_t at = 0; at < ansi.size(); ++at) {
-    if (ansi[at] == '\x1B') {
-      at = ansi.find('m', at);
-    } else {
-      plain.push_back(ansi[at]);
-    }
-  }
-  return plain;
 }
 
 TEST(AnsiOutputTest, TakingTheEscapesOutGivesTheReport) {
