@@ -87,7 +87,7 @@ int WriteEndOfFifo(int descriptor, const struct stat& status, const char* path, 
   const int write_end = OpenRetrying(path, O_WRONLY | O_APPEND | O_NONBLOCK);
   const int saved = errno;
   if (write_end < 0 && saved == ENXIO) {
-    FailIoWithReason(ENXIO, IoOperation::kWrite, name, "no program reads the FIFO");
+    FailIoWithReason(ENXIO, IoOperation::kWrite, name, kNoFifoReader);
   }
   if (write_end < 0) FailIo(saved, IoOperation::kOpen, name);
   // Only the FIFO that was checked against the run's files takes the line.
@@ -97,10 +97,7 @@ int WriteEndOfFifo(int descriptor, const struct stat& status, const char* path, 
     FailIoWithReason(EACCES, IoOperation::kOpen, name, "the error log changed while opened");
   }
   // The line itself is written the usual way: a full pipe is waited for.
-  const int flags = fcntl(write_end, F_GETFL);
-  if (flags < 0 || fcntl(write_end, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    FailIo(errno, IoOperation::kOpen, name);
-  }
+  if (!WaitOnWrites(write_end)) FailIo(errno, IoOperation::kOpen, name);
   return write_end;
 }
 

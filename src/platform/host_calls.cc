@@ -64,3 +64,8 @@ void LockWholeFile(int descriptor, const char* path) {
     FailIo(errno, IoOperation::kOther, path);
   }
 }
+
+bool WaitOnWrites(int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  return flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}

@@ -40,6 +40,13 @@ bool TruncateTo(int descriptor, off_t length);
 /// Flushes an open file to the disk; false with errno set.
 bool FlushFile(int descriptor);
 
+/// Makes writes through `descriptor`, opened without waiting (a FIFO, which must
+/// have a reader at once), wait again as usual for a full pipe; false with errno set.
+bool WaitOnWrites(int descriptor);
+
+/// The reason a FIFO that no program reads is refused for writing.
+inline constexpr char kNoFifoReader[] = "no program reads the FIFO";
+
 /// Holds the file for this run alone, so that runs on several nodes never mix
 /// their writes. A file system without locks is used without one; any other
 /// failure is fatal, reported for `path`.

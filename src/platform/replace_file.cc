@@ -44,13 +44,12 @@ void WriteThrough(const char* name, std::string_view bytes, const char* path) {
   if (descriptor < 0) {
     struct stat status;
     if (errno == ENXIO && stat(name, &status) == 0 && S_ISFIFO(status.st_mode)) {
-      FailIoWithReason(ENXIO, IoOperation::kCreate, path, "no program reads the FIFO");
+      FailIoWithReason(ENXIO, IoOperation::kCreate, path, kNoFifoReader);
     }
     FailIo(errno, IoOperation::kCreate, path);
   }
   // The bytes themselves are written the usual way: a full pipe is waited for.
-  const int flags = fcntl(descriptor, F_GETFL);
-  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (!WaitOnWrites(descriptor)) {
     DiscardDescriptor(descriptor);
     FailIo(errno, IoOperation::kCreate, path);
   }
