@@ -279,8 +279,9 @@ void AddHourTables(OutputText& out, const CallTally& tally) {
 
 }  // namespace
 
-void ComposeHtml(const RunSettings& settings, const CallTally& tally, const RunFacts& facts,
-                 OutputText& out) {
+void ComposeHtml(const RunSettings& settings, const CallTally& tally, const CalendarTally& calendar,
+                 const RunFacts& facts, OutputText& out) {
+  (void)calendar;
   AddHead(out, settings);
   AddBytes(out, "<body>\n<main>\n");
   AddHeading(out, settings, tally);

@@ -10,13 +10,20 @@
 
 namespace {
 
+/// A calendar tally of a pass that counted nothing.
+const CalendarTally& NoCalendar() {
+  static CalendarTally calendar;
+  StartCalendarTally(calendar, DateWindow{}, 0, true, 0);
+  return calendar;
+}
+
 std::string Page(std::string_view name, const CallTally& tally) {
   RunSettings settings;
   StoreText(settings.SystemName, name);
   RunFacts facts;
   facts.today = CivilDayOf(2026, 12, 24);
   OutputText out;
-  ComposeHtml(settings, tally, facts, out);
+  ComposeHtml(settings, tally, NoCalendar(), facts, out);
   std::string page(OutputView(out));
   ReleaseOutput(out);
   return page;

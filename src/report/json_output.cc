@@ -108,6 +108,118 @@ void AddDays(OutputText& out, double days) {
   AddBytes(out, number ? digits : std::string_view("null"));
 }
 
+void AddIsoDate(OutputText& out, CivilDay day) {
+  char iso[11];
+  FormatIsoDate(day, iso);
+  AddBytes(out, "\"");
+  AddBytes(out, std::string_view(iso, 10));
+  AddBytes(out, "\"");
+}
+
+void AddCounts(OutputText& out, const std::int32_t* counts, int size) {
+  for (int i = 0; i < size; ++i) {
+    AddBytes(out, i == 0 ? "[" : ", ");
+    AddNumber(out, counts[i]);
+  }
+  AddBytes(out, "]");
+}
+
+/// One key and count of an object whose first entry `first` says.
+void AddEntry(OutputText& out, bool& first, std::string_view key, std::int64_t count) {
+  AddBytes(out, first ? "{\"" : ", \"");
+  first = false;
+  AddBytes(out, key);
+  AddBytes(out, "\": ");
+  AddNumber(out, count);
+}
+
+/// Calls per connect class, busiest first; "local" for local calls, and "other"
+/// and "unknown" last, each only when it has calls.
+void AddConnects(OutputText& out, const CalendarTally& calendar, const ConnectCounts& counts) {
+  ConnectOrder order;
+  OrderConnects(calendar, counts, order);
+  bool first = true;
+  for (int i = 0; i < order.size; ++i) {
+    const int slot = order.slots[i];
+    const std::string_view text = TextView(calendar.ConnectText[slot]);
+    AddEntry(out, first, text == kSpeedTokens[kLocal] ? kSpeedKeys[kLocal] : text,
+             counts.slots[slot]);
+  }
+  if (counts.other != 0) AddEntry(out, first, "other", counts.other);
+  if (counts.unknown != 0) AddEntry(out, first, "unknown", counts.unknown);
+  AddBytes(out, first ? "{}" : "}");
+}
+
+void AddNodeFigures(OutputText& out, bool& first, std::string_view key, const NodeFigures& node) {
+  if (node.calls == 0) return;
+  AddBytes(out, first ? "{\"" : ", \"");
+  first = false;
+  AddBytes(out, key);
+  AddBytes(out, "\": {\"calls\": ");
+  AddNumber(out, node.calls);
+  AddBytes(out, ", \"hours\": ");
+  AddCounts(out, node.hours, 24);
+  AddBytes(out, "}");
+}
+
+/// The fields of the calendar tally, after those of the report's tally.
+void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
+  AddField(out, "daily");
+  AddBytes(out, "[");
+  for (std::int32_t index = calendar.FirstIndex; index >= 0 && index <= calendar.LastIndex;
+       ++index) {
+    AddBytes(out, index == calendar.FirstIndex ? "[" : ", [");
+    AddIsoDate(out, CivilDayOfIndex(index));
+    AddBytes(out, ", ");
+    AddNumber(out, calendar.DayCount[index]);
+    AddBytes(out, "]");
+  }
+  AddBytes(out, "]");
+  AddField(out, "undated");
+  AddNumber(out, calendar.Undated);
+  AddField(out, "weekday_hours");
+  for (int weekday = 0; weekday < 7; ++weekday) {
+    AddBytes(out, weekday == 0 ? "[" : ", ");
+    AddCounts(out, calendar.WeekdayHours[weekday], 24);
+  }
+  AddBytes(out, "]");
+  AddField(out, "connects");
+  AddConnects(out, calendar, calendar.Connects);
+  AddField(out, "nodes");
+  bool first = true;
+  for (int node = 0; node < kNodeSlots; ++node) {
+    const ShortText key = FormatInteger(node, 0);
+    AddNodeFigures(out, first, TextView(key), calendar.Nodes[node]);
+  }
+  AddNodeFigures(out, first, "other", calendar.OtherNodes);
+  AddNodeFigures(out, first, "unknown", calendar.UnknownNode);
+  AddBytes(out, first ? "{}" : "}");
+  AddField(out, "previous");
+  if (!HasPreviousWindow(calendar)) {
+    AddBytes(out, "null");
+    return;
+  }
+  const WindowTotals& before = calendar.before;
+  AddBytes(out, "{\"since\": ");
+  AddIsoDate(out, calendar.previous.first);
+  AddBytes(out, ", \"until\": ");
+  AddIsoDate(out, calendar.previous.last);
+  AddBytes(out, ", \"days\": ");
+  AddNumber(out, std::int64_t{calendar.previous.last} - calendar.previous.first + 1);
+  AddBytes(out, ", \"counted\": ");
+  AddNumber(out, before.counted);
+  AddBytes(out, ", \"hours\": ");
+  AddCounts(out, before.hours, 24);
+  AddBytes(out, ", \"speeds\": ");
+  first = true;
+  for (int speed = 0; speed < kSpeedCount; ++speed) {
+    AddEntry(out, first, kSpeedKeys[speed], before.speeds[speed]);
+  }
+  AddBytes(out, "}, \"connects\": ");
+  AddConnects(out, calendar, before.connects);
+  AddBytes(out, "}");
+}
+
 }  // namespace
 
 bool IsoDateOfDateText(std::string_view text, char* iso) {
@@ -117,8 +229,8 @@ bool IsoDateOfDateText(std::string_view text, char* iso) {
   return true;
 }
 
-void ComposeJson(const RunSettings& settings, const CallTally& tally, const RunFacts& facts,
-                 OutputText& out) {
+void ComposeJson(const RunSettings& settings, const CallTally& tally, const CalendarTally& calendar,
+                 const RunFacts& facts, OutputText& out) {
   const bool counted = !tally.FirstRecord;
   AddBytes(out, "{\n  \"format\": ");
   AddNumber(out, kJsonFormat);
@@ -183,5 +295,6 @@ void ComposeJson(const RunSettings& settings, const CallTally& tally, const RunF
   AddBytes(out, "]");
   AddField(out, "generated");
   AddDayOrNull(out, true, facts.today);
+  AddCalendarFields(out, calendar);
   AddBytes(out, "\n}\n");
 }

@@ -15,6 +15,13 @@
 
 namespace {
 
+/// A calendar tally of a pass that counted nothing.
+const CalendarTally& NoCalendar() {
+  static CalendarTally calendar;
+  StartCalendarTally(calendar, DateWindow{}, 0, true, 0);
+  return calendar;
+}
+
 #ifdef CALLBAR_HAVE_JSON_PARSER
 
 using nlohmann::json;
@@ -52,7 +59,7 @@ json Parse(const RunSettings& settings, const CallTally& tally, RunFacts facts =
     facts.log_count = 1;
   }
   OutputText out;
-  ComposeJson(settings, tally, facts, out);
+  ComposeJson(settings, tally, NoCalendar(), facts, out);
   const std::string text(OutputView(out));
   ReleaseOutput(out);
   EXPECT_FALSE(text.empty());

@@ -44,11 +44,12 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
 }
 
 void ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                    const RunSettings& settings, const CallWindow& window, CallTally& tally) {
+                    const RunSettings& settings, const CallWindow& window, CallTally& tally,
+                    CalendarTally* calendar) {
   for (int i = 0; i < logs.count; ++i) {
     AttachTextFile(reader, logs.files[i], logs.paths[i], buffer, size);
     logs.files[i] = FileHandle{};  // the reader closes it
-    ReadCallerLog(reader, settings, tally, window);
+    ReadCallerLog(reader, settings, tally, window, calendar);
   }
   // One progress line over all the logs.
   ConsoleWrite("\r\n");

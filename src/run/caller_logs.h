@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "platform/files.h"
@@ -30,6 +31,8 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs);
 
 /// Reads the open logs one after the other through `reader`, with `buffer` of
 /// `size` bytes, into `tally`, each as ReadCallerLog reads a log, counting the
-/// calls inside `window`; then ends the progress line.
+/// calls inside `window`, and into `calendar` when it is not null; then ends the
+/// progress line.
 void ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                    const RunSettings& settings, const CallWindow& window, CallTally& tally);
+                    const RunSettings& settings, const CallWindow& window, CallTally& tally,
+                    CalendarTally* calendar);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "platform/clock.h"
@@ -35,6 +36,7 @@ constexpr std::size_t kCallerLogBufferSize = 256 * 1024;
 // The program-wide records live for the whole run, in static storage.
 RunSettings settings;
 CallTally tally;
+CalendarTally calendar;  // gathered only for the outputs that show it
 Canvas canvas;
 TextReader caller_log;
 CallerLogs caller_logs;
@@ -100,8 +102,12 @@ int RunPhases(const CommandLine& line) {
   const CivilDay today = DayOfRun(line);
   const DateWindow dates = WindowOf(line, today);
   if (dates.limited) MakeCallWindow(dates, call_window);
+  const bool gathers_calendar = ShowsCalendar(line);
+  if (gathers_calendar) {
+    StartCalendarTally(calendar, dates, today, settings.AllNodes, settings.NodeNumber);
+  }
   ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
-                 call_window, tally);
+                 call_window, tally, gathers_calendar ? &calendar : nullptr);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles("callbar.err");
@@ -110,7 +116,7 @@ int RunPhases(const CommandLine& line) {
   CheckOutputPaths(line, settings);
   DrawHourBars(tally, canvas);
   WriteReport(settings, tally, canvas);
-  WriteOutputs(line, dates, today, settings, tally, canvas);
+  WriteOutputs(line, dates, today, settings, tally, calendar, canvas);
   return 0;
 }
 

@@ -74,8 +74,13 @@ bool AsksForOutputs(const CommandLine& line) {
   return line.json_path != nullptr || line.html_path != nullptr || line.ansi_path != nullptr;
 }
 
+bool ShowsCalendar(const CommandLine& line) {
+  return line.json_path != nullptr || line.html_path != nullptr;
+}
+
 void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay today,
-                  const RunSettings& settings, const CallTally& tally, const Canvas& canvas) {
+                  const RunSettings& settings, const CallTally& tally,
+                  const CalendarTally& calendar, const Canvas& canvas) {
   if (!AsksForOutputs(line)) return;
   RunFacts facts;
   facts.today = today;
@@ -85,11 +90,11 @@ void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay to
 
   OutputText out;
   if (line.json_path != nullptr) {
-    ComposeJson(settings, tally, facts, out);
+    ComposeJson(settings, tally, calendar, facts, out);
     PutOutput(line.json_path, out);
   }
   if (line.html_path != nullptr) {
-    ComposeHtml(settings, tally, facts, out);
+    ComposeHtml(settings, tally, calendar, facts, out);
     PutOutput(line.html_path, out);
   }
   if (line.ansi_path != nullptr) {

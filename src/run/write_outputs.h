@@ -2,6 +2,7 @@
 // and the coloured report.
 #pragma once
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_tally.h"
 #include "report/canvas.h"
 #include "run/command_line.h"
@@ -16,9 +17,13 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings);
 /// True when the command line asks for an output beside the report file.
 bool AsksForOutputs(const CommandLine& line);
 
+/// True when it asks for an output that shows the calendar tally: JSON or HTML.
+bool ShowsCalendar(const CommandLine& line);
+
 /// Writes each output asked for, in the order JSON, HTML, ANSI, after the report
 /// file; a file is replaced as the report file is, "-" goes to standard output.
 /// `window` is the window of dates the calls were counted in, `today` the day of
-/// the run.
+/// the run; `calendar` is read only when ShowsCalendar.
 void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay today,
-                  const RunSettings& settings, const CallTally& tally, const Canvas& canvas);
+                  const RunSettings& settings, const CallTally& tally,
+                  const CalendarTally& calendar, const Canvas& canvas);
