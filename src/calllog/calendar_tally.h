@@ -5,33 +5,45 @@
 // that shows it is asked for.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "calllog/call_lines.h"
 #include "calllog/call_origin.h"
+#include "calllog/call_window.h"
+#include "calllog/line_kernels.h"
 #include "calllog/record_rules.h"
 #include "util/calendar.h"
+#include "util/conversions.h"
 #include "util/short_text.h"
 
 /// The days a call's date can name: its two-digit year is one of 1969 to 2068.
 inline constexpr int kFirstTallyYear = 1969;
 inline constexpr int kTallyDays = 36525;  // 1969-01-01 to 2068-12-31
+
 /// Distinct connect classes counted each on their own; the rest count as other.
 inline constexpr int kConnectSlots = 24;
-/// Nodes 0 to kNodeSlots - 1 are counted each on their own; higher ones as other.
+/// The counts of ConnectCounts behind the slots of the classes.
+inline constexpr int kUnknownConnect = kConnectSlots;    // no connect word
+inline constexpr int kOtherConnect = kConnectSlots + 1;  // a word of no class; past the slots
+
+/// Calls per connect class: by slot of CalendarTally::ConnectText, then unknown and other.
+struct ConnectCounts {
+  std::int32_t calls[kConnectSlots + 2];
+};
+
+/// Nodes 0 to kNodeSlots - 1 are counted each on their own, higher ones as other.
 inline constexpr int kNodeSlots = 256;
+inline constexpr int kUnknownNodeSlot = kNodeSlots;
+inline constexpr int kOtherNodeSlot = kNodeSlots + 1;
 
 /// The calls of one node, and of each hour of the day among them.
 struct NodeFigures {
   std::int32_t calls;
   std::int32_t hours[24];
-};
-
-/// Calls per connect class.
-struct ConnectCounts {
-  std::int32_t slots[kConnectSlots];  // by slot of CalendarTally::ConnectText
-  std::int32_t unknown;
-  std::int32_t other;  // a word of no class, and classes past the slots
 };
 
 /// The calls of the window before the run's, per hour, speed token and connect class.
@@ -42,32 +54,58 @@ struct WindowTotals {
   ConnectCounts connects;
 };
 
+/// A day of the calendar as the pass reads it from a date piece.
+struct PieceDay {
+  std::int32_t index;  // -1: the piece is no calendar day
+  int weekday;         // 0 for Sunday
+};
+
+/// A connect word of one to eight bytes as the pass met it, and its count's place.
+inline constexpr int kConnectWordCache = 64;
+
 struct CalendarTally {
   // Set by StartCalendarTally before the pass.
   bool all_nodes;
-  std::int32_t node;                  // one node: the node of every counted call
-  DateWindow previous;                // limited false: the run has no window before its own
-  std::int32_t month_start[100][12];  // day index of the 1st, by two-digit year and month
-  std::uint8_t month_days[100][12];
+  std::int32_t node;    // one node: the node of every counted call
+  DateWindow previous;  // limited false: the run has no window before its own
+  struct Month {
+    std::int32_t start;  // day index of its 1st
+    std::int16_t days;
+    std::int16_t weekday;  // of its 1st, 0 for Sunday
+  } months[100][12];       // by two-digit year and month less 1
 
   // The calls counted, as CallTally counts them.
   std::int32_t DayCount[kTallyDays];  // by day index: days since 1969-01-01
   std::int32_t Undated;               // calls whose date piece is no calendar date
-  std::int32_t FirstIndex;            // earliest and latest day index with a call; -1: none
-  std::int32_t LastIndex;
-  std::int32_t WeekdayHours[7][24];  // Sunday first; calls with an hour and a date
+  std::int32_t WeekdayHours[7][24];   // Sunday first; calls with an hour and a date
   BoundedText<kConnectWordCapacity> ConnectText[kConnectSlots];  // "LOCAL" for local
-  ConnectCounts Connects;
   int connect_used;
-  int connect_latest;  // the slot of the latest class, tried first
-  NodeFigures Nodes[kNodeSlots];
-  NodeFigures UnknownNode;
-  NodeFigures OtherNodes;
+  ConnectCounts Connects;
+  NodeFigures Nodes[kNodeSlots + 2];  // by node, then unknown and other
+  // The raw words met and their counts' places, so that a word seen before
+  // costs a look-up instead of the rule (key 0: an empty entry).
+  std::uint64_t word_keys[kConnectWordCache];
+  std::uint8_t word_counts[kConnectWordCache];
+  // The date piece of the latest counted call, as eight bytes read as one word
+  // and its day.
+  std::uint64_t latest_piece;
+  PieceDay latest_day;
 
   // The calls outside the window.
-  WindowTotals before;         // of those inside `previous`
-  std::int32_t EarliestIndex;  // earliest day index of any call of the logs; -1: none
+  WindowTotals before;           // of those inside `previous`
+  std::int32_t EarliestOutside;  // earliest day index of a call outside the window; -1: none
+
+  // Set by FinishCalendarTally after the pass.
+  std::int32_t FirstIndex;  // earliest and latest day index with a counted call; -1: none
+  std::int32_t LastIndex;
+  std::int32_t EarliestIndex;  // of any call of the logs; -1: none
 };
+
+/// The CivilDay of a day index.
+inline CivilDay CivilDayOfIndex(std::int32_t index) { return index - 365; }
+
+/// The weekday of a day index, 0 for Sunday.
+inline int WeekdayOfIndex(std::int32_t index) { return static_cast<int>((index + 3) % 7); }
 
 /// Makes the tally ready for a pass: every count 0, the day tables made, the
 /// window before `window` worked out (its days end the day before; it is as long as
@@ -76,26 +114,154 @@ struct CalendarTally {
 void StartCalendarTally(CalendarTally& tally, const DateWindow& window, CivilDay today,
                         bool all_nodes, std::int32_t node);
 
-/// Counts a call the pass counts, from its stripped detail line, what follows its
-/// date mark (or takes the mark's place when the line has none, as the pass cuts
-/// it), and its hour (outside 0 to 23 for none).
-void CountCalendarCall(CalendarTally& tally, std::string_view detail, std::string_view after_on,
-                       bool has_date_mark, std::int32_t hour);
-
 /// Looks at a call outside the run's window: its day, for how far the logs reach,
 /// and when it lies in the window before, its hour, its speed tokens (bit k for
 /// row k of kSpeedTokens) and its connect class.
 void CountCallOutsideWindow(CalendarTally& tally, std::string_view after_on, bool has_date_mark,
                             std::string_view after_at, unsigned speeds);
 
-/// The CivilDay of a day index.
-inline CivilDay CivilDayOfIndex(std::int32_t index) { return index - 365; }
+/// The place in ConnectCounts of a connect class the word cache does not hold:
+/// the class by its rule, given a slot when it is new; then the cache holds the
+/// word when it has a `key`.
+int CountOfConnectByRule(CalendarTally& tally, std::string_view after_on, std::uint64_t key);
 
-/// The day index of a CivilDay, which may lie outside 0 to kTallyDays - 1.
-inline std::int32_t IndexOfCivilDay(CivilDay day) { return day + 365; }
+/// The connect word of the common form, one space after the date piece and one to
+/// eight bytes above the space ended by a blank or the line's end, as the key of
+/// the word cache: its bytes, first lowest, 0 behind them. 0 for any other form.
+/// Eight bytes from the first byte past the space can be read.
+[[gnu::always_inline]] inline std::uint64_t CommonWordKey(std::string_view after_on) {
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  if (after_on.size() < 10 || after_on[8] != ' ') return 0;
+  const char* word = after_on.data() + 9;
+  const std::size_t room = after_on.size() - 9;
+  std::uint64_t bytes;
+  std::memcpy(&bytes, word, sizeof bytes);
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  // The high bit of the first byte below 0x21 is exact; those behind it may not be.
+  const std::uint64_t low = (bytes - 0x21 * kOnes) & ~bytes & (0x80 * kOnes);
+  std::size_t length = low == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(low)) / 8;
+  if (length > room) length = room;
+  if (length < room && word[length] != ' ' && word[length] != '\t') return 0;
+  return length == 8 ? bytes : bytes & ((std::uint64_t{1} << (8 * length)) - 1);
+}
 
-/// The weekday of a day index, 0 for Sunday.
-inline int WeekdayOfIndex(std::int32_t index) { return static_cast<int>((index + 3) % 7); }
+/// The entry of the word cache a key stands in: the top six bits of its hash.
+inline unsigned WordCacheEntry(std::uint64_t key) {
+  static_assert(kConnectWordCache == 64, "the entry is the top six bits of the hash");
+  return static_cast<unsigned>((key * 0x9E3779B97F4A7C15u) >> 58);
+}
+
+/// The place in ConnectCounts of a call's connect class: a word met before costs
+/// a look-up in the word cache.
+[[gnu::always_inline]] inline int CountOfConnect(CalendarTally& tally, std::string_view after_on,
+                                                 bool has_date_mark) {
+  if (!has_date_mark) return kUnknownConnect;
+  const std::uint64_t key = CommonWordKey(after_on);
+  const unsigned entry = WordCacheEntry(key);
+  if (key != 0 && tally.word_keys[entry] == key) return tally.word_counts[entry];
+  return CountOfConnectByRule(tally, after_on, key);
+}
+
+/// The node of a counted call, NodeOfCall with the first "Node " found sixteen
+/// places at a time and a node of one or two digits read directly.
+[[gnu::always_inline]] inline std::int32_t NodeOfCountedCall(std::string_view detail) {
+  std::size_t at = std::string_view::npos;
+  HoldsTextWhere(detail, kNodeWord, [&at](std::size_t place) {
+    at = place;
+    return true;
+  });
+  if (at != std::string_view::npos) {
+    // The bytes behind the line can be read; those past its end count as no digit.
+    const char* digits = detail.data() + at + kNodeWord.size();
+    const std::size_t room = detail.size() - at - kNodeWord.size();
+    const unsigned first = room >= 1 ? static_cast<unsigned char>(digits[0]) - unsigned{'0'} : 10;
+    const unsigned second = room >= 2 ? static_cast<unsigned char>(digits[1]) - unsigned{'0'} : 10;
+    const bool third = room >= 3 && IsDecimalDigit(digits[2]);
+    if (first <= 9 && second > 9) return static_cast<std::int32_t>(first);
+    if (first - 1 <= 8 && second <= 9 && !third)
+      return static_cast<std::int32_t>(first * 10 + second);
+  }
+  return NodeAtWord(detail, at);
+}
+
+/// The weekday of the day `days` (0 to 36) after a Sunday.
+inline constexpr std::uint8_t kWeekdayAfter[37] = {0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5,
+                                                   6, 0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4,
+                                                   5, 6, 0, 1, 2, 3, 4, 5, 6, 0, 1};
+
+/// The day of a date piece MM-DD-YY, its eight bytes as one word read from memory:
+/// two decimal digits each, the separators not looked at, as the window reads
+/// them. All six digits are checked and read at once.
+inline PieceDay DayOfPieceWord(const CalendarTally& tally, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  constexpr std::uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFu;  // bytes 0, 1, 3, 4, 6 and 7
+  constexpr std::uint64_t kZeros = 0x3030303030303030u & kDigitBytes;
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u & kDigitBytes;
+  const std::uint64_t digits = word & kDigitBytes;
+  // Every byte '0' to '9': its high half is 3, and adding 6 keeps it 3.
+  if ((digits & kHighHalves) != kZeros ||
+      ((digits + (0x0606060606060606u & kDigitBytes)) & kHighHalves) != kZeros) {
+    return {-1, 0};
+  }
+  const std::uint64_t values = digits & 0x0F0F0F0F0F0F0F0Fu;
+  const std::uint64_t pairs = values * 10 + (values >> 8);  // bytes 0, 3 and 6: two digits each
+  const unsigned month = static_cast<unsigned>(pairs & 0xFF) - 1;  // 1 to 12 become 0 to 11
+  const unsigned day = static_cast<unsigned>(pairs >> 24 & 0xFF);
+  const unsigned year = static_cast<unsigned>(pairs >> 48 & 0xFF);
+  if (month > 11) return {-1, 0};
+  const CalendarTally::Month& days = tally.months[year][month];
+  if (day - 1 >= static_cast<unsigned>(days.days)) return {-1, 0};  // day 0 wraps round
+  return {days.start + static_cast<std::int32_t>(day) - 1, kWeekdayAfter[days.weekday + day - 1]};
+}
+
+[[gnu::always_inline]] inline PieceDay DayOfPiece(const CalendarTally& tally,
+                                                  std::string_view after_on) {
+  if (after_on.size() < 8) return {-1, 0};
+  std::uint64_t word;
+  std::memcpy(&word, after_on.data(), sizeof word);
+  return DayOfPieceWord(tally, word);
+}
+
+/// DayOfPiece for the calls of the pass, whose dates mostly follow one another:
+/// a piece that is the latest one again costs a comparison.
+[[gnu::always_inline]] inline PieceDay DayOfCountedPiece(CalendarTally& tally,
+                                                         std::string_view after_on) {
+  if (after_on.size() < 8) return {-1, 0};
+  std::uint64_t word;
+  std::memcpy(&word, after_on.data(), sizeof word);
+  if (word != tally.latest_piece) {
+    tally.latest_piece = word;
+    tally.latest_day = DayOfPieceWord(tally, word);
+  }
+  return tally.latest_day;
+}
+
+/// Counts a call the pass counts, from its stripped detail line, what follows its
+/// date mark (or takes the mark's place when the line has none, as the pass cuts
+/// it), and its hour (outside 0 to 23 for none). The line is one the line reader
+/// hands out: 15 bytes behind it can be read.
+[[gnu::always_inline]] inline void CountCalendarCall(CalendarTally& tally, std::string_view detail,
+                                                     std::string_view after_on, bool has_date_mark,
+                                                     std::int32_t hour) {
+  const bool has_hour = hour >= 0 && hour < 24;
+  AddOne(tally.Connects.calls[CountOfConnect(tally, after_on, has_date_mark)]);
+  const PieceDay day = DayOfCountedPiece(tally, after_on);
+  if (day.index < 0) {
+    AddOne(tally.Undated);
+  } else {
+    AddOne(tally.DayCount[day.index]);
+    if (has_hour) AddOne(tally.WeekdayHours[day.weekday][hour]);
+  }
+  const std::int32_t node = tally.all_nodes ? NodeOfCountedCall(detail) : tally.node;
+  NodeFigures& figures = tally.Nodes[node >= 0 && node < kNodeSlots ? node
+                                     : node == kUnknownNode         ? kUnknownNodeSlot
+                                                                    : kOtherNodeSlot];
+  AddOne(figures.calls);
+  if (has_hour) AddOne(figures.hours[hour]);
+}
+
+/// Works out, after the pass, the first and last day with a call.
+void FinishCalendarTally(CalendarTally& tally);
 
 /// True when the logs reach back to the start of the window before the run's.
 inline bool HasPreviousWindow(const CalendarTally& tally) {

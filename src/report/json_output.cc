@@ -143,10 +143,12 @@ void AddConnects(OutputText& out, const CalendarTally& calendar, const ConnectCo
     const int slot = order.slots[i];
     const std::string_view text = TextView(calendar.ConnectText[slot]);
     AddEntry(out, first, text == kSpeedTokens[kLocal] ? kSpeedKeys[kLocal] : text,
-             counts.slots[slot]);
+             counts.calls[slot]);
   }
-  if (counts.other != 0) AddEntry(out, first, "other", counts.other);
-  if (counts.unknown != 0) AddEntry(out, first, "unknown", counts.unknown);
+  if (counts.calls[kOtherConnect] != 0) AddEntry(out, first, "other", counts.calls[kOtherConnect]);
+  if (counts.calls[kUnknownConnect] != 0) {
+    AddEntry(out, first, "unknown", counts.calls[kUnknownConnect]);
+  }
   AddBytes(out, first ? "{}" : "}");
 }
 
@@ -191,8 +193,8 @@ void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
     const ShortText key = FormatInteger(node, 0);
     AddNodeFigures(out, first, TextView(key), calendar.Nodes[node]);
   }
-  AddNodeFigures(out, first, "other", calendar.OtherNodes);
-  AddNodeFigures(out, first, "unknown", calendar.UnknownNode);
+  AddNodeFigures(out, first, "other", calendar.Nodes[kOtherNodeSlot]);
+  AddNodeFigures(out, first, "unknown", calendar.Nodes[kUnknownNodeSlot]);
   AddBytes(out, first ? "{}" : "}");
   AddField(out, "previous");
   if (!HasPreviousWindow(calendar)) {

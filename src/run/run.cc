@@ -108,6 +108,7 @@ int RunPhases(const CommandLine& line) {
   }
   ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
                  call_window, tally, gathers_calendar ? &calendar : nullptr);
+  if (gathers_calendar) FinishCalendarTally(calendar);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles("callbar.err");
