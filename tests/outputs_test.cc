@@ -158,8 +158,11 @@ TEST_F(OutputsTest, HtmlIsOneStrictHtml5PageWithNothingToFetch) {
                                       Quoted(board_.WorkPath("page.html")));
   if (status == kSkipStatus) GTEST_SKIP() << output;
   ASSERT_EQ(status, 0) << output;
+  // Three hours and two days with calls; of the week's 168 cells four have calls (the
+  // first call, at hour 0, on a Sunday, the rest on a Monday).
   EXPECT_EQ(output, "h1 Calls to " + hostile +
-                        "\nscripts 0\nfetches 0\nhour-rows 24\nsvg-rects 3\nlang en\n");
+                        "\nscripts 0\nfetches 0\nhour-rows 24\nrects bar=3 cell=4 cell0=164 dbar=2"
+                        "\nsections 6\nsections-without-table 0\nlang en\n");
 }
 
 /// The bars of a screenshot in the colour `bar`, left to right: (middle column,
@@ -239,7 +242,7 @@ TEST_F(BrowserTest, FollowsTheReadersDarkScheme) {
   EXPECT_EQ(dark_background, "16181b");
 }
 
-TEST_F(BrowserTest, FitsANarrowScreenAndOnePageAndHostileTextStaysText) {
+TEST_F(BrowserTest, FitsANarrowScreenAndAPagePerSectionAndHostileTextStaysText) {
   SetUpBoard(std::string(46, 'W') + "</svg><script>", "0",
              CallerLog({{0, 1}, {12, 123456 / 1000}, {23, 1}}));
   ASSERT_EQ(Run({"--html=page.html"}).status, 0);
@@ -258,7 +261,12 @@ TEST_F(BrowserTest, FitsANarrowScreenAndOnePageAndHostileTextStaysText) {
             std::string::npos);
   EXPECT_EQ(Bars(Screenshot("page.html", 1280)).size(), 3u);
 
-  // On paper, one page.
+  // On paper, no section takes more than a page.
+  const std::string page = board_.ReadWorkFile("page.html");
+  const std::regex section("<section ");
+  const auto sections =
+      std::distance(std::sregex_iterator(page.begin(), page.end(), section), std::sregex_iterator());
+  EXPECT_GE(sections, 5);
   const std::string pdf = board_.WorkPath("page.pdf");
   const auto [print_status, print_output] = Shell(
       std::string(kBrowser) + " --no-sandbox --disable-gpu --no-pdf-header-footer " +
@@ -266,9 +274,9 @@ TEST_F(BrowserTest, FitsANarrowScreenAndOnePageAndHostileTextStaysText) {
   ASSERT_EQ(print_status, 0) << print_output;
   const std::string document = ReadWholeFile(pdf);
   const std::regex page_object("/Type\\s*/Page[^s]");
-  EXPECT_EQ(std::distance(std::sregex_iterator(document.begin(), document.end(), page_object),
+  EXPECT_LE(std::distance(std::sregex_iterator(document.begin(), document.end(), page_object),
                           std::sregex_iterator()),
-            1);
+            sections);
 }
 
 /// The foreground colour (30 to 37, 0 for the default) of each cell of a
