@@ -369,8 +369,9 @@ void AddWeekHeatMap(OutputText& out, const CalendarTally& calendar) {
     for (const std::int32_t count : row) peak = count > peak ? count : peak;
   }
   if (peak <= 0) return;
-  // Cells of 36 by 34 units, 2 apart, right of the weekdays' names.
-  constexpr int kLeft = 96, kTop = 48, kCellWidth = 36, kRowHeight = 34;
+  // Cells of 36 by 40 units, 2 apart, right of the weekdays' names: a row is
+  // higher than the largest text.
+  constexpr int kLeft = 96, kTop = 48, kCellWidth = 36, kRowHeight = 40;
   AddBytes(out,
            "<section aria-labelledby=\"week-heading\">\n<h2 id=\"week-heading\">Calls per weekday "
            "and hour</h2>\n<figure>\n");

@@ -16,7 +16,8 @@ namespace {
 
 // The page's look, for light and dark schemes, narrow screens and paper. The
 // charts' texts are sized in the charts' own units (a pixel at the page's full
-// width), larger on a narrow screen, where the charts shrink.
+// width), larger on narrower screens, where the charts shrink, so that they keep
+// a size that can be read; the names a narrow chart has no room for are hidden.
 constexpr std::string_view kStyle = R"(:root {
   color-scheme: light dark;
   --text: #1c1c1c; --back: #fcfcfa; --muted: #595959; --line: #c8c8c8; --grid: #e2e2dd;
@@ -65,10 +66,15 @@ thead th:first-child { text-align: left; }
 td.meter { width: 28%; padding-left: 0; }
 .meter span { display: block; height: .7em; background: var(--meter); }
 footer { margin-top: 1.5rem; color: var(--muted); font-size: .85rem; }
-@media (max-width: 30rem) {
+@media (max-width: 60rem) {
+  .axis, .tick, .peak { font-size: 16px; }
+}
+@media (max-width: 40rem) {
   .wide { display: none; }
-  .axis, .tick { font-size: 32px; }
-  .peak { font-size: 34px; }
+  .axis, .tick, .peak { font-size: 24px; }
+}
+@media (max-width: 30rem) {
+  .axis, .tick, .peak { font-size: 32px; }
   th, td { padding: .15rem .3rem; }
 }
 @media print {
