@@ -45,7 +45,8 @@ build: configure
 # The demo sets up build/demo as a board directory with its own copy of the program
 # beside the example settings and colours, so nothing is written into the source
 # tree, and runs it there with no argument, as a sysop would. Whatever the run adds
-# to the directory, besides an error log, is the report.
+# to the directory, besides an error log, is the report; without a terminal, where
+# the run showed nothing, it is shown here in UTF-8.
 demo: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS) --target callbar
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
@@ -57,7 +58,12 @@ demo: configure
 	for file in $(DEMO_DIR)/*; do \
 	  case "$${file##*/}" in \
 	    callbar|CALLBAR.CFG|CALLBAR.COL|CALLERS.LOG|callbar.err) ;; \
-	    *) echo "report file: $$file (on a UTF-8 terminal: iconv -f CP437 -t UTF-8 $$file)";; \
+	    *) if (: </dev/tty) 2>/dev/null; then \
+	         echo "report file: $$file (on a UTF-8 terminal: iconv -f CP437 -t UTF-8 $$file)"; \
+	       else \
+	         echo "report file: $$file, without its first line, in UTF-8:"; \
+	         tail -n +2 "$$file" | iconv -f CP437 -t UTF-8 | tr -d '\r'; \
+	       fi;; \
 	  esac; \
 	done; \
 	if [ -f $(DEMO_DIR)/callbar.err ]; then echo "error log $(DEMO_DIR)/callbar.err:"; cat $(DEMO_DIR)/callbar.err; fi; \

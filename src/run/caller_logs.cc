@@ -61,9 +61,10 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
   for (int i = 0; i < line.log_count; ++i) {
     const char* path = line.logs[i];
     if (!OpenNamedLog(path, logs.files[i])) {
-      // A log the limit keeps closed is no missing log: the run ends, counting nothing.
-      if (OpenFailedForLimit()) FailForOpenFileLimit(path);
+      const bool limited = OpenFailedForLimit();
       for (int opened = 0; opened < i; ++opened) CloseFile(logs.files[opened], logs.paths[opened]);
+      // A log the limit keeps closed is no missing log: the run ends, counting nothing.
+      if (limited) FailForOpenFileLimit(path);
       return false;
     }
     // A log through a pipe (standard input, a FIFO, <(zcat ...)) takes a third
