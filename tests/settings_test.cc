@@ -8,12 +8,13 @@
 
 #include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
 namespace {
 
-constexpr char kGoodSettings[] = "Test Board\r\n0\r\nCALLBAR.RPT\r\n";
+const std::string kGoodSettings = SettingsText("Test Board");
 constexpr char kColours[] = "YELLOW\r\nBCYAN\r\nBRED\r\nWHITE\r\nMAGNETA\r\nYELLOW\r\nY\r\n";
 
 /// The error log of the run, "" when none was written.
@@ -34,7 +35,7 @@ TEST(SettingsProgramTest, ArgumentSettingsColourFileStillFromProgramDir) {
   Board board;
   std::string other = MakeOtherDir(board, "other");
   // The node line tells the two settings files apart: only the argument's is invalid.
-  WriteWholeFile(other + "/BOARD.CFG", "Other Board\r\nnone\r\nOTHER.RPT\r\n");
+  WriteWholeFile(other + "/BOARD.CFG", SettingsText("Other Board", "none", "OTHER.RPT"));
   WriteWholeFile(other + "/CALLBAR.COL", kColours);
   board.WriteProgramFile("CALLBAR.CFG", kGoodSettings);
 
@@ -60,7 +61,7 @@ TEST(SettingsProgramTest, ColourFileInProgramDirIsFoundWithArgumentSettings) {
 TEST(SettingsProgramTest, ReportGoesWhereArgumentSettingsSay) {
   Board board;
   std::string other = MakeOtherDir(board, "other");
-  WriteWholeFile(other + "/BOARD.CFG", "Other Board\r\n0 ;all\r\n../other/OUT.RPT\r\n");
+  WriteWholeFile(other + "/BOARD.CFG", SettingsText("Other Board", "0 ;all", "../other/OUT.RPT"));
   board.WriteProgramFile("CALLBAR.CFG", kGoodSettings);
   board.WriteProgramFile("CALLBAR.COL", kColours);
   board.WriteWorkFile("CALLERS.LOG", "");
@@ -157,7 +158,7 @@ TEST(SettingsProgramTest, LongSettingsPathWorks) {
   std::filesystem::create_directories(board.WorkPath(relative));
   relative += "/SETTINGS.CFG";
   ASSERT_GT(relative.size(), 79u);
-  WriteWholeFile(board.WorkPath(relative), "Test Board\r\n+x\r\nCALLBAR.RPT\r\n");
+  WriteWholeFile(board.WorkPath(relative), SettingsText("Test Board", "+x"));
   board.WriteProgramFile("CALLBAR.COL", kColours);
 
   RunResult run = RunBoard(board, {.arguments = {relative}});

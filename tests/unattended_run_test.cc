@@ -17,6 +17,7 @@
 
 #include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
@@ -24,7 +25,6 @@ extern char** environ;
 
 namespace {
 
-constexpr char kColours[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n";
 constexpr char kCallerLog[] =
     "CALLER # 41\r\n"
     "  SAM SMITH from NOWHERE at 02:15 on 05-02-94 14400 Node 2\r\n"
@@ -92,8 +92,8 @@ DetachedResult RunDetached(const Board& board, const DetachedOptions& options = 
 
 TEST(UnattendedRunTest, NormalRunWritesOnlyTheReportFileAndNothingForCron) {
   Board board;
-  board.WriteProgramFile("CALLBAR.CFG", "Night Board\r\n0\r\nCALLBAR.RPT\r\n");
-  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Night Board"));
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
   DetachedResult run = RunDetached(board);
   ASSERT_EQ(run.status, 0);
@@ -107,8 +107,8 @@ TEST(UnattendedRunTest, NormalRunWritesOnlyTheReportFileAndNothingForCron) {
 
 TEST(UnattendedRunTest, EmptyReportPathSendsTheReportToStandardOutput) {
   Board board;
-  board.WriteProgramFile("CALLBAR.CFG", "Night Board\r\n0\r\n\r\n");
-  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Night Board", "0", ""));
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
   DetachedResult run = RunDetached(board);
   ASSERT_EQ(run.status, 0);
@@ -121,8 +121,8 @@ TEST(UnattendedRunTest, EmptyReportPathSendsTheReportToStandardOutput) {
 
 TEST(UnattendedRunTest, FatalErrorIsTheOnlyLineOnStandardOutput) {
   Board board;
-  board.WriteProgramFile("CALLBAR.CFG", "Night Board\r\n0\r\nNOSUCHDIR/CALLBAR.RPT\r\n");
-  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Night Board", "0", "NOSUCHDIR/CALLBAR.RPT"));
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
   DetachedResult run = RunDetached(board);
   EXPECT_EQ(run.status, 3);
@@ -133,7 +133,7 @@ TEST(UnattendedRunTest, FatalErrorIsTheOnlyLineOnStandardOutput) {
 // The sysop's usual mistakes, each in a board that is right otherwise.
 struct MistakeCase {
   const char* name;
-  const char* settings;    // CALLBAR.CFG beside the program; null for none
+  const char* node;        // the node line of CALLBAR.CFG beside the program; null for none
   bool colours;            // CALLBAR.COL beside the program
   const char* caller_log;  // what CALLERS.LOG in the work directory is
   std::vector<std::string> arguments;
@@ -144,12 +144,10 @@ struct MistakeCase {
   const char* reason;  // what follows it on standard error
 };
 
-constexpr char kSettings[] = "Night Board\r\n0\r\nCALLBAR.RPT\r\n";
-
 TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
   const MistakeCase cases[] = {
       {"no caller log",
-       kSettings,
+       "0",
        true,
        "none",
        {},
@@ -159,7 +157,7 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
        "work/CALLERS.LOG",
        ": No such file or directory"},
       {"caller log unreadable",
-       kSettings,
+       "0",
        true,
        "unreadable",
        {},
@@ -169,7 +167,7 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
        "work/CALLERS.LOG",
        ": Permission denied"},
       {"caller log a directory",
-       kSettings,
+       "0",
        true,
        "directory",
        {},
@@ -189,7 +187,7 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
        "program/CALLBAR.CFG",
        ": No such file or directory"},
       {"settings path mistyped",
-       kSettings,
+       "0",
        true,
        "file",
        {"BORAD.CFG"},
@@ -199,7 +197,7 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
        "work/BORAD.CFG",
        ": No such file or directory"},
       {"no colour file",
-       kSettings,
+       "0",
        false,
        "file",
        {},
@@ -209,7 +207,7 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
        "program/CALLBAR.COL",
        ": No such file or directory"},
       {"node line not a number",
-       "Night Board\r\nNode 2\r\nCALLBAR.RPT\r\n",
+       "Node 2",
        true,
        "file",
        {},
@@ -222,8 +220,9 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
   for (const MistakeCase& c : cases) {
     SCOPED_TRACE(c.name);
     Board board;
-    if (c.settings != nullptr) board.WriteProgramFile("CALLBAR.CFG", c.settings);
-    if (c.colours) board.WriteProgramFile("CALLBAR.COL", kColours);
+    if (c.node != nullptr)
+      board.WriteProgramFile("CALLBAR.CFG", SettingsText("Night Board", c.node));
+    if (c.colours) board.WriteProgramFile("CALLBAR.COL", kPlainColours);
     const std::string_view log_kind = c.caller_log;
     if (log_kind == "file" || log_kind == "unreadable") {
       board.WriteWorkFile("CALLERS.LOG", kCallerLog);
