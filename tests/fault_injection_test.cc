@@ -42,7 +42,6 @@
 namespace {
 
 constexpr std::string_view kReportName = "CALLBAR.RPT";
-constexpr std::string_view kTemporaryPrefix = ".CALLBAR.RPT.";
 
 constexpr char kCallerLog[] =
     "Log opened\r\n"
@@ -56,9 +55,6 @@ constexpr char kCallerLog[] =
     "CALLER # 19\r\n"
     "  SYSOP from LOCAL at 23:59 on 03-09-94 LOCAL Node 1\r\n"
     "  ANSI graphics\r\n";
-
-// An old report in the board; any bytes the new report would never be.
-constexpr char kOldReport[] = "\x02\r\nyesterday's report\r\n";
 
 /// One board the matrix is walked on.
 struct Scenario {
@@ -125,7 +121,7 @@ std::string RoleOf(const std::string& file) {
       base == "callbar.err" || base == "CALLERS.LOG" || base == kReportName || file == ".") {
     return file == "/dev/tty" ? "tty" : base;
   }
-  if (base.starts_with(kTemporaryPrefix)) return "temporary";
+  if (base.starts_with(kTemporaryReportPrefix)) return "temporary";
   return file;
 }
 
@@ -435,7 +431,7 @@ void RunWithFault(const Scenario& scenario, const NormalRun& normal, const Fault
   }
 
   for (const std::string& name : board.WorkFileNames()) {
-    EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << "a temporary file is left: " << name;
+    EXPECT_FALSE(name.starts_with(kTemporaryReportPrefix)) << "a temporary file is left: " << name;
   }
   // Standard error, another pipe here, repeats the lines the run added to the
   // error log, and then a fatal report with its own line end.

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,45 +91,67 @@ DetachedResult RunDetached(const Board& board, const DetachedOptions& options = 
   return result;
 }
 
-TEST(UnattendedRunTest, NormalRunWritesOnlyTheReportFileAndNothingForCron) {
+// Where the report goes, and a fatal error's line. Standard output stays empty
+// unless it is the report's path or a fatal error is reported; standard error
+// repeats a fatal error's line and is empty otherwise.
+struct OutputCase {
+  const char* name;
+  const char* report_path;  // the settings file's third line
+  int status;
+  bool report_in_file;  // the report is written to `report_path`
+  const char* output;   // what standard output starts with; "" when it stays empty
+};
+
+void PrintTo(const OutputCase& test, std::ostream* out) { *out << test.name; }
+
+class UnattendedOutputTest : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(UnattendedOutputTest, StandardOutputHoldsOnlyWhatIsSentThere) {
+  const OutputCase& test = GetParam();
   Board board;
-  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Night Board"));
+  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Night Board", "0", test.report_path));
   board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
   DetachedResult run = RunDetached(board);
-  ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.standard_output, "");
+  ASSERT_EQ(run.status, test.status);
+  const std::string& output = run.standard_output;
+  if (*test.output == '\0') {
+    EXPECT_EQ(output, "");
+  } else {
+    EXPECT_EQ(output.rfind(test.output, 0), 0u) << output;
+  }
+
+  if (test.status != 0) {
+    // One line: the fatal error's, on standard error too.
+    EXPECT_EQ(output.find("\r\n"), output.size() - 2);
+    EXPECT_EQ(run.standard_error, output.substr(0, output.size() - 2) + "\n");
+    EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
+    return;
+  }
   EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(board.WorkFileNames(), (std::vector<std::string>{"CALLBAR.RPT", "CALLERS.LOG"}));
-  const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+  std::string report = output;
+  if (test.report_in_file) {
+    EXPECT_EQ(board.WorkFileNames(), (std::vector<std::string>{test.report_path, "CALLERS.LOG"}));
+    report = board.ReadWorkFile(test.report_path);
+  }
+  // The report and nothing else: no progress line, no screen clearing.
   EXPECT_EQ(report.rfind("\x02\r\n", 0), 0u);
+  EXPECT_EQ(report.find('\x1B'), std::string::npos);
+  EXPECT_EQ(report.find("Processing"), std::string::npos);
   EXPECT_NE(report.find("Night Board"), std::string::npos);
 }
 
-TEST(UnattendedRunTest, EmptyReportPathSendsTheReportToStandardOutput) {
-  Board board;
-  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Night Board", "0", ""));
-  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
-  board.WriteWorkFile("CALLERS.LOG", kCallerLog);
-  DetachedResult run = RunDetached(board);
-  ASSERT_EQ(run.status, 0);
-  // The report and nothing else: no progress line, no screen clearing.
-  EXPECT_EQ(run.standard_output.rfind("\x02\r\n", 0), 0u);
-  EXPECT_EQ(run.standard_output.find('\x1B'), std::string::npos);
-  EXPECT_EQ(run.standard_output.find("Processing"), std::string::npos);
-  EXPECT_NE(run.standard_output.find("Night Board"), std::string::npos);
-}
+const OutputCase kOutputCases[] = {
+    {"NormalRunWritesOnlyTheReportFileAndNothingForCron", "CALLBAR.RPT", 0, true, ""},
+    {"EmptyReportPathSendsTheReportToStandardOutput", "", 0, false, "\x02\r\n"},
+    {"FatalErrorIsTheOnlyLineOnStandardOutput", "NOSUCHDIR/CALLBAR.RPT", 3, false,
+     "callbar: fatal error 3 "},
+};
 
-TEST(UnattendedRunTest, FatalErrorIsTheOnlyLineOnStandardOutput) {
-  Board board;
-  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Night Board", "0", "NOSUCHDIR/CALLBAR.RPT"));
-  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
-  board.WriteWorkFile("CALLERS.LOG", kCallerLog);
-  DetachedResult run = RunDetached(board);
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.standard_output.rfind("callbar: fatal error 3 ", 0), 0u) << run.standard_output;
-  EXPECT_EQ(run.standard_output.find("\r\n"), run.standard_output.size() - 2);
-}
+INSTANTIATE_TEST_SUITE_P(UnattendedRunTest, UnattendedOutputTest, testing::ValuesIn(kOutputCases),
+                         [](const testing::TestParamInfo<OutputCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The sysop's usual mistakes, each in a board that is right otherwise.
 struct MistakeCase {
