@@ -2,7 +2,6 @@
 // never overwrites a file the run uses, the error log is never a file it reads,
 // closed standard descriptors are no file of the run, and a report rewritten in
 // place, or in an append-only directory, loses nothing.
-#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>

@@ -129,10 +129,7 @@ TEST(SignalTest, ASignalDuringTheReplacementLeavesTheOldReportAndNoTemporaryFile
 TEST(SignalTest, AHangUpIgnoredAtTheStartStaysIgnored) {
   Board board;
   SetUpWholeBoard(board);
-  const std::string program = board.binary;
-  board.binary = board.ProgramPath("nohup.sh");
-  board.WriteProgramFile("nohup.sh", "#!/bin/sh\ntrap '' HUP\nexec '" + program + "'\n");
-  std::filesystem::permissions(board.binary, std::filesystem::perms(0755));
+  WrapProgram(board, "trap '' HUP\nexec \"$program\"");
   const std::string trace = board.root + "/trace";
   RunOptions options;
   options.environment =
