@@ -26,7 +26,7 @@ Drawn Draw(std::initializer_list<std::pair<int, std::int32_t>> counts) {
   Drawn drawn;
   BuildCanvas(MakeText("Test"), drawn.canvas);
   drawn.blank = drawn.canvas;
-  DrawHourBars(tally, drawn.canvas);
+  DrawHourBars(MakeReportFacts(tally, true), drawn.canvas);
   return drawn;
 }
 
@@ -163,7 +163,7 @@ TEST(DrawHourBarsTest, FullBarsTouchOnlyTheHourColumns) {
   Canvas canvas, blank;
   BuildCanvas(MakeText("Test"), canvas);
   blank = canvas;
-  DrawHourBars(tally, canvas);
+  DrawHourBars(MakeReportFacts(tally, true), canvas);
   for (int row = 1; row <= 18; ++row) {
     std::string_view drawn_row = TextView(canvas.Row[row]);
     std::string_view blank_row = TextView(blank.Row[row]);

@@ -14,7 +14,7 @@ struct Lines {
 
 Lines Format(const CallTally& tally, bool all_nodes = true) {
   StatisticsBlock block;
-  FormatStatisticsBlock(tally, all_nodes, block);
+  FormatStatisticsBlock(MakeReportFacts(tally, all_nodes), block);
   return {std::string(TextView(block.Line[0])), std::string(TextView(block.Line[1])),
           std::string(TextView(block.Line[2])), std::string(TextView(block.Line[3]))};
 }
