@@ -201,7 +201,8 @@ void CheckDrawnCanvas(const Canvas& built, const Canvas& drawn, const CallTally&
     for (int level = 1; level <= 15; ++level) {
       char cell = 0;
       if (value[hour] >= level) cell = kBarCell;
-      if (value[hour] < 0 && level == 1) cell = kMarker;
+      // An hour with calls that the scaling leaves at zero or below shows the marker.
+      if (value[hour] <= 0 && tally.HourCount[hour] > 0 && level == 1) cell = kMarker;
       if (cell == 0) continue;
       SetCharAt(expected.Row[17 - level], 8 + 3 * hour, cell);
       SetCharAt(expected.Row[17 - level], 9 + 3 * hour, cell);
@@ -214,9 +215,12 @@ void CheckDrawnCanvas(const Canvas& built, const Canvas& drawn, const CallTally&
 
 /// The four lines of totals, formatted here on their own.
 void CheckStatistics(const StatisticsBlock& block, const CallTally& tally, bool all_nodes) {
-  const std::int32_t calls = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(tally.LastCaller) - static_cast<std::uint32_t>(tally.FirstCaller) +
-      (all_nodes ? 1u : 0u));
+  const bool counted = !tally.FirstRecord;
+  const std::int32_t calls =
+      counted ? static_cast<std::int32_t>(static_cast<std::uint32_t>(tally.LastCaller) -
+                                          static_cast<std::uint32_t>(tally.FirstCaller) +
+                                          (all_nodes ? 1u : 0u))
+              : 0;
   const std::int32_t* speed = tally.SpeedCount;
   char line[512];
   std::snprintf(line, sizeof line,
@@ -228,7 +232,7 @@ void CheckStatistics(const StatisticsBlock& block, const CallTally& tally, bool 
                 "\xB3  4800: %4" PRId32 " \xB3 9600: %4" PRId32 " \xB3 14400: %4" PRId32
                 " \xB3 16800: %4" PRId32 " \xB3 Days in report: %4.0f \xB3",
                 speed[k4800], speed[k9600], speed[k14400], speed[k16800],
-                tally.LastDay - tally.FirstDay + 1);
+                counted ? tally.LastDay - tally.FirstDay + 1 : 0.0);
   FUZZ_CHECK(TextView(block.Line[1]) == std::string_view(line).substr(0, 255));
   // The dates may hold any byte, a zero too, so they are joined, not formatted.
   std::string expected;

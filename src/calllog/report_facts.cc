@@ -7,6 +7,7 @@ namespace {
 
 // One node: LastCaller is the number of calls counted, FirstCaller stays 0.
 std::int32_t CallsShownOf(const CallTally& tally, bool all_nodes) {
+  if (tally.FirstRecord) return 0;
   std::uint32_t span =
       static_cast<std::uint32_t>(tally.LastCaller) - static_cast<std::uint32_t>(tally.FirstCaller);
   if (all_nodes) span += 1;
@@ -34,7 +35,7 @@ ReportFacts MakeReportFacts(const CallTally& tally, bool all_nodes) {
 
   facts.Counted = !tally.FirstRecord;
   facts.CallsShown = CallsShownOf(tally, all_nodes);
-  facts.DaysShown = tally.LastDay - tally.FirstDay + 1;
+  facts.DaysShown = facts.Counted ? tally.LastDay - tally.FirstDay + 1 : 0;
 
   facts.FirstDateText = tally.FirstDate;
   facts.LastDateText = tally.LastDate;

@@ -21,9 +21,11 @@ struct ReportFacts {
 
   bool Counted;  // at least one call was counted
   // Number of Calls: all nodes the span of caller numbers, both ends counted; one
-  // node the calls counted. Wraps around in 32 bits, as the counters do.
+  // node the calls counted; 0 when none was counted. Wraps around in 32 bits, as
+  // the counters do.
   std::int32_t CallsShown;
-  // Days in report: the day numbers' span, both ends counted.
+  // Days in report: the day numbers' span, both ends counted; 0 when no call was
+  // counted.
   double DaysShown;
 
   // The first and last counted call's dates as the report writes them (MM-DD-CCYY),

@@ -71,7 +71,8 @@ void DrawHourBars(const ReportFacts& facts, Canvas& canvas) {
     const std::int64_t value = ScaleCount(count, passes);
     if (value > 0) {
       DrawBar(canvas, hour, value);
-    } else if (value < 0) {
+    } else if (count > 0) {
+      // An hour with calls never looks like one without.
       SetCell(canvas, hour, 1, kMarker);
     }
   }

@@ -5,5 +5,6 @@
 #include "report/canvas.h"
 
 /// Scales the hour counts by the subtract-five rule when the busiest hour has
-/// more than 15 calls, and draws labels, bars and below-zero markers into rows 2 to 16.
+/// more than 15 calls, and draws labels, bars and markers into rows 2 to 16: an
+/// hour with calls that the scaling leaves at zero or below shows the marker.
 void DrawHourBars(const ReportFacts& facts, Canvas& canvas);
