@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "util/conversions.h"
+
 namespace {
 
 // One node: LastCaller is the number of calls counted, FirstCaller stays 0.
@@ -36,6 +38,7 @@ ReportFacts MakeReportFacts(const CallTally& tally, bool all_nodes) {
   facts.Counted = !tally.FirstRecord;
   facts.CallsShown = CallsShownOf(tally, all_nodes);
   facts.DaysShown = facts.Counted ? tally.LastDay - tally.FirstDay + 1 : 0;
+  facts.DaysText = FormatReal(facts.DaysShown, 0, 0);
 
   facts.FirstDateText = tally.FirstDate;
   facts.LastDateText = tally.LastDate;

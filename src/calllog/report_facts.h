@@ -27,6 +27,7 @@ struct ReportFacts {
   // Days in report: the day numbers' span, both ends counted; 0 when no call was
   // counted.
   double DaysShown;
+  ShortText DaysText;  // DaysShown as the report writes it, without its padding
 
   // The first and last counted call's dates as the report writes them (MM-DD-CCYY),
   // and as days of the calendar where the text is a date the calendar has.

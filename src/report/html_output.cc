@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "util/code_page_437.h"
-#include "util/conversions.h"
 
 namespace {
 
@@ -155,7 +154,7 @@ void AddHeading(OutputText& out, const RunSettings& settings, const ReportFacts&
   AddBytes(out, " to ");
   AddEscaped(out, TextView(facts.LastDateText));
   AddBytes(out, ", ");
-  AddEscaped(out, TextView(FormatReal(facts.DaysShown, 0, 0)));
+  AddEscaped(out, TextView(facts.DaysText));
   AddBytes(out, " days in the report.</p>\n");
 }
 
@@ -245,7 +244,7 @@ void AddTotals(OutputText& out, const ReportFacts& facts) {
     if (speed == k2400) AddRow(out, "Number of calls", facts.CallsShown);
   }
   AddBytes(out, "<tr><th scope=\"row\">Days in report</th><td>");
-  AddEscaped(out, TextView(FormatReal(facts.DaysShown, 0, 0)));
+  AddEscaped(out, TextView(facts.DaysText));
   AddBytes(out, "</td></tr>\n");
   AddRow(out, "Error correction connects", facts.EcCount);
   AddRow(out, "ANSI graphics selected by", facts.AnsiCount);

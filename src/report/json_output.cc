@@ -87,9 +87,8 @@ void AddDayOrNull(OutputText& out, bool known, CivilDay day) {
 
 /// Days in report as the report writes it, without its padding; null for a value
 /// that is no number.
-void AddDays(OutputText& out, double days) {
-  const ShortText text = FormatReal(days, 0, 0);
-  const std::string_view digits = TextView(text);
+void AddDays(OutputText& out, const ShortText& days) {
+  const std::string_view digits = TextView(days);
   bool number = !digits.empty();
   for (std::size_t at = 0; at < digits.size(); ++at) {
     number = number && (IsDecimalDigit(digits[at]) || (at == 0 && digits[at] == '-'));
@@ -130,7 +129,7 @@ void ComposeJson(const RunSettings& settings, const ReportFacts& facts, const Ru
   AddField(out, "last_date_text");
   AddCp437String(out, TextView(facts.LastDateText));
   AddField(out, "days");
-  AddDays(out, facts.DaysShown);
+  AddDays(out, facts.DaysText);
   AddField(out, "hours");
   for (int hour = 0; hour < 24; ++hour) {
     AddBytes(out, hour == 0 ? "[" : ", ");

@@ -24,6 +24,12 @@ void JoinCount(ShortText& line, std::int32_t value, int width) {
   JoinText(line, TextView(number));
 }
 
+/// Joins `text` right-aligned in `width` columns, a wider text whole.
+void JoinRightAligned(ShortText& line, const ShortText& text, int width) {
+  for (int column = text.length; column < width; ++column) JoinText(line, " ");
+  JoinText(line, TextView(text));
+}
+
 /// The speeds of one line, each "│", its blanks, "name: " and the count in four columns.
 void JoinSpeeds(ShortText& line, const ReportFacts& facts, int first) {
   for (int speed = first; speed < first + kSpeedsPerLine; ++speed) {
@@ -49,8 +55,7 @@ void FormatStatisticsBlock(const ReportFacts& facts, StatisticsBlock& block) {
   StoreText(two, "");
   JoinSpeeds(two, facts, kSpeedsPerLine);
   JoinText(two, " " CALLBAR_BAR " Days in report: ");
-  ShortText days = FormatReal(facts.DaysShown, 4, 0);
-  JoinText(two, TextView(days));
+  JoinRightAligned(two, facts.DaysText, 4);
   JoinText(two, " " CALLBAR_BAR);
 
   ShortText& three = block.Line[2];
