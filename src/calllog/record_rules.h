@@ -58,6 +58,7 @@ inline constexpr std::array<std::string_view, kSpeedCount> kSpeedTokens = [] {
 
 /// The rows by name, for the outputs that lay out certain speeds in certain places.
 enum SpeedIndex { kLocal, k300, k1200, k2400, k4800, k9600, k14400, k16800 };
+static_assert(k16800 < kSpeedCount, "every speed named here is a row of kSpeedRules");
 
 static_assert(
     [] {
