@@ -39,13 +39,10 @@ void ComposeReport(const Canvas& canvas, const StatisticsBlock& block, ReportByt
   for (const ShortText& line : block.Line) JoinLine(report, TextView(line));
 }
 
-void WriteReport(const RunSettings& settings, const CallTally& tally, const Canvas& canvas,
-                 const char* path) {
+void WriteReport(const Canvas& canvas, const StatisticsBlock& block, const char* path) {
   ConsoleClearScreen();
   ConsoleWrite("Processing Graph Now. . .\r\n");
 
-  StatisticsBlock block;
-  FormatStatisticsBlock(tally, settings.AllNodes, block);
   ReportBytes report;
   ComposeReport(canvas, block, report);
 

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 
-#include "calllog/call_tally.h"
 #include "report/canvas.h"
 #include "report/statistics_block.h"
 #include "settings/run_settings.h"
@@ -27,5 +26,4 @@ void CutReportPath(const RunSettings& settings, char (&path)[kLongestReportPath 
 /// Clears the screen, shows the report of the drawn canvas and the totals and
 /// writes the report file to `path`: standard output when it is "", no file when
 /// it is null.
-void WriteReport(const RunSettings& settings, const CallTally& tally, const Canvas& canvas,
-                 const char* path);
+void WriteReport(const Canvas& canvas, const StatisticsBlock& block, const char* path);
