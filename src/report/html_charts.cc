@@ -392,7 +392,7 @@ void AddWeekHeatMap(OutputText& out, const CalendarTally& calendar) {
     AddBytes(out, "\" y=\"");
     AddNumber(out, y + kRowHeight / 2);
     AddBytes(out, "\" dy=\".35em\" text-anchor=\"end\">");
-    AddBytes(out, kWeekdays[weekday].substr(0, 3));
+    AddBytes(out, FirstChars(kWeekdays[weekday], 3));
     AddBytes(out, "</text>\n");
     for (int hour = 0; hour < 24; ++hour) {
       const std::int32_t count = calendar.WeekdayHours[weekday][hour];

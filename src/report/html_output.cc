@@ -9,7 +9,6 @@
 
 #include "report/html_charts.h"
 #include "report/html_text.h"
-#include "report/statistics_block.h"
 #include "util/conversions.h"
 
 namespace {
@@ -86,22 +85,6 @@ footer { margin-top: 1.5rem; color: var(--muted); font-size: .85rem; }
 }
 )";
 
-/// The days of the calendar named by the report's dates, where they are some.
-struct ShownDates {
-  bool first_known = false;
-  bool last_known = false;
-  CivilDay first = 0;
-  CivilDay last = 0;
-};
-
-ShownDates DatesOf(const CallTally& tally) {
-  ShownDates dates;
-  if (tally.FirstRecord) return dates;
-  dates.first_known = ParseReportDate(TextView(tally.FirstDate), dates.first);
-  dates.last_known = ParseReportDate(TextView(tally.LastDate), dates.last);
-  return dates;
-}
-
 /// A date of the report as an ISO date, or its text when it is no day of the calendar.
 void AddShownDate(OutputText& out, bool known, CivilDay day, const ShortText& text) {
   if (known) {
@@ -111,13 +94,12 @@ void AddShownDate(OutputText& out, bool known, CivilDay day, const ShortText& te
   }
 }
 
-/// The hour with the most calls, the earliest of a tie; -1 without calls.
-int BusiestHour(const std::int32_t (&hours)[24]) {
-  int busiest = -1;
-  for (int hour = 0; hour < 24; ++hour) {
-    if (hours[hour] > 0 && (busiest < 0 || hours[hour] > hours[busiest])) busiest = hour;
-  }
-  return busiest;
+/// The busiest hour of `hours` as "HH:00"; nothing when no hour has a call.
+void AddBusiestHour(OutputText& out, const std::int32_t (&hours)[24]) {
+  const BusiestHour busiest = BusiestHourOf(hours);
+  if (busiest.count <= 0) return;
+  AddTwoDigits(out, busiest.hour);
+  AddBytes(out, ":00");
 }
 
 void AddHead(OutputText& out, const RunSettings& settings) {
@@ -133,8 +115,8 @@ void AddHead(OutputText& out, const RunSettings& settings) {
   AddBytes(out, "</style>\n</head>\n");
 }
 
-void AddHeading(OutputText& out, const RunSettings& settings, const CallTally& tally,
-                const ShownDates& dates, const RunFacts& facts) {
+void AddHeading(OutputText& out, const RunSettings& settings, const ReportFacts& facts,
+                const RunFacts& run) {
   AddBytes(out, "<h1>Calls to ");
   AddEscaped(out, TextView(settings.SystemName));
   AddBytes(out, "</h1>\n<p class=\"range\">");
@@ -144,28 +126,29 @@ void AddHeading(OutputText& out, const RunSettings& settings, const CallTally& t
     AddBytes(out, "Node ");
     AddNumber(out, settings.NodeNumber);
   }
-  if (tally.FirstRecord) {
+  if (!facts.Counted) {
     AddBytes(out, ": no calls counted");
   } else {
     AddBytes(out, ", ");
-    AddShownDate(out, dates.first_known, dates.first, tally.FirstDate);
+    AddShownDate(out, facts.FirstDateKnown, facts.FirstDate, facts.FirstDateText);
     AddBytes(out, " to ");
-    AddShownDate(out, dates.last_known, dates.last, tally.LastDate);
+    AddShownDate(out, facts.LastDateKnown, facts.LastDate, facts.LastDateText);
     AddBytes(out, ", ");
-    AddEscaped(out, TextView(FormatReal(DaysShown(tally), 0, 0)));
+    AddEscaped(out, TextView(facts.DaysText));
     AddBytes(out, " days in the report");
   }
+  const DateWindow& window = run.window;
   const DateWindow open{};
-  if (facts.window.limited) {
+  if (window.limited) {
     AddBytes(out, "; calls counted ");
-    if (facts.window.first != open.first) {
+    if (window.first != open.first) {
       AddBytes(out, "from ");
-      AddIsoDay(out, facts.window.first);
+      AddIsoDay(out, window.first);
     }
-    if (facts.window.first != open.first && facts.window.last != open.last) AddBytes(out, " ");
-    if (facts.window.last != open.last) {
+    if (window.first != open.first && window.last != open.last) AddBytes(out, " ");
+    if (window.last != open.last) {
       AddBytes(out, "to ");
-      AddIsoDay(out, facts.window.last);
+      AddIsoDay(out, window.last);
     }
   }
   AddBytes(out, ".</p>\n");
@@ -198,10 +181,16 @@ void AddShareCells(OutputText& out, std::int64_t count, std::int64_t whole) {
   AddBytes(out, "%\"></span></td></tr>\n");
 }
 
+/// The name of a speed as the rules give it, " bps" after a rate.
+void AddSpeedName(OutputText& out, const SpeedRule& rule) {
+  AddBytes(out, rule.name);
+  if (rule.bit_rate) AddBytes(out, " bps");
+}
+
 /// The name of a connect class: a rate in bits per second, Local, or its word.
 void AddClassName(OutputText& out, std::string_view text) {
-  if (text == kSpeedTokens[kLocal]) {
-    AddBytes(out, "Local");
+  if (text == kSpeedRules[kLocal].token) {
+    AddBytes(out, kSpeedRules[kLocal].name);
     return;
   }
   AddEscaped(out, text);
@@ -256,11 +245,7 @@ void AddNodes(OutputText& out, const CalendarTally& calendar, std::int64_t count
     AddBytes(out, "</td><td>");
     AddShare(out, node.calls, counted);
     AddBytes(out, "</td><td>");
-    const int busiest = BusiestHour(node.hours);
-    if (busiest >= 0) {
-      AddTwoDigits(out, busiest);
-      AddBytes(out, ":00");
-    }
+    AddBusiestHour(out, node.hours);
     AddBytes(out, "</td></tr>\n");
   }
   AddTableEnd(out);
@@ -288,30 +273,34 @@ void AddShareRow(OutputText& out, std::string_view label, std::int64_t count, st
 
 /// The totals: the calls and the days first, then the eight speeds as the report
 /// counts them, then error correction and ANSI.
-void AddTotals(OutputText& out, const RunSettings& settings, const CallTally& tally,
-               const ShownDates& dates) {
-  constexpr std::string_view kSpeedLabels[kSpeedCount] = {
-      "Local", "300 bps", "1200 bps", "2400 bps", "4800 bps", "9600 bps", "14400 bps", "16800 bps"};
-  const std::int64_t counted = tally.CountedCalls;
+void AddTotals(OutputText& out, const ReportFacts& facts) {
+  const std::int64_t counted = facts.CountedCalls;
   AddTableStart(out, "totals-heading", "Totals",
                 "<th scope=\"col\"></th><th scope=\"col\"></th><th scope=\"col\">Share</th>");
-  const std::int32_t shown = CallsShown(tally, settings.AllNodes);
-  AddCountRow(out, "Number of calls", shown);
-  if (shown != tally.CountedCalls) AddCountRow(out, "Calls counted", counted);
+  AddCountRow(out, "Number of calls", facts.CallsShown);
+  if (facts.CallsShown != facts.CountedCalls) AddCountRow(out, "Calls counted", counted);
   AddRowLabel(out, "Days in report");
-  AddEscaped(out, TextView(FormatReal(DaysShown(tally), 0, 0)));
+  AddEscaped(out, TextView(facts.DaysText));
   AddBytes(out, "</td><td></td></tr>\n");
   AddRowLabel(out, "First call");
-  if (!tally.FirstRecord) AddShownDate(out, dates.first_known, dates.first, tally.FirstDate);
+  if (facts.Counted) {
+    AddShownDate(out, facts.FirstDateKnown, facts.FirstDate, facts.FirstDateText);
+  }
   AddBytes(out, "</td><td></td></tr>\n");
   AddRowLabel(out, "Last call");
-  if (!tally.FirstRecord) AddShownDate(out, dates.last_known, dates.last, tally.LastDate);
+  if (facts.Counted) AddShownDate(out, facts.LastDateKnown, facts.LastDate, facts.LastDateText);
   AddBytes(out, "</td><td></td></tr>\n");
   for (int speed = 0; speed < kSpeedCount; ++speed) {
-    AddShareRow(out, kSpeedLabels[speed], tally.SpeedCount[speed], counted);
+    AddBytes(out, "<tr><th scope=\"row\">");
+    AddSpeedName(out, kSpeedRules[speed]);
+    AddBytes(out, "</th><td>");
+    AddNumber(out, facts.SpeedCount[speed]);
+    AddBytes(out, "</td><td>");
+    AddShare(out, facts.SpeedCount[speed], counted);
+    AddBytes(out, "</td></tr>\n");
   }
-  AddShareRow(out, "Error correction", tally.EcCount, counted);
-  AddShareRow(out, "ANSI graphics", tally.AnsiCount, counted);
+  AddShareRow(out, "Error correction", facts.EcCount, counted);
+  AddShareRow(out, "ANSI graphics", facts.AnsiCount, counted);
   AddTableEnd(out);
 }
 
@@ -343,7 +332,7 @@ void AddChangeRow(OutputText& out, std::int64_t now, std::int64_t before) {
 }
 
 /// The calls of the window against those of the window of the same length before it.
-void AddPrevious(OutputText& out, const CallTally& tally, const CalendarTally& calendar) {
+void AddPrevious(OutputText& out, const ReportFacts& facts, const CalendarTally& calendar) {
   if (!HasPreviousWindow(calendar)) return;
   const WindowTotals& before = calendar.before;
   AddBytes(out,
@@ -358,18 +347,14 @@ void AddPrevious(OutputText& out, const CallTally& tally, const CalendarTally& c
            ".</p>\n<table>\n<thead><tr><th scope=\"col\"></th><th scope=\"col\">Now</th>"
            "<th scope=\"col\">Before</th><th scope=\"col\">Change</th></tr></thead>\n<tbody>\n"
            "<tr><th scope=\"row\">Calls");
-  AddChangeRow(out, tally.CountedCalls, before.counted);
-  const int busiest_now = BusiestHour(tally.HourCount), busiest_before = BusiestHour(before.hours);
+  AddChangeRow(out, facts.CountedCalls, before.counted);
   AddBytes(out, "<tr><th scope=\"row\">Busiest hour</th><td>");
-  if (busiest_now >= 0) {
-    AddTwoDigits(out, busiest_now);
+  if (facts.BusiestCount > 0) {
+    AddTwoDigits(out, facts.BusiestHour);
     AddBytes(out, ":00");
   }
   AddBytes(out, "</td><td>");
-  if (busiest_before >= 0) {
-    AddTwoDigits(out, busiest_before);
-    AddBytes(out, ":00");
-  }
+  AddBusiestHour(out, before.hours);
   AddBytes(out, "</td><td></td></tr>\n");
   // The connect classes of either window, the busiest of this one first.
   ConnectOrder order;
@@ -390,21 +375,20 @@ void AddPrevious(OutputText& out, const CallTally& tally, const CalendarTally& c
 
 }  // namespace
 
-void ComposeHtml(const RunSettings& settings, const CallTally& tally, const CalendarTally& calendar,
-                 const RunFacts& facts, OutputText& out) {
-  const ShownDates dates = DatesOf(tally);
+void ComposeHtml(const RunSettings& settings, const ReportFacts& facts,
+                 const CalendarTally& calendar, const RunFacts& run, OutputText& out) {
   AddHead(out, settings);
   AddBytes(out, "<body>\n<main>\n");
-  AddHeading(out, settings, tally, dates, facts);
-  AddHourChart(out, tally.HourCount, BusiestHour(tally.HourCount));
+  AddHeading(out, settings, facts, run);
+  AddHourChart(out, facts.HourCount, facts.BusiestHour);
   AddPeriodChart(out, calendar);
   AddWeekHeatMap(out, calendar);
   AddBytes(out, "<div class=\"tables\">\n");
-  AddConnects(out, calendar, tally.CountedCalls);
-  AddNodes(out, calendar, tally.CountedCalls);
-  AddTotals(out, settings, tally, dates);
-  AddPrevious(out, tally, calendar);
+  AddConnects(out, calendar, facts.CountedCalls);
+  AddNodes(out, calendar, facts.CountedCalls);
+  AddTotals(out, facts);
+  AddPrevious(out, facts, calendar);
   AddBytes(out, "</div>\n<footer>Made by callbar " CALLBAR_VERSION " on ");
-  AddIsoDay(out, facts.today);
+  AddIsoDay(out, run.today);
   AddBytes(out, ".</footer>\n</main>\n</body>\n</html>\n");
 }

@@ -21,10 +21,10 @@ const CalendarTally& NoCalendar() {
 std::string Page(std::string_view name, const CallTally& tally) {
   RunSettings settings;
   StoreText(settings.SystemName, name);
-  RunFacts facts;
-  facts.today = CivilDayOf(2026, 12, 24);
+  RunFacts run;
+  run.today = CivilDayOf(2026, 12, 24);
   OutputText out;
-  ComposeHtml(settings, tally, NoCalendar(), facts, out);
+  ComposeHtml(settings, MakeReportFacts(tally, settings.AllNodes), NoCalendar(), run, out);
   std::string page(OutputView(out));
   ReleaseOutput(out);
   return page;

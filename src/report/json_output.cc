@@ -4,15 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "report/statistics_block.h"
 #include "util/code_page_437.h"
 #include "util/conversions.h"
 
 namespace {
-
-// The keys of "speeds", in SpeedCount's order.
-constexpr std::string_view kSpeedKeys[kSpeedCount] = {"local", "300",  "1200",  "2400",
-                                                      "4800",  "9600", "14400", "16800"};
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -90,30 +85,15 @@ void AddDayOrNull(OutputText& out, bool known, CivilDay day) {
   AddBytes(out, "\"");
 }
 
-void AddDateOfText(OutputText& out, bool counted, std::string_view text) {
-  CivilDay day = 0;
-  const bool known = counted && ParseReportDate(text, day);
-  AddDayOrNull(out, known, day);
-}
-
 /// Days in report as the report writes it, without its padding; null for a value
 /// that is no number.
-void AddDays(OutputText& out, double days) {
-  const ShortText text = FormatReal(days, 0, 0);
-  const std::string_view digits = TextView(text);
+void AddDays(OutputText& out, const ShortText& days) {
+  const std::string_view digits = TextView(days);
   bool number = !digits.empty();
   for (std::size_t at = 0; at < digits.size(); ++at) {
     number = number && (IsDecimalDigit(digits[at]) || (at == 0 && digits[at] == '-'));
   }
   AddBytes(out, number ? digits : std::string_view("null"));
-}
-
-void AddIsoDate(OutputText& out, CivilDay day) {
-  char iso[11];
-  FormatIsoDate(day, iso);
-  AddBytes(out, "\"");
-  AddBytes(out, std::string_view(iso, 10));
-  AddBytes(out, "\"");
 }
 
 void AddCounts(OutputText& out, const std::int32_t* counts, int size) {
@@ -133,6 +113,15 @@ void AddEntry(OutputText& out, bool& first, std::string_view key, std::int64_t c
   AddNumber(out, count);
 }
 
+/// The speed counts, keyed as the rules name them.
+void AddSpeeds(OutputText& out, const std::int32_t (&speeds)[kSpeedCount]) {
+  bool first = true;
+  for (int speed = 0; speed < kSpeedCount; ++speed) {
+    AddEntry(out, first, kSpeedRules[speed].key, speeds[speed]);
+  }
+  AddBytes(out, "}");
+}
+
 /// Calls per connect class, busiest first; "local" for local calls, and "other"
 /// and "unknown" last, each only when it has calls.
 void AddConnects(OutputText& out, const CalendarTally& calendar, const ConnectCounts& counts) {
@@ -142,7 +131,7 @@ void AddConnects(OutputText& out, const CalendarTally& calendar, const ConnectCo
   for (int i = 0; i < order.size; ++i) {
     const int slot = order.slots[i];
     const std::string_view text = TextView(calendar.ConnectText[slot]);
-    AddEntry(out, first, text == kSpeedTokens[kLocal] ? kSpeedKeys[kLocal] : text,
+    AddEntry(out, first, text == kSpeedRules[kLocal].token ? kSpeedRules[kLocal].key : text,
              counts.calls[slot]);
   }
   if (counts.calls[kOtherConnect] != 0) AddEntry(out, first, "other", counts.calls[kOtherConnect]);
@@ -171,7 +160,7 @@ void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
   for (std::int32_t index = calendar.FirstIndex; index >= 0 && index <= calendar.LastIndex;
        ++index) {
     AddBytes(out, index == calendar.FirstIndex ? "[" : ", [");
-    AddIsoDate(out, CivilDayOfIndex(index));
+    AddDayOrNull(out, true, CivilDayOfIndex(index));
     AddBytes(out, ", ");
     AddNumber(out, calendar.DayCount[index]);
     AddBytes(out, "]");
@@ -203,9 +192,9 @@ void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
   }
   const WindowTotals& before = calendar.before;
   AddBytes(out, "{\"since\": ");
-  AddIsoDate(out, calendar.previous.first);
+  AddDayOrNull(out, true, calendar.previous.first);
   AddBytes(out, ", \"until\": ");
-  AddIsoDate(out, calendar.previous.last);
+  AddDayOrNull(out, true, calendar.previous.last);
   AddBytes(out, ", \"days\": ");
   AddNumber(out, std::int64_t{calendar.previous.last} - calendar.previous.first + 1);
   AddBytes(out, ", \"counted\": ");
@@ -213,27 +202,16 @@ void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
   AddBytes(out, ", \"hours\": ");
   AddCounts(out, before.hours, 24);
   AddBytes(out, ", \"speeds\": ");
-  first = true;
-  for (int speed = 0; speed < kSpeedCount; ++speed) {
-    AddEntry(out, first, kSpeedKeys[speed], before.speeds[speed]);
-  }
-  AddBytes(out, "}, \"connects\": ");
+  AddSpeeds(out, before.speeds);
+  AddBytes(out, ", \"connects\": ");
   AddConnects(out, calendar, before.connects);
   AddBytes(out, "}");
 }
 
 }  // namespace
 
-bool IsoDateOfDateText(std::string_view text, char* iso) {
-  CivilDay day;
-  if (!ParseReportDate(text, day)) return false;
-  FormatIsoDate(day, iso);
-  return true;
-}
-
-void ComposeJson(const RunSettings& settings, const CallTally& tally, const CalendarTally& calendar,
-                 const RunFacts& facts, OutputText& out) {
-  const bool counted = !tally.FirstRecord;
+void ComposeJson(const RunSettings& settings, const ReportFacts& facts,
+                 const CalendarTally& calendar, const RunFacts& run, OutputText& out) {
   AddBytes(out, "{\n  \"format\": ");
   AddNumber(out, kJsonFormat);
   AddField(out, "version");
@@ -247,56 +225,46 @@ void ComposeJson(const RunSettings& settings, const CallTally& tally, const Cale
     AddNumber(out, settings.NodeNumber);
   }
   AddField(out, "calls");
-  AddNumber(out, CallsShown(tally, settings.AllNodes));
+  AddNumber(out, facts.CallsShown);
   AddField(out, "counted");
-  AddNumber(out, tally.CountedCalls);
+  AddNumber(out, facts.CountedCalls);
   AddField(out, "first_caller");
-  AddNumber(out, tally.FirstCaller);
+  AddNumber(out, facts.FirstCaller);
   AddField(out, "last_caller");
-  AddNumber(out, tally.LastCaller);
+  AddNumber(out, facts.LastCaller);
   AddField(out, "first_date");
-  AddDateOfText(out, counted, TextView(tally.FirstDate));
+  AddDayOrNull(out, facts.FirstDateKnown, facts.FirstDate);
   AddField(out, "last_date");
-  AddDateOfText(out, counted, TextView(tally.LastDate));
+  AddDayOrNull(out, facts.LastDateKnown, facts.LastDate);
   AddField(out, "first_date_text");
-  AddCp437String(out, TextView(tally.FirstDate));
+  AddCp437String(out, TextView(facts.FirstDateText));
   AddField(out, "last_date_text");
-  AddCp437String(out, TextView(tally.LastDate));
+  AddCp437String(out, TextView(facts.LastDateText));
   AddField(out, "days");
-  AddDays(out, DaysShown(tally));
+  AddDays(out, facts.DaysText);
   AddField(out, "hours");
-  for (int hour = 0; hour < 24; ++hour) {
-    AddBytes(out, hour == 0 ? "[" : ", ");
-    AddNumber(out, tally.HourCount[hour]);
-  }
-  AddBytes(out, "]");
+  AddCounts(out, facts.HourCount, 24);
   AddField(out, "speeds");
-  for (int speed = 0; speed < kSpeedCount; ++speed) {
-    AddBytes(out, speed == 0 ? "{\"" : ", \"");
-    AddBytes(out, kSpeedKeys[speed]);
-    AddBytes(out, "\": ");
-    AddNumber(out, tally.SpeedCount[speed]);
-  }
-  AddBytes(out, "}");
+  AddSpeeds(out, facts.SpeedCount);
   AddField(out, "error_correction");
-  AddNumber(out, tally.EcCount);
+  AddNumber(out, facts.EcCount);
   AddField(out, "ansi");
-  AddNumber(out, tally.AnsiCount);
+  AddNumber(out, facts.AnsiCount);
   // A window open at one end has the calendar's far end there.
-  const DateWindow& window = facts.window;
+  const DateWindow& window = run.window;
   AddField(out, "since");
   AddDayOrNull(out, window.limited && window.first != DateWindow{}.first, window.first);
   AddField(out, "until");
   AddDayOrNull(out, window.limited && window.last != DateWindow{}.last, window.last);
   AddField(out, "logs");
   AddBytes(out, "[");
-  for (int i = 0; i < facts.log_count; ++i) {
+  for (int i = 0; i < run.log_count; ++i) {
     if (i > 0) AddBytes(out, ", ");
-    AddPathString(out, facts.logs[i]);
+    AddPathString(out, run.logs[i]);
   }
   AddBytes(out, "]");
   AddField(out, "generated");
-  AddDayOrNull(out, true, facts.today);
+  AddDayOrNull(out, true, run.today);
   AddCalendarFields(out, calendar);
   AddBytes(out, "\n}\n");
 }

@@ -44,10 +44,8 @@ void PutOutput(const char* path, OutputText& out) {
 
 }  // namespace
 
-void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
-  char report_path[kLongestReportPath + 1];
-  CutReportPath(settings, report_path);
-  bool standard_output_taken = report_path[0] == '\0';
+void CheckOutputPaths(const CommandLine& line, const char* report_path) {
+  bool standard_output_taken = report_path != nullptr && report_path[0] == '\0';
   const char* checked[3];
   int checked_count = 0;
   for (const char* path : {line.json_path, line.html_path, line.ansi_path}) {
@@ -60,7 +58,7 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
     if (NamesRunFile(path)) {
       RefusePath(path, "the output would overwrite a file this run uses");
     }
-    if (report_path[0] != '\0' && NameSameFile(path, report_path)) {
+    if (report_path != nullptr && report_path[0] != '\0' && NameSameFile(path, report_path)) {
       RefusePath(path, "the output would overwrite the report file");
     }
     for (int i = 0; i < checked_count; ++i) {
@@ -79,27 +77,26 @@ bool ShowsCalendar(const CommandLine& line) {
 }
 
 void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay today,
-                  const RunSettings& settings, const CallTally& tally,
-                  const CalendarTally& calendar, const Canvas& canvas) {
+                  const RunSettings& settings, const ReportFacts& facts,
+                  const CalendarTally& calendar, const Canvas& canvas,
+                  const StatisticsBlock& block) {
   if (!AsksForOutputs(line)) return;
-  RunFacts facts;
-  facts.today = today;
-  facts.window = window;
-  facts.logs = line.log_count > 0 ? line.logs : kDefaultLogs;
-  facts.log_count = line.log_count > 0 ? line.log_count : 1;
+  RunFacts run;
+  run.today = today;
+  run.window = window;
+  run.logs = line.log_count > 0 ? line.logs : kDefaultLogs;
+  run.log_count = line.log_count > 0 ? line.log_count : 1;
 
   OutputText out;
   if (line.json_path != nullptr) {
-    ComposeJson(settings, tally, calendar, facts, out);
+    ComposeJson(settings, facts, calendar, run, out);
     PutOutput(line.json_path, out);
   }
   if (line.html_path != nullptr) {
-    ComposeHtml(settings, tally, calendar, facts, out);
+    ComposeHtml(settings, facts, calendar, run, out);
     PutOutput(line.html_path, out);
   }
   if (line.ansi_path != nullptr) {
-    StatisticsBlock block;
-    FormatStatisticsBlock(tally, settings.AllNodes, block);
     ComposeAnsi(settings, canvas, block, out);
     PutOutput(line.ansi_path, out);
   }
