@@ -9,12 +9,16 @@
 // is skipped; a line feed anywhere else is an ordinary character. In both, only
 // the first 255 characters of a line are seen and the rest of it is skipped, a
 // byte 26 ends the text for good, and reading past the end gives an empty line.
+// This file is the one home of that rule.
+//
+// The reader's state is its own: the rest of the program reads lines with
+// ReadLineView, and a fast caller looks at the buffered bytes (BufferedBytes),
+// says how far it got (ConsumeBytes, PassRestOfLine, PassWholeLines) and asks
+// for more (FillBuffer), as a buffered reader with a refill does.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "platform/files.h"
@@ -41,19 +45,109 @@ inline constexpr std::size_t kSmallBufferedText = 4096;
 /// so that a search for the next set bit stops there at the latest.
 constexpr std::size_t IndexWords(std::size_t text) { return text / 64 + 3; }
 
-/// Room for the indexes of a reader of a large text, whose whole buffer (up to
-/// kMostBufferedText) is then used: the line ends, and the places of a pair of
-/// bytes when one is asked for.
+/// Indexes the text of a fill, text[0, length): sets the bit of every `line_end`
+/// byte in `line_ends` ((length + 63) / 64 words, the bits past `length` clear)
+/// and may index more of the same bytes for `context`, in the same look. True
+/// when a byte `stop` stands in the text. The byte in front of the text and the
+/// bytes up to the next multiple of 64 past `length` can be read.
+using IndexFill = bool (*)(void* context, const char* text, std::size_t length, char line_end,
+                           char stop, std::uint64_t* line_ends);
+
+/// Room for the line-end index of a reader of a large text, whose whole buffer
+/// (up to kMostBufferedText) is then used.
 struct WideIndex {
   alignas(64) std::uint64_t line_ends[IndexWords(kMostBufferedText)];
-  alignas(64) std::uint64_t pair_ends[IndexWords(kMostBufferedText)];
 };
 
-struct TextReader {
+/// What a fast caller may look at: the text of the buffer is text[0, end), of
+/// which text[position, end) is not read yet; kReadBehind bytes in front of the
+/// text and kReadAhead behind `end` can be read. `fills` grows whenever the bytes
+/// move or grow; `final` says that no byte follows `end`.
+struct BufferedText {
+  const char* text;
+  std::size_t position;
+  std::size_t end;
+  std::uint32_t fills;
+  bool final;
+};
+
+class TextReader;
+
+/// Reads `file` through `buffer` of `size` bytes (more than kReadBehind and
+/// kReadAhead together); the caller keeps the buffer alive.
+void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
+                    std::size_t size);
+
+/// Reads the `length` bytes at `text` as if they were a file, through `buffer`.
+void AttachMemoryText(TextReader& reader, const char* text, std::size_t length, char* buffer,
+                      std::size_t size);
+
+/// Closes the file that `reader` reads, if it reads one.
+void CloseText(TextReader& reader);
+
+/// True while `reader` holds a file open.
+bool HoldsOpenFile(const TextReader& reader);
+
+/// Lets `reader` read through the whole of its buffer (up to kMostBufferedText),
+/// its line ends indexed in `index`, by `index_fill` (with `context`) when one is
+/// given: a caller that indexes more of the bytes does it in the same look. Bytes
+/// already read stay where they are.
+void UseWideIndex(TextReader& reader, WideIndex& index, IndexFill index_fill = nullptr,
+                  void* context = nullptr);
+
+/// True when no byte is left or the next byte is 26. Consumes nothing.
+inline bool AtEndOfText(TextReader& reader);
+
+/// The next line (at most 255 characters), valid until the next read, with the
+/// bytes around it that kReadAhead and kReadBehind allow.
+[[gnu::always_inline]] inline std::string_view ReadLineView(TextReader& reader);
+
+/// An empty line where the reader stands, with the bytes around it of every line.
+inline std::string_view EmptyLineHere(const TextReader& reader);
+
+/// The bytes of the buffer, for a fast caller.
+inline BufferedText BufferedBytes(const TextReader& reader);
+
+/// Moves the unread bytes to the front of the buffer and reads more behind them.
+/// False when nothing was added: the text has ended, or the buffer is full.
+bool FillBuffer(TextReader& reader);
+
+/// Passes `count` of the unread bytes; the reader then stands at a line's start.
+inline void ConsumeBytes(TextReader& reader, std::size_t count);
+
+/// Passes the rest of the line whose bytes go on at `from`, across as many fills
+/// as it takes, and its line end.
+void PassRestOfLine(TextReader& reader, std::size_t from);
+
+/// Passes the lines of the buffer from `from` (a line's start) on that end in it;
+/// the reader then stands at the start of the last, unfinished one.
+void PassWholeLines(TextReader& reader, std::size_t from);
+
+/// Where the line that holds the byte at `at` begins, when a line begins at
+/// `start`: right at `at` when the bytes in front of it end a line, else behind
+/// the last line end in between and the line feed that may follow it.
+inline std::size_t LineStartOf(const TextReader& reader, std::size_t start, std::size_t at);
+
+/// How far `reader` has come: the bytes taken in from the text, those of them
+/// not handed out yet, and whether a line feed that may come next is still owed
+/// to a carriage return (for the tests that follow a reader).
+struct ReadProgress {
+  std::uint64_t taken;
+  std::size_t unread;
+  bool final;
+  bool owes_line_feed;
+};
+ReadProgress ProgressOf(const TextReader& reader);
+
+// ---- Private part: the fields and the common cases, inline.
+
+class TextReader {
+ private:
   FileHandle file;               // the open file; none for a text held in memory
   const char* path = "";         // named in the report of a failed read
   const char* source = nullptr;  // a text held in memory: its bytes not yet read
   std::size_t source_left = 0;
+  std::uint64_t taken = 0;   // the bytes taken in from the file or the text
   char* buffer = nullptr;    // the text of the read buffer, kReadBehind bytes into it
   std::size_t room = 0;      // the text the buffer can hold
   std::size_t capacity = 0;  // the text read into it at most: room, as far as the index goes
@@ -68,126 +162,113 @@ struct TextReader {
   // Where the lines of the buffer end, found once for each fill, so that the lines
   // need no search of their own: in own_line_ends, or in a WideIndex.
   std::uint64_t* line_ends = nullptr;
-  // Where the pair of bytes `pair` ends (the place of its second byte), when a
-  // WideIndex with a pair is in use.
-  std::uint64_t* pair_ends = nullptr;
-  char pair[2] = {};
-  // The first pair end from `pair_from` on, as last found: none stands in
-  // buffer[pair_from, next_pair_end).
-  std::size_t pair_from = ~std::size_t{0};
-  std::size_t next_pair_end = 0;
+  IndexFill index_fill = nullptr;  // indexes a fill, when a caller indexes more of it
+  void* index_context = nullptr;
   std::uint64_t own_line_ends[IndexWords(kSmallBufferedText)];
+
+  friend void AttachTextFile(TextReader&, FileHandle, const char*, char*, std::size_t);
+  friend void AttachMemoryText(TextReader&, const char*, std::size_t, char*, std::size_t);
+  friend void CloseText(TextReader&);
+  friend bool HoldsOpenFile(const TextReader&);
+  friend void UseWideIndex(TextReader&, WideIndex&, IndexFill, void*);
+  friend bool AtEndOfText(TextReader&);
+  friend std::string_view ReadLineView(TextReader&);
+  friend std::string_view EmptyLineHere(const TextReader&);
+  friend BufferedText BufferedBytes(const TextReader&);
+  friend bool FillBuffer(TextReader&);
+  friend void ConsumeBytes(TextReader&, std::size_t);
+  friend void PassRestOfLine(TextReader&, std::size_t);
+  friend void PassWholeLines(TextReader&, std::size_t);
+  friend std::size_t LineStartOf(const TextReader&, std::size_t, std::size_t);
+  friend ReadProgress ProgressOf(const TextReader&);
+  friend struct ReaderInside;
+  friend struct ReaderSteps;
 };
 
-/// Reads `file` through `buffer` of `size` bytes (more than kReadBehind and
-/// kReadAhead together); the caller keeps the buffer alive and closes the file.
-void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
-                    std::size_t size);
-
-/// Reads the `length` bytes at `text` as if they were a file, through `buffer`.
-void AttachMemoryText(TextReader& reader, const char* text, std::size_t length, char* buffer,
-                      std::size_t size);
-
-/// Lets `reader` read through the whole of its buffer (up to kMostBufferedText),
-/// indexed in `index`, which it uses from now on; with a `pair` of two bytes it
-/// also has the places where that pair stands indexed, in the same look. Bytes
-/// already read stay where they are.
-void UseWideIndex(TextReader& reader, WideIndex& index, const char* pair = nullptr);
-
-/// Moves the unread bytes to the front of the buffer and reads more behind them.
-/// False when nothing was added: the text has ended, or the buffer is full.
-bool FillBuffer(TextReader& reader);
-
-/// True when no byte is left or the next byte is 26. Consumes nothing.
-inline bool AtEndOfText(TextReader& reader);
-
-/// The next line (at most 255 characters), valid until the next read, with the
-/// bytes around it that kReadAhead and kReadBehind allow.
-[[gnu::always_inline]] inline std::string_view ReadLineView(TextReader& reader);
-
-/// Moves the reader behind the line end at `eol`, and behind one line feed
-/// directly after a carriage return, which may come with the next fill.
-void PassLineEnd(TextReader& reader, std::size_t eol);
-
-/// Passes the rest of the line whose bytes go on at `from`, across as many fills
-/// as it takes, and its line end.
-void PassRestOfLine(TextReader& reader, std::size_t from);
-
-// The common cases, inline; the rest is in line_reader.cc.
-
-/// The first byte at or after `from` whose bit is set in `bits`; `end` at the latest.
-inline std::size_t NextSetBit(const TextReader& reader, const std::uint64_t* bits,
-                              std::size_t from) {
-  std::size_t word = from / 64;
-  const std::uint64_t first = bits[word] & (~std::uint64_t{0} << (from % 64));
-  const std::uint64_t second = bits[word + 1];
-  std::size_t found;
-  if ((first | second) != 0) {
-    // Most lines end in this word or the next. Which one it is takes no branch:
-    // the word is chosen, and 64 added for the second.
-    const bool in_second = first == 0;
-    found = word * 64 + 64 * std::size_t{in_second} + LowestSetBit(in_second ? second : first);
-  } else {
-    word += 2;
-    while (bits[word] == 0) ++word;
-    found = word * 64 + LowestSetBit(bits[word]);
+/// The reader's own steps, which only this file and line_reader.cc take.
+struct ReaderInside {
+  /// True when a line end drops the byte `before` in front of it: a carriage
+  /// return right before the line feed of a Unix text.
+  static bool DropsByteBefore(const TextReader& r, char before) {
+    return r.line_end == kLineFeed && before == kCarriageReturn;
   }
-  return found < reader.end ? found : reader.end;
-}
 
-/// The last byte of buffer[from, to) whose bit is set in `bits`, or `to` when none is.
-inline std::size_t LastSetBitBefore(const std::uint64_t* bits, std::size_t from, std::size_t to) {
-  if (to == from) return to;
-  std::size_t word = (to - 1) / 64;
-  std::uint64_t set = bits[word] & LowBits((to - 1) % 64 + 1);
-  while (set == 0) {
-    if (word == from / 64) return to;
-    set = bits[--word];
+  /// Where the next line begins behind the line end at `eol`, with the bytes up
+  /// to `limit` known: behind one line feed directly after a carriage return.
+  static std::size_t Behind(const TextReader& r, std::size_t eol, std::size_t limit) {
+    const std::size_t next = eol + 1;
+    return next + (r.line_end == kCarriageReturn && next < limit && r.buffer[next] == kLineFeed);
   }
-  const std::size_t found = word * 64 + HighestSetBit(set);
-  return found >= from ? found : to;
-}
 
-/// The first line end from `from` on, or `end` when the buffer holds none.
-inline std::size_t NextLineEnd(const TextReader& reader, std::size_t from) {
-  return NextSetBit(reader, reader.line_ends, from);
-}
-
-/// The place of the second byte of the first indexed pair that ends at or after
-/// `from`, or `end`. Pairs that stand far apart are sought once for all the
-/// lines in between.
-inline std::size_t NextPairEnd(TextReader& reader, std::size_t from) {
-  if (from < reader.pair_from || from > reader.next_pair_end) {
-    reader.pair_from = from;
-    reader.next_pair_end = NextSetBit(reader, reader.pair_ends, from);
+  /// The length of the line from `start` to the line end at `eol`, and in `next`
+  /// where the line behind it begins; the byte behind `eol` lies in the buffer.
+  static std::size_t LineLength(const TextReader& r, std::size_t start, std::size_t eol,
+                                std::size_t& next) {
+    std::size_t length = eol - start;
+    if (r.line_end == kCarriageReturn) {
+      next = Behind(r, eol, r.end);
+    } else {
+      next = eol + 1;
+      length -= length > 0 && DropsByteBefore(r, r.buffer[eol - 1]);
+    }
+    return length;
   }
-  return reader.next_pair_end;
-}
 
-/// AtEndOfText when the buffer holds no byte that is left.
-bool AtEndOfBuffer(TextReader& reader);
+  /// Moves the reader behind the line end at `eol`, and behind one line feed
+  /// directly after a carriage return, which may come with the next fill.
+  static void PassLineEnd(TextReader& r, std::size_t eol) {
+    r.position = Behind(r, eol, r.end);
+    if (r.line_end == kCarriageReturn && eol + 1 == r.end && !r.final) r.skip_line_feed = true;
+  }
+
+  /// The first line end from `from` on, or `end` when the buffer holds none.
+  static std::size_t NextLineEnd(const TextReader& r, std::size_t from) {
+    return NextSetBit(r.line_ends, from, r.end);
+  }
+
+  /// AtEndOfText when the buffer holds no byte that is left.
+  static bool AtEndOfBuffer(TextReader& r);
+
+  /// ReadLineView for a line that does not lie whole in the buffer.
+  static std::string_view ReadLineApart(TextReader& r);
+};
 
 inline bool AtEndOfText(TextReader& reader) {
-  return reader.position == reader.end && AtEndOfBuffer(reader);
+  return reader.position == reader.end && ReaderInside::AtEndOfBuffer(reader);
 }
-
-/// ReadLineView for a line that does not lie whole in the buffer.
-std::string_view ReadLineApart(TextReader& reader);
 
 [[gnu::always_inline]] inline std::string_view ReadLineView(TextReader& reader) {
   const std::size_t start = reader.position;
-  const std::size_t eol = NextLineEnd(reader, start);
+  const std::size_t eol = ReaderInside::NextLineEnd(reader, start);
   // The line and the byte behind its end, which tells a line feed to be skipped,
   // lie in the buffer.
-  if (eol + 1 >= reader.end) return ReadLineApart(reader);
-  std::size_t length = eol - start;
-  std::size_t next = eol + 1;
-  if (reader.line_end == kCarriageReturn) {
-    next += reader.buffer[next] == kLineFeed;
-  } else if (length > 0 && reader.buffer[eol - 1] == kCarriageReturn) {
-    --length;  // a Unix text drops a carriage return right before the line feed
-  }
+  if (eol + 1 >= reader.end) return ReaderInside::ReadLineApart(reader);
+  std::size_t next;
+  const std::size_t length = ReaderInside::LineLength(reader, start, eol, next);
   reader.position = next;
   const std::size_t seen = kShortTextCapacity;
   return std::string_view(reader.buffer + start, length < seen ? length : seen);
+}
+
+inline std::string_view EmptyLineHere(const TextReader& reader) {
+  return std::string_view(reader.buffer + reader.position, 0);
+}
+
+inline BufferedText BufferedBytes(const TextReader& reader) {
+  return BufferedText{reader.buffer, reader.position, reader.end, reader.fills, reader.final};
+}
+
+inline void ConsumeBytes(TextReader& reader, std::size_t count) { reader.position += count; }
+
+inline std::size_t LineStartOf(const TextReader& reader, std::size_t start, std::size_t at) {
+  if (at == start) return at;
+  if (reader.line_end == 0) return start;  // no line end is read yet, so none stands in between
+  // Most often the byte in front tells it: a line end, or the line feed of a CR LF.
+  const char* before = reader.buffer + at - 1;
+  if (*before == reader.line_end || (reader.line_end == kCarriageReturn && *before == kLineFeed &&
+                                     at - 1 > start && before[-1] == kCarriageReturn)) {
+    return at;
+  }
+  const std::size_t eol = LastSetBitBefore(reader.line_ends, start, at);
+  return eol == at ? start : ReaderInside::Behind(reader, eol, at);
 }

@@ -1,107 +1,14 @@
-// The index of a byte and of a pair of bytes in a text, and whether a third
-// byte stands in it. With the vector instructions of x86-64 it is made in one look
-// at the text, 16 or 32 bytes at a time: each block of bytes, and the block one
-// byte in front of it, is compared with each byte sought at once, and the answers
-// of its bytes gathered into the bits of a word. On every other processor (and in
-// a build without the vector paths) each byte is sought in turn with the C
-// library's memchr, which is vectorised there, and the bits of its places set.
+// The plain index of a byte and of a pair of bytes: each byte is sought in turn
+// with the C library's memchr, which is vectorised on every processor, and the
+// bits of its places set.
 #include "util/byte_masks.h"
 
-#include <bit>
 #include <cstring>
-
-#include "util/vector_width.h"
-
-#if defined(CALLBAR_X86_VECTORS)
-#include <immintrin.h>
-#endif
 
 namespace {
 
-/// Clears the bits past the text's end in the last word.
-void ClearPastEnd(std::size_t length, std::uint64_t* bits) {
-  if (length % 64 != 0) bits[length / 64] &= LowBits(length % 64);
-}
-
-#if defined(CALLBAR_X86_VECTORS)
-
-/// 16 bytes a step: every x86-64 processor has these.
-template <bool kPair>
-bool IndexBytes16(const char* text, std::size_t length, char single, const char* pair, char stop,
-                  std::uint64_t* single_bits, std::uint64_t* pair_bits) {
-  const __m128i a = _mm_set1_epi8(single), c = _mm_set1_epi8(stop);
-  const __m128i p0 = _mm_set1_epi8(kPair ? pair[0] : 0), p1 = _mm_set1_epi8(kPair ? pair[1] : 0);
-  const auto load = [](const char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  };
-  const auto bits = [](__m128i equal) {
-    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal))};
-  };
-  __m128i stops = _mm_setzero_si128();
-  for (std::size_t word = 0; 64 * word < length; ++word) {
-    std::uint64_t in_single = 0, in_pair = 0;
-    for (int part = 0; part < 4; ++part) {
-      const char* p = text + 64 * word + 16 * part;
-      const __m128i bytes = load(p);
-      in_single |= bits(_mm_cmpeq_epi8(bytes, a)) << (16 * part);
-      if constexpr (kPair) {
-        in_pair |= bits(_mm_and_si128(_mm_cmpeq_epi8(load(p - 1), p0), _mm_cmpeq_epi8(bytes, p1)))
-                   << (16 * part);
-      }
-      // The bytes past the end are looked at too; a stop among them is sought in vain.
-      stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, c));
-    }
-    single_bits[word] = in_single;
-    if constexpr (kPair) pair_bits[word] = in_pair;
-  }
-  return _mm_movemask_epi8(stops) != 0;
-}
-
-[[gnu::target("avx2")]] inline __m256i Load32(const char* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-/// The bits of the 64 bytes `low` and `high` whose mask byte is set.
-[[gnu::target("avx2")]] inline std::uint64_t Bits64(__m256i low, __m256i high) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
-         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
-}
-
-/// The places of `bytes` where `second` stands behind `first` (`front` is the
-/// block one byte in front of `bytes`).
-[[gnu::target("avx2")]] inline __m256i PairEnds32(__m256i front, __m256i bytes, __m256i first,
-                                                  __m256i second) {
-  return _mm256_and_si256(_mm256_cmpeq_epi8(front, first), _mm256_cmpeq_epi8(bytes, second));
-}
-
-/// 32 bytes a step.
-template <bool kPair>
-[[gnu::target("avx2")]] bool IndexBytes32(const char* text, std::size_t length, char single,
-                                          const char* pair, char stop, std::uint64_t* single_bits,
-                                          std::uint64_t* pair_bits) {
-  const __m256i a = _mm256_set1_epi8(single), c = _mm256_set1_epi8(stop);
-  const __m256i p0 = _mm256_set1_epi8(kPair ? pair[0] : 0);
-  const __m256i p1 = _mm256_set1_epi8(kPair ? pair[1] : 0);
-  __m256i stops = _mm256_setzero_si256();
-  for (std::size_t word = 0; 64 * word < length; ++word) {
-    const char* p = text + 64 * word;
-    const __m256i low = Load32(p), high = Load32(p + 32);
-    single_bits[word] = Bits64(_mm256_cmpeq_epi8(low, a), _mm256_cmpeq_epi8(high, a));
-    if constexpr (kPair) {
-      pair_bits[word] =
-          Bits64(PairEnds32(Load32(p - 1), low, p0, p1), PairEnds32(Load32(p + 31), high, p0, p1));
-    }
-    stops = _mm256_or_si256(stops,
-                            _mm256_or_si256(_mm256_cmpeq_epi8(low, c), _mm256_cmpeq_epi8(high, c)));
-  }
-  return _mm256_movemask_epi8(stops) != 0;
-}
-
-#else
-
 /// Sets the bit of every place of text[0, length) where `byte` stands, and of
-/// those where `front` stands right in front of it when `kPair`: the places are
-/// found with the C library's memchr, which is vectorised on every processor.
+/// those where `front` stands right in front of it when `kPair`.
 template <bool kPair>
 void SetBitsOf(const char* text, std::size_t length, char byte, char front, std::uint64_t* bits) {
   std::memset(bits, 0, (length + 63) / 64 * sizeof *bits);
@@ -115,40 +22,15 @@ void SetBitsOf(const char* text, std::size_t length, char byte, char front, std:
   }
 }
 
-/// The places of each byte sought, one after the other.
-template <bool kPair>
-bool IndexBytesPlain(const char* text, std::size_t length, char single, const char* pair, char stop,
-                     std::uint64_t* single_bits, std::uint64_t* pair_bits) {
+}  // namespace
+
+bool IndexBytePlaces(const char* text, std::size_t length, char single, char stop,
+                     std::uint64_t* single_bits) {
   SetBitsOf<false>(text, length, single, 0, single_bits);
-  if constexpr (kPair) SetBitsOf<true>(text, length, pair[1], pair[0], pair_bits);
   return std::memchr(text, stop, length) != nullptr;
 }
 
-#endif
-
-template <bool kPair>
-bool IndexBytesOfWidth(const char* text, std::size_t length, char single, const char* pair,
-                       char stop, std::uint64_t* single_bits, std::uint64_t* pair_bits) {
-#if defined(CALLBAR_X86_VECTORS)
-  return WideVectorsInUse()
-             ? IndexBytes32<kPair>(text, length, single, pair, stop, single_bits, pair_bits)
-             : IndexBytes16<kPair>(text, length, single, pair, stop, single_bits, pair_bits);
-#else
-  return IndexBytesPlain<kPair>(text, length, single, pair, stop, single_bits, pair_bits);
-#endif
-}
-
-}  // namespace
-
-bool IndexBytes(const char* text, std::size_t length, char single, const char* pair, char stop,
-                std::uint64_t* single_bits, std::uint64_t* pair_bits) {
-  bool stopped;
-  if (pair_bits != nullptr) {
-    stopped = IndexBytesOfWidth<true>(text, length, single, pair, stop, single_bits, pair_bits);
-    ClearPastEnd(length, pair_bits);
-  } else {
-    stopped = IndexBytesOfWidth<false>(text, length, single, pair, stop, single_bits, pair_bits);
-  }
-  ClearPastEnd(length, single_bits);
-  return stopped;
+void IndexPairPlaces(const char* text, std::size_t length, const char* pair,
+                     std::uint64_t* pair_bits) {
+  SetBitsOf<true>(text, length, pair[1], pair[0], pair_bits);
 }

@@ -1,4 +1,4 @@
-#include "calllog/detail_scan.h"
+#include "calllog/scan/detail_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "calllog/record_rules.h"
+#include "calllog/scan/vector_width.h"
 #include "platform/line_reader.h"
-#include "util/vector_width.h"
 
 namespace {
 
