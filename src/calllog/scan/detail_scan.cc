@@ -23,7 +23,6 @@
 #include "calllog/scan/eight_bytes.h"
 #include "calllog/scan/vector_width.h"
 #include "platform/line_reader.h"
-#include "util/byte_masks.h"
 
 #if defined(CALLBAR_X86_VECTORS)
 #include <immintrin.h>

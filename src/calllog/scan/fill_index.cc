@@ -2,13 +2,13 @@
 // time: each block of bytes, and the block one byte in front of it, is compared
 // with each byte sought at once, and the answers of its bytes gathered into the
 // bits of a word. On every other processor (and in a build without the vector
-// scans) it is the plain index of util/byte_masks.h, one byte sought after the other.
+// scans) it is the reader's plain index (SetBitsOfByte), one byte sought after the other.
 #include "calllog/scan/fill_index.h"
 
 #include <cstring>
 
 #include "calllog/scan/vector_width.h"
-#include "util/byte_masks.h"
+#include "platform/line_reader.h"
 
 #if defined(CALLBAR_X86_VECTORS)
 #include <immintrin.h>
@@ -103,7 +103,8 @@ bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, con
   ClearPastEnd(length, line_bits);
   return stopped;
 #else
-  IndexPairPlaces(text, length, pair, pair_bits);
-  return IndexBytePlaces(text, length, line_end, stop, line_bits);
+  SetBitsOfByte(text, length, line_end, line_bits);
+  SetBitsOfByte(text, length, pair[1], pair_bits, &pair[0]);
+  return std::memchr(text, stop, length) != nullptr;
 #endif
 }

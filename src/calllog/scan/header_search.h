@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "calllog/record_rules.h"
+#include "calllog/scan/fill_index.h"
 #include "platform/line_reader.h"
-#include "util/byte_masks.h"
 #include "util/short_text.h"
 
 /// The place in the mark of the end of the pair that the index holds, its '#',
@@ -39,9 +39,25 @@ struct HeaderIndex {
   std::size_t next_pair_end = 0;
 };
 
+/// The pair the index holds: the mark's two bytes that end in its '#'.
+inline constexpr char kMarkPair[2] = {kCallerMark[kMarkPairEnd - 1], kCallerMark[kMarkPairEnd]};
+
+/// The IndexFill of the caller log: its line ends and the places of the pair.
+inline bool IndexLogFill(void* context, const char* text, std::size_t length, char line_end,
+                         char stop, std::uint64_t* line_ends) {
+  HeaderIndex& index = *static_cast<HeaderIndex*>(context);
+  const bool stopped =
+      IndexLinesAndPairs(text, length, line_end, kMarkPair, stop, line_ends, index.pair_ends);
+  SetBitsFromEnd(index.pair_ends, length);
+  index.pair_from = ~std::size_t{0};  // the next pair end is not known yet
+  return stopped;
+}
+
 /// Has `log` (as yet unread, or read up to a line's start) indexed for the search,
 /// through the whole of its buffer, in `index`, which it uses for as long as it is read.
-void StartHeaderSearch(TextReader& log, HeaderIndex& index);
+inline void StartHeaderSearch(TextReader& log, HeaderIndex& index) {
+  UseWideIndex(log, index.lines, IndexLogFill, &index);
+}
 
 /// The place of the '#' of the first indexed pair at or after `from`, or `end`.
 /// Pairs that stand far apart are sought once for all the lines in between.
@@ -67,7 +83,55 @@ inline std::size_t NextPairEnd(HeaderIndex& index, std::size_t from, std::size_t
 }
 
 /// SkipToHeader for all but the common case.
-bool SkipToHeaderApart(TextReader& log, HeaderIndex& index);
+inline bool SkipToHeaderApart(TextReader& log, HeaderIndex& index) {
+  // The '#' stands in the mark only once: the bytes in front of it hold none,
+  // and the next one found within kMarkPairEnd bytes cannot be the mark's.
+  constexpr std::size_t kStep = kMarkPairEnd + 1;
+  for (;;) {
+    if (AtEndOfText(log)) return false;
+    const BufferedText bytes = BufferedBytes(log);
+    std::size_t start = bytes.position;  // where the line of the last pair found begins
+    bool passed_long_line = false;
+    for (std::size_t probe = start + kMarkPairEnd; probe < bytes.end;) {
+      const std::size_t hit = NextPairEnd(index, probe, bytes.end);
+      if (hit == bytes.end) break;
+      probe = hit + kStep;
+      if (hit + kMarkTail > start + kShortTextCapacity) {
+        // The hit may lie past the 255th character of its line: where that line
+        // begins is sought, and when it does, the rest of the line is passed.
+        start = LineStartOf(log, start, hit);
+        if (hit + kMarkTail > start + kShortTextCapacity) {
+          PassRestOfLine(log, hit);
+          passed_long_line = true;
+          break;
+        }
+      }
+      if (hit < start + kMarkPairEnd) continue;
+      const std::size_t front = hit - kMarkPairEnd;
+      if (hit + kMarkTail > bytes.end) {
+        // The mark would run on past the bytes read: the line is left to the next read.
+        ConsumeBytes(log, LineStartOf(log, start, hit) - bytes.position);
+        return false;
+      }
+      if (std::memcmp(bytes.text + front, kCallerMark.data(), kCallerMark.size()) != 0) continue;
+      // The mark holds no line end: its line is the one that holds the '#'.
+      ConsumeBytes(log, LineStartOf(log, start, hit) - bytes.position);
+      return true;
+    }
+    if (passed_long_line) continue;
+    // No line from `start` on holds the mark in the bytes read: those that end
+    // here are passed, and the last one, which may go on, is looked at again.
+    PassWholeLines(log, start);
+    const BufferedText left = BufferedBytes(log);
+    if (left.position == left.end) continue;
+    if (left.final || left.end - left.position >= kShortTextCapacity) {
+      // The last line shows all that is seen of it: no mark there, on to its end.
+      PassRestOfLine(log, left.end);
+      continue;
+    }
+    if (!FillBuffer(log)) return false;  // a buffer too small for the line leaves it to the read
+  }
+}
 
 /// Passes over whole lines that cannot hold the mark within their first 255
 /// characters. Stops at the start of a line that holds it, at the end of the text,
