@@ -21,7 +21,11 @@ bool SkipByteOrderMark(TextReader& reader) {
   };
   while (unread().size() < kByteOrderMark.size() && FillBuffer(reader)) {
   }
-  if (!unread().starts_with(kByteOrderMark)) return false;
+  const std::string_view left = unread();
+  if (left.size() < kByteOrderMark.size() ||
+      std::string_view(left.data(), kByteOrderMark.size()) != kByteOrderMark) {
+    return false;
+  }
   ConsumeBytes(reader, kByteOrderMark.size());
   return true;
 }
