@@ -5,7 +5,6 @@
 
 #include "calllog/call_lines.h"
 #include "calllog/call_window.h"
-#include "calllog/line_kernels.h"
 
 namespace {
 

@@ -14,8 +14,10 @@
 #include "calllog/call_lines.h"
 #include "calllog/call_origin.h"
 #include "calllog/call_window.h"
-#include "calllog/line_kernels.h"
 #include "calllog/record_rules.h"
+#include "calllog/scan/calendar_words.h"
+#include "calllog/scan/eight_bytes.h"
+#include "calllog/scan/text_finds.h"
 #include "util/calendar.h"
 #include "util/conversions.h"
 #include "util/short_text.h"
@@ -125,26 +127,6 @@ void CountCallOutsideWindow(CalendarTally& tally, std::string_view after_on, boo
 /// word when it has a `key`.
 int CountOfConnectByRule(CalendarTally& tally, std::string_view after_on, std::uint64_t key);
 
-/// The connect word of the common form, one space after the date piece and one to
-/// eight bytes above the space ended by a blank or the line's end, as the key of
-/// the word cache: its bytes, first lowest, 0 behind them. 0 for any other form.
-/// Eight bytes from the first byte past the space can be read.
-[[gnu::always_inline]] inline std::uint64_t CommonWordKey(std::string_view after_on) {
-  if constexpr (std::endian::native != std::endian::little) return 0;
-  if (after_on.size() < 10 || after_on[8] != ' ') return 0;
-  const char* word = after_on.data() + 9;
-  const std::size_t room = after_on.size() - 9;
-  std::uint64_t bytes;
-  std::memcpy(&bytes, word, sizeof bytes);
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  // The high bit of the first byte below 0x21 is exact; those behind it may not be.
-  const std::uint64_t low = (bytes - 0x21 * kOnes) & ~bytes & (0x80 * kOnes);
-  std::size_t length = low == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(low)) / 8;
-  if (length > room) length = room;
-  if (length < room && word[length] != ' ' && word[length] != '\t') return 0;
-  return length == 8 ? bytes : bytes & ((std::uint64_t{1} << (8 * length)) - 1);
-}
-
 /// The entry of the word cache a key stands in: the top six bits of its hash.
 inline unsigned WordCacheEntry(std::uint64_t key) {
   static_assert(kConnectWordCache == 64, "the entry is the top six bits of the hash");
@@ -156,7 +138,7 @@ inline unsigned WordCacheEntry(std::uint64_t key) {
 [[gnu::always_inline]] inline int CountOfConnect(CalendarTally& tally, std::string_view after_on,
                                                  bool has_date_mark) {
   if (!has_date_mark) return kUnknownConnect;
-  const std::uint64_t key = CommonWordKey(after_on);
+  const std::uint64_t key = CommonConnectWordKey(after_on);
   const unsigned entry = WordCacheEntry(key);
   if (key != 0 && tally.word_keys[entry] == key) return tally.word_counts[entry];
   return CountOfConnectByRule(tally, after_on, key);
@@ -193,33 +175,19 @@ inline constexpr std::uint8_t kWeekdayAfter[37] = {0, 1, 2, 3, 4, 5, 6, 0, 1, 2,
 /// two decimal digits each, the separators not looked at, as the window reads
 /// them. All six digits are checked and read at once.
 inline PieceDay DayOfPieceWord(const CalendarTally& tally, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  constexpr std::uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFu;  // bytes 0, 1, 3, 4, 6 and 7
-  constexpr std::uint64_t kZeros = 0x3030303030303030u & kDigitBytes;
-  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u & kDigitBytes;
-  const std::uint64_t digits = word & kDigitBytes;
-  // Every byte '0' to '9': its high half is 3, and adding 6 keeps it 3.
-  if ((digits & kHighHalves) != kZeros ||
-      ((digits + (0x0606060606060606u & kDigitBytes)) & kHighHalves) != kZeros) {
-    return {-1, 0};
-  }
-  const std::uint64_t values = digits & 0x0F0F0F0F0F0F0F0Fu;
-  const std::uint64_t pairs = values * 10 + (values >> 8);  // bytes 0, 3 and 6: two digits each
-  const unsigned month = static_cast<unsigned>(pairs & 0xFF) - 1;  // 1 to 12 become 0 to 11
-  const unsigned day = static_cast<unsigned>(pairs >> 24 & 0xFF);
-  const unsigned year = static_cast<unsigned>(pairs >> 48 & 0xFF);
-  if (month > 11) return {-1, 0};
-  const CalendarTally::Month& days = tally.months[year][month];
-  if (day - 1 >= static_cast<unsigned>(days.days)) return {-1, 0};  // day 0 wraps round
-  return {days.start + static_cast<std::int32_t>(day) - 1, kWeekdayAfter[days.weekday + day - 1]};
+  const PieceNumbers piece = NumbersOfDatePiece(word);
+  const unsigned month = piece.month - 1;  // 1 to 12 become 0 to 11
+  if (!piece.digits || month > 11) return {-1, 0};
+  const CalendarTally::Month& days = tally.months[piece.year][month];
+  if (piece.day - 1 >= static_cast<unsigned>(days.days)) return {-1, 0};  // day 0 wraps round
+  return {days.start + static_cast<std::int32_t>(piece.day) - 1,
+          kWeekdayAfter[days.weekday + piece.day - 1]};
 }
 
 [[gnu::always_inline]] inline PieceDay DayOfPiece(const CalendarTally& tally,
                                                   std::string_view after_on) {
   if (after_on.size() < 8) return {-1, 0};
-  std::uint64_t word;
-  std::memcpy(&word, after_on.data(), sizeof word);
-  return DayOfPieceWord(tally, word);
+  return DayOfPieceWord(tally, LoadEightBytes(after_on.data()));
 }
 
 /// DayOfPiece for the calls of the pass, whose dates mostly follow one another:
@@ -227,8 +195,7 @@ inline PieceDay DayOfPieceWord(const CalendarTally& tally, std::uint64_t word) {
 [[gnu::always_inline]] inline PieceDay DayOfCountedPiece(CalendarTally& tally,
                                                          std::string_view after_on) {
   if (after_on.size() < 8) return {-1, 0};
-  std::uint64_t word;
-  std::memcpy(&word, after_on.data(), sizeof word);
+  const std::uint64_t word = LoadEightBytes(after_on.data());
   if (word != tally.latest_piece) {
     tally.latest_piece = word;
     tally.latest_day = DayOfPieceWord(tally, word);
