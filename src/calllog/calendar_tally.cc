@@ -66,6 +66,25 @@ void StartCalendarTally(CalendarTally& tally, const DateWindow& window, CivilDay
   }
 }
 
+void CountCalendarCall(CalendarTally& tally, std::string_view detail, std::string_view after_on,
+                       bool has_date_mark, std::int32_t hour) {
+  const bool has_hour = hour >= 0 && hour < 24;
+  AddOne(tally.Connects.calls[CountOfConnect(tally, after_on, has_date_mark)]);
+  const PieceDay day = DayOfCountedPiece(tally, after_on);
+  if (day.index < 0) {
+    AddOne(tally.Undated);
+  } else {
+    AddOne(tally.DayCount[day.index]);
+    if (has_hour) AddOne(tally.WeekdayHours[day.weekday][hour]);
+  }
+  const std::int32_t node = tally.all_nodes ? NodeOfCountedCall(detail) : tally.node;
+  NodeFigures& figures = tally.Nodes[node >= 0 && node < kNodeSlots ? node
+                                     : node == kUnknownNode         ? kUnknownNodeSlot
+                                                                    : kOtherNodeSlot];
+  AddOne(figures.calls);
+  if (has_hour) AddOne(figures.hours[hour]);
+}
+
 void CountCallOutsideWindow(CalendarTally& tally, std::string_view after_on, bool has_date_mark,
                             std::string_view after_at, unsigned speeds) {
   const std::int32_t index = DayOfPiece(tally, after_on).index;

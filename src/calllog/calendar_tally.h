@@ -17,7 +17,7 @@
 #include "calllog/record_rules.h"
 #include "calllog/scan/calendar_words.h"
 #include "calllog/scan/eight_bytes.h"
-#include "calllog/scan/text_finds.h"
+#include "calllog/scan/first_place.h"
 #include "util/calendar.h"
 #include "util/conversions.h"
 #include "util/short_text.h"
@@ -144,14 +144,10 @@ inline unsigned WordCacheEntry(std::uint64_t key) {
   return CountOfConnectByRule(tally, after_on, key);
 }
 
-/// The node of a counted call, NodeOfCall with the first "Node " found sixteen
-/// places at a time and a node of one or two digits read directly.
+/// The node of a counted call, NodeOfCall with the first "Node " found a block
+/// of places at a time and a node of one or two digits read directly.
 [[gnu::always_inline]] inline std::int32_t NodeOfCountedCall(std::string_view detail) {
-  std::size_t at = std::string_view::npos;
-  HoldsTextWhere(detail, kNodeWord, [&at](std::size_t place) {
-    at = place;
-    return true;
-  });
+  const std::size_t at = FirstNodeWordPlace(detail);
   if (at != std::string_view::npos) {
     // The bytes behind the line can be read; those past its end count as no digit.
     const char* digits = detail.data() + at + kNodeWord.size();
@@ -206,26 +202,10 @@ inline PieceDay DayOfPieceWord(const CalendarTally& tally, std::uint64_t word) {
 /// Counts a call the pass counts, from its stripped detail line, what follows its
 /// date mark (or takes the mark's place when the line has none, as the pass cuts
 /// it), and its hour (outside 0 to 23 for none). The line is one the line reader
-/// hands out: 15 bytes behind it can be read.
-[[gnu::always_inline]] inline void CountCalendarCall(CalendarTally& tally, std::string_view detail,
-                                                     std::string_view after_on, bool has_date_mark,
-                                                     std::int32_t hour) {
-  const bool has_hour = hour >= 0 && hour < 24;
-  AddOne(tally.Connects.calls[CountOfConnect(tally, after_on, has_date_mark)]);
-  const PieceDay day = DayOfCountedPiece(tally, after_on);
-  if (day.index < 0) {
-    AddOne(tally.Undated);
-  } else {
-    AddOne(tally.DayCount[day.index]);
-    if (has_hour) AddOne(tally.WeekdayHours[day.weekday][hour]);
-  }
-  const std::int32_t node = tally.all_nodes ? NodeOfCountedCall(detail) : tally.node;
-  NodeFigures& figures = tally.Nodes[node >= 0 && node < kNodeSlots ? node
-                                     : node == kUnknownNode         ? kUnknownNodeSlot
-                                                                    : kOtherNodeSlot];
-  AddOne(figures.calls);
-  if (has_hour) AddOne(figures.hours[hour]);
-}
+/// hands out: 15 bytes behind it can be read. Out of the pass's line, so that a
+/// pass without the calendar keeps the code it had.
+void CountCalendarCall(CalendarTally& tally, std::string_view detail, std::string_view after_on,
+                       bool has_date_mark, std::int32_t hour);
 
 /// Works out, after the pass, the first and last day with a call.
 void FinishCalendarTally(CalendarTally& tally);
