@@ -26,7 +26,6 @@ using nlohmann::json;
 
 const std::string kTools = std::string(CALLBAR_SOURCE_DIR) + "/tests/outputs/";
 const std::string kSchema = std::string(CALLBAR_SOURCE_DIR) + "/doc/callbar.schema.json";
-constexpr int kSkipStatus = 77;
 
 std::pair<int, std::string> Shell(const std::string& command) {
   std::string output;
