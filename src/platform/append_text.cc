@@ -9,11 +9,12 @@
 #include <unistd.h>
 
 #include "platform/fatal.h"
+#include "platform/file_guard.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/host_calls.h"
 #include "platform/letter_case.h"
 #include "platform/path_text.h"
-#include "platform/run_files.h"
 #include "platform/signals.h"
 
 namespace {
@@ -140,7 +141,7 @@ void AppendToTextFile(const char* name, std::string_view bytes) {
   // A link to one of the files the run reads is no error log: nothing is added to it.
   struct stat status;
   if (fstat(descriptor, &status) != 0) FailIo(errno, IoOperation::kOpen, path.chars);
-  if (IsFileRead(status)) {
+  if (IsGuardedFileRead(IdentityOf(status))) {
     // One just made through a link where a file the run reads is missing goes again.
     if (created_through_link && status.st_size == 0) RemoveOpenFile(descriptor);
     DiscardDescriptor(descriptor);

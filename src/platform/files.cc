@@ -8,11 +8,12 @@
 #include <unistd.h>
 
 #include "platform/fatal.h"
+#include "platform/file_guard.h"
+#include "platform/file_identity.h"
 #include "platform/host_calls.h"
 #include "platform/letter_case.h"
 #include "platform/open_failure.h"
 #include "platform/path_text.h"
-#include "platform/run_files.h"
 
 void OpenClosedStandardStreams() {
   for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard) {
@@ -41,7 +42,7 @@ bool TakeFileRead(int descriptor, FileHandle& file, std::string_view name, bool 
     close(descriptor);
     return false;
   }
-  HoldFileRead(descriptor, status);
+  NoteFileRead(descriptor, IdentityOf(status));
   file.descriptor = descriptor;
   return true;
 }
@@ -52,7 +53,7 @@ bool OpenForReading(const char* path, FileHandle& file) {
   int descriptor = OpenRetrying(path, O_RDONLY);
   // Every log is open before any is read: the files read so far give back
   // the descriptors that hold them first.
-  if (descriptor < 0 && errno == EMFILE && ReleaseHeldDescriptors()) {
+  if (descriptor < 0 && errno == EMFILE && ReleaseKeptDescriptors()) {
     descriptor = OpenRetrying(path, O_RDONLY);
   }
   if (descriptor < 0) {
@@ -118,4 +119,9 @@ void WriteStandardOutput(std::string_view bytes) {
   if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size())) {
     FailIo(errno, IoOperation::kWrite, "standard output");
   }
+}
+
+bool IsFileEntry(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
 }

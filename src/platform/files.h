@@ -20,10 +20,13 @@ struct FileHandle {
 /// file of the run takes its place; call first thing. Fatal when it cannot.
 void OpenClosedStandardStreams();
 
+/// True when `path` names something other than a directory.
+bool IsFileEntry(const char* path);
+
 /// Opens an existing regular file for reading; false when it cannot be opened
 /// for whatever reason (a directory cannot be opened either), and the path and
 /// reason are noted for LastOpenFailure. The file becomes one of the files the
-/// run reads (platform/run_files.h).
+/// run reads (platform/file_guard.h).
 bool OpenForReading(const char* path, FileHandle& file);
 
 /// Opens standard input for reading as a file of its own (a pipe, a file, a

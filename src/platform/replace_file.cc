@@ -13,10 +13,11 @@
 
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/file_guard.h"
+#include "platform/file_identity.h"
 #include "platform/host_calls.h"
 #include "platform/link_target.h"
 #include "platform/path_text.h"
-#include "platform/run_files.h"
 #include "platform/signals.h"
 
 namespace {
@@ -205,7 +206,7 @@ void FlushDirectory(const PathText& target) {
 
 void ReplaceFileContents(const char* path, std::string_view bytes) {
   if (*path == '\0') FailIo(ENOENT, IoOperation::kCreate, path);
-  if (NamesNotedPlace(path)) FailRunFile(path);
+  if (NamesGuardedPlace(path)) FailRunFile(path);
   // What the path ends at is asked of the path itself: a link such as
   // /dev/stdout may lead to a pipe, whose link text names no file.
   struct stat status;
@@ -229,7 +230,9 @@ void ReplaceFileContents(const char* path, std::string_view bytes) {
     WriteThrough(target.chars, bytes, path);
     return;
   }
-  if ((exists && IsRunFile(status)) || NamesNotedPlace(PathView(target))) FailRunFile(path);
+  if ((exists && IsGuardedRunFile(IdentityOf(status))) || NamesGuardedPlace(PathView(target))) {
+    FailRunFile(path);
+  }
 
   // An existing file we may not write stays as it is, even in a writable directory.
   int existing = -1;

@@ -13,7 +13,6 @@
 #include "platform/line_reader.h"
 #include "platform/open_failure.h"
 #include "platform/process.h"
-#include "platform/run_files.h"
 #include "platform/standard_streams.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
@@ -21,10 +20,12 @@
 #include "run/caller_logs.h"
 #include "run/command_line.h"
 #include "run/error_log.h"
+#include "run/run_files.h"
 #include "run/write_outputs.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
+#include "settings/settings_dir.h"
 #include "util/calendar.h"
 
 namespace {
@@ -64,7 +65,7 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
   NoteFileToRead(PathView(settings.ProgramDir), kColoursName, false);
   if (line.log_count == 0) NoteFileToRead("", kCallerLogName, false);
   for (int i = 0; i < line.log_count; ++i) {
-    if (std::string_view(line.logs[i]) == "-") {
+    if (NamesStandardStream(line.logs[i])) {
       NoteStandardInputToRead();
     } else {
       NoteFileToRead("", line.logs[i], true);
@@ -74,6 +75,7 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
 
 /// The phases of a run, from the console set-up to the exit status.
 int RunPhases(const CommandLine& line) {
+  GuardRunFiles();
   SetUpConsole();
   const SettingsOutcome outcome = LoadSettings(line.settings_path, settings);
   NoteFilesToRead(line, settings);
@@ -104,7 +106,7 @@ int RunPhases(const CommandLine& line) {
                  call_window, tally);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
-  NoteRunFiles("callbar.err");
+  NoteRunFiles(kErrorLogName);
   // Before anything is written, so that a path that would overwrite a file of
   // the run leaves every file as it was.
   CheckOutputPaths(line, settings);
@@ -121,7 +123,7 @@ int RunCallbar(int argc, char** argv) {
   switch (command_line.action) {
     case CommandAction::kHelp: {
       PathText directory;
-      FindProgramDir(directory);
+      FindSettingsDir(directory);
       WriteHelp(PathView(directory));
       return 0;
     }

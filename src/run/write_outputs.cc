@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/fatal.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
-#include "platform/run_files.h"
 #include "report/ansi_output.h"
 #include "report/html_output.h"
 #include "report/json_output.h"
@@ -17,16 +17,13 @@
 #include "report/statistics_block.h"
 #include "report/write_report.h"
 #include "run/caller_logs.h"
+#include "run/run_files.h"
 #include "util/calendar.h"
 
 namespace {
 
-constexpr std::string_view kStandardOutputPath = "-";
-
 // The caller log read when the command line names none.
 const char* const kDefaultLogs[] = {kCallerLogName};
-
-bool IsStandardOutput(const char* path) { return path == kStandardOutputPath; }
 
 [[noreturn]] void RefusePath(const char* path, const char* reason) {
   FailIoWithReason(EACCES, IoOperation::kCreate, path, reason);
@@ -34,7 +31,7 @@ bool IsStandardOutput(const char* path) { return path == kStandardOutputPath; }
 
 /// Writes an output's bytes to its file or to standard output, and gives its memory back.
 void PutOutput(const char* path, OutputText& out) {
-  if (IsStandardOutput(path)) {
+  if (NamesStandardStream(path)) {
     WriteStandardOutput(OutputView(out));
   } else {
     ReplaceFileContents(path, OutputView(out));
@@ -52,7 +49,7 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
   int checked_count = 0;
   for (const char* path : {line.json_path, line.html_path, line.ansi_path}) {
     if (path == nullptr) continue;
-    if (IsStandardOutput(path)) {
+    if (NamesStandardStream(path)) {
       if (standard_output_taken) RefusePath(path, "standard output already takes another output");
       standard_output_taken = true;
       continue;
