@@ -115,8 +115,9 @@ void (*before_report)() = nullptr;
   // The run is ending: a failure to report is not reported again. Standard output
   // may be a file nobody looks at, or gone (a closed pipe): standard error, when it
   // is another file, gets the line too, with the line end of its other lines.
-  WriteAll(STDOUT_FILENO, line, length);
-  if (!ErrorIsOutput()) {
+  const bool to_output = !IsStandardStreamBarred(STDOUT_FILENO);
+  if (to_output) WriteAll(STDOUT_FILENO, line, length);
+  if ((!to_output || !ErrorIsOutput()) && !IsStandardStreamBarred(STDERR_FILENO)) {
     line[length - 2] = '\n';
     WriteAll(STDERR_FILENO, line, length - 1);
   }

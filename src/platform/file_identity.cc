@@ -39,7 +39,8 @@ void FindPlace(const char* path, FilePlace& place) {
 }  // namespace
 
 FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          S_ISREG(status.st_mode)};
 }
 
 bool SameIdentity(const FileIdentity& left, const FileIdentity& right) {
@@ -56,6 +57,15 @@ bool FindIdentity(const char* path, FileIdentity& identity) {
 bool FindDescriptorIdentity(int descriptor, FileIdentity& identity) {
   struct stat status;
   if (fstat(descriptor, &status) != 0) return false;
+  identity = IdentityOf(status);
+  return true;
+}
+
+bool FindStreamIdentity(int descriptor, FileIdentity& identity) {
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) return false;
+  if (S_ISCHR(status.st_mode) && isatty(descriptor) == 0) return false;
+  if (S_ISBLK(status.st_mode) || S_ISDIR(status.st_mode)) return false;
   identity = IdentityOf(status);
   return true;
 }

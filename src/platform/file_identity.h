@@ -10,6 +10,7 @@ struct stat;
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  bool regular = false;  // a regular file, which a replacement renames away
 };
 
 /// The identity of the file `status` describes.
@@ -23,6 +24,11 @@ bool FindIdentity(const char* path, FileIdentity& identity);
 
 /// The identity of the file open on `descriptor`; false when it is not open.
 bool FindDescriptorIdentity(int descriptor, FileIdentity& identity);
+
+/// The identity of the file a standard stream is open on, when that is a file, a
+/// pipe, a socket or a terminal, whose bytes a second use would take or mix; false
+/// for any other device (/dev/null loses whatever it is given) and a closed stream.
+bool FindStreamIdentity(int descriptor, FileIdentity& identity);
 
 /// True when `path` leads to the file of `identity`, links followed.
 bool LeadsTo(const char* path, const FileIdentity& identity);

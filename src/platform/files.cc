@@ -15,9 +15,18 @@
 #include "platform/open_failure.h"
 #include "platform/path_text.h"
 
+namespace {
+
+// Standard input was closed when the run began: /dev/null stands in its place,
+// which is no caller log.
+bool standard_input_closed = false;
+
+}  // namespace
+
 void OpenClosedStandardStreams() {
   for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard) {
     if (fcntl(standard, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (standard == STDIN_FILENO) standard_input_closed = true;
     // The lower descriptors are open, so the new one is the closed one itself.
     const int descriptor = RetryInterrupted(
         [&] { return open("/dev/null", standard == STDIN_FILENO ? O_RDONLY : O_WRONLY); });
@@ -42,6 +51,15 @@ bool TakeFileRead(int descriptor, FileHandle& file, std::string_view name, bool 
     close(descriptor);
     return false;
   }
+  // A standard input closed at the start, reached by a name such as /dev/stdin,
+  // is closed still: what stands in its place is not read.
+  struct stat input;
+  if (standard_input_closed && fstat(STDIN_FILENO, &input) == 0 && input.st_dev == status.st_dev &&
+      input.st_ino == status.st_ino) {
+    NoteOpenFailure(name, EBADF, name_is_path);
+    close(descriptor);
+    return false;
+  }
   NoteFileRead(descriptor, IdentityOf(status));
   file.descriptor = descriptor;
   return true;
@@ -63,8 +81,14 @@ bool OpenForReading(const char* path, FileHandle& file) {
   return TakeFileRead(descriptor, file, path, true);
 }
 
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
 bool OpenStandardInput(FileHandle& file) {
   constexpr std::string_view kName = "standard input";
+  if (standard_input_closed) {
+    NoteOpenFailure(kName, EBADF, false);
+    return false;
+  }
   const int descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
   if (descriptor < 0) {
     NoteOpenFailure(kName, errno, false);

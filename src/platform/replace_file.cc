@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -190,16 +191,23 @@ int CreateTemporary(const PathText& target, PathText& temporary) {
   FailIo(saved, operation, path);
 }
 
-// Makes a finished rename last across a crash; a directory that cannot be
-// flushed does not undo the replacement.
-void FlushDirectory(const PathText& target) {
+// Makes a finished rename last across a crash. A directory that cannot be opened,
+// or whose file system flushes no directory, is left as it is; a flush that fails
+// is a write fault of `path`, whose new file is in place already.
+void FlushDirectory(const PathText& target, const char* path) {
   PathText directory;
   if (!StorePath(directory, DirectoryPart(PathView(target)))) return;
   if (directory.length == 0) StorePath(directory, ".");
   const int descriptor = OpenRetrying(directory.chars, O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return;
-  FlushFile(descriptor);
+  const bool flushed = FlushFile(descriptor);
+  const int error = errno;
   close(descriptor);
+  if (flushed || error == EINVAL || error == ENOTSUP || error == ENOSYS) return;
+  char reason[160];
+  snprintf(reason, sizeof reason, "%s; the new file is in place, but its directory was not flushed",
+           strerror(error));
+  FailIoWithReason(error, IoOperation::kWrite, path, reason);
 }
 
 }  // namespace
@@ -294,5 +302,5 @@ void ReplaceFileContents(const char* path, std::string_view bytes) {
   }
   errno = rename_error;
   if (result != 0) FailTemporary(-1, IoOperation::kRename, path);
-  FlushDirectory(target);
+  FlushDirectory(target, path);
 }

@@ -21,6 +21,7 @@
 #include "run/command_line.h"
 #include "run/error_log.h"
 #include "run/run_files.h"
+#include "run/standard_stream_check.h"
 #include "run/write_outputs.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
@@ -45,6 +46,19 @@ char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 
 // --version's answer, for a Unix shell: its line ends in LF.
 constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
+
+// The answer to --log=- when standard input is a terminal.
+constexpr std::string_view kTerminalInput =
+    "callbar: option '--log=-': standard input is a terminal; pipe a caller log in or redirect "
+    "one (--log=- < CALLERS.LOG)\n";
+
+/// True when the command line would read standard input and that is a terminal.
+bool ReadsTerminal(const CommandLine& line) {
+  for (int i = 0; i < line.log_count; ++i) {
+    if (NamesStandardStream(line.logs[i])) return StandardInputIsTerminal();
+  }
+  return false;
+}
 
 /// The day of the run, asked for only when --days or an output needs it, once, so
 /// that a run past midnight counts and names one window.
@@ -79,6 +93,9 @@ int RunPhases(const CommandLine& line) {
   SetUpConsole();
   const SettingsOutcome outcome = LoadSettings(line.settings_path, settings);
   NoteFilesToRead(line, settings);
+  // The error log as it stands now: standard output or error may already be it.
+  NoteRunFiles(kErrorLogName);
+  CheckStandardStreams(settings, outcome != SettingsOutcome::kMissing);
   switch (outcome) {
     case SettingsOutcome::kMissing:
       AppendErrorLine(kConfigMissing, LastOpenFailure());
@@ -139,6 +156,11 @@ int RunCallbar(int argc, char** argv) {
       break;
   }
   WarnAboutExtraArguments(command_line, argv);
+  if (ReadsTerminal(command_line)) {
+    // The run reads no keyboard: a caller log comes through a pipe or a file.
+    WriteStandardError(kTerminalInput);
+    return 1;
+  }
   // A run that fails after logging a problem still shows the problem.
   SetBeforeFatalReport(RepeatErrorLines);
   const int status = RunPhases(command_line);

@@ -158,7 +158,4 @@ bool NamesRunFile(const char* path) {
   return NamesNotedPlace(PathView(target));
 }
 
-bool HoldsRunFile(int descriptor) {
-  FileIdentity identity;
-  return FindDescriptorIdentity(descriptor, identity) && IsRunFile(identity);
-}
+bool IsOwnFile(const FileIdentity& identity) { return IsFileRead(identity) || IsRunFile(identity); }

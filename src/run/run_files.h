@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "platform/file_identity.h"
+
 /// Sets the guard by which the file services keep the run's files: before the
 /// run opens its first file.
 void GuardRunFiles();
@@ -33,6 +35,6 @@ void NoteRunFiles(std::string_view name);
 /// links are followed.
 bool NamesRunFile(const char* path);
 
-/// True when the file open on `descriptor` is one of the run's own files, as
-/// NamesRunFile tells it for a path.
-bool HoldsRunFile(int descriptor);
+/// True when `identity` is one of the run's own files: one it reads (opened yet
+/// or not), one NoteRunFiles noted, or the program itself.
+bool IsOwnFile(const FileIdentity& identity);

@@ -44,15 +44,22 @@ void PutOutput(const char* path, OutputText& out) {
 void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
   char report_path[kLongestReportPath + 1];
   CutReportPath(settings, report_path);
-  bool standard_output_taken = report_path[0] == '\0';
+  // Standard output as a file, whatever names it: "-", /dev/stdout, /dev/fd/1, the
+  // file it was sent to, or standard error when both are one file.
+  FileIdentity output;
+  const bool output_known = FindStreamIdentity(1, output);
+  const auto reaches_output = [&](const char* path) {
+    return NamesStandardStream(path) || (output_known && LeadsTo(path, output));
+  };
+  bool standard_output_taken = report_path[0] == '\0' || reaches_output(report_path);
   const char* checked[3];
   int checked_count = 0;
   for (const char* path : {line.json_path, line.html_path, line.ansi_path}) {
     if (path == nullptr) continue;
-    if (NamesStandardStream(path)) {
+    if (reaches_output(path)) {
       if (standard_output_taken) RefusePath(path, "standard output already takes another output");
       standard_output_taken = true;
-      continue;
+      if (NamesStandardStream(path)) continue;
     }
     if (NamesRunFile(path)) {
       RefusePath(path, "the output would overwrite a file this run uses");
