@@ -14,23 +14,14 @@
 
 #include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
 namespace {
 
-constexpr std::string_view kSettings = "Stream Board\r\n0\r\nCALLBAR.RPT\r\n";
-constexpr std::string_view kColours = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n";
-constexpr std::string_view kCallerLog =
-    "CALLER # 17\r\n"
-    "  JOHN DOE from SOMEWHERE at 14:22 on 03-07-94 2400 Node 1\r\n"
-    "  Error Correction\r\n"
-    "  ANSI graphics\r\n"
-    "CALLER # 18\r\n"
-    "  MARY ROE from ELSEWHERE at 09:05 on 03-09-94 14400 Node 2\r\n";
-constexpr std::string_view kOldReport = "yesterday's report\r\n";
-constexpr std::string_view kOldErrorLog =
-    "CALLBAR Color Config File not Found on:   MONDAY 03-07-1994\r\n";
+// An error log with a line of an earlier run.
+const std::string kOldErrorLog = std::string(kColoursMissing) + std::string(kPastStamp) + "\r\n";
 
 // A run that should have ended at once ends by this deadline instead of hanging.
 constexpr std::chrono::seconds kDeadline(15);
@@ -38,11 +29,8 @@ constexpr std::chrono::seconds kDeadline(15);
 /// A board with every file in place, yesterday's report, and beside the logs a
 /// settings file whose report goes to standard output.
 void SetUpBoard(const Board& board) {
-  board.WriteProgramFile("CALLBAR.CFG", kSettings);
-  board.WriteProgramFile("CALLBAR.COL", kColours);
-  board.WriteWorkFile("CALLERS.LOG", kCallerLog);
-  board.WriteWorkFile("CALLBAR.RPT", kOldReport);
-  board.WriteWorkFile("SCREEN.CFG", "Stream Board\r\n0\r\n\r\n");
+  SetUpWholeBoard(board);
+  board.WriteWorkFile("SCREEN.CFG", WholeBoardSettings("0", ""));
 }
 
 /// A shell line that runs the program with `arguments`, its standard streams as
@@ -213,7 +201,7 @@ TEST(StandardErrorTest, ShowsNoEightBitControl) {
       SCOPED_TRACE(std::string(locale) + (terminal ? " at a terminal" : ""));
       Board board;
       SetUpBoard(board);
-      board.WriteProgramFile("CALLBAR.CFG", "Stream Board\r\n" + node_line + "\r\nCALLBAR.RPT\r\n");
+      board.WriteProgramFile("CALLBAR.CFG", WholeBoardSettings(node_line));
       const RunResult run = RunBoard(board, {.arguments = {"--log=missing\x9B"
                                                            "1m.log"},
                                              .environment = {std::string("LC_ALL=") + locale},
