@@ -53,9 +53,9 @@ bool TakeFileRead(int descriptor, FileHandle& file, std::string_view name, bool 
   }
   // A standard input closed at the start, reached by a name such as /dev/stdin,
   // is closed still: what stands in its place is not read.
-  struct stat input;
-  if (standard_input_closed && fstat(STDIN_FILENO, &input) == 0 && input.st_dev == status.st_dev &&
-      input.st_ino == status.st_ino) {
+  FileIdentity input;
+  if (standard_input_closed && FindDescriptorIdentity(STDIN_FILENO, input) &&
+      SameIdentity(input, IdentityOf(status))) {
     NoteOpenFailure(name, EBADF, name_is_path);
     close(descriptor);
     return false;
