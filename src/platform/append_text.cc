@@ -92,9 +92,8 @@ int WriteEndOfFifo(int descriptor, const struct stat& status, const char* path, 
   }
   if (write_end < 0) FailIo(saved, IoOperation::kOpen, name);
   // Only the FIFO that was checked against the run's files takes the line.
-  struct stat again;
-  if (fstat(write_end, &again) != 0 || again.st_dev != status.st_dev ||
-      again.st_ino != status.st_ino) {
+  FileIdentity again;
+  if (!FindDescriptorIdentity(write_end, again) || !SameIdentity(again, IdentityOf(status))) {
     FailIoWithReason(EACCES, IoOperation::kOpen, name, "the error log changed while opened");
   }
   // The line itself is written the usual way: a full pipe is waited for.
