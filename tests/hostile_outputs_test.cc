@@ -148,8 +148,9 @@ TEST(StandardStreamsTest, ALogThatIsOurOwnOutputIsRefusedAtOnce) {
   }
 }
 
-// Standard input closed is no log of no calls: it is the board's log missing,
-// the old report kept and the reason on standard error.
+// Standard input closed is no log of no calls: it is a named log that cannot be
+// opened, the old report kept, the reason on standard error and its status (a
+// read fault).
 TEST(StandardInputTest, ClosedIsACallerLogNotFound) {
   const struct {
     const char* script;
@@ -163,7 +164,7 @@ TEST(StandardInputTest, ClosedIsACallerLogNotFound) {
     Board board;
     SetUpBoard(board);
     const RunResult run = RunFromShell(board, c.script);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 100);
     EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), kOldReport);
     EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine(kCallerLogMissing));
     EXPECT_NE(run.standard_error.find(c.detail), std::string::npos) << run.standard_error;
@@ -206,7 +207,7 @@ TEST(StandardErrorTest, ShowsNoEightBitControl) {
                                                            "1m.log"},
                                              .environment = {std::string("LC_ALL=") + locale},
                                              .standard_error_on_terminal = terminal});
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 2);  // the log named is missing
       const std::string& error = terminal ? run.screen : run.standard_error;
       EXPECT_NE(error.find(shown), std::string::npos) << error;
       EXPECT_NE(error.find("missing?1m.log: No such file or directory)"), std::string::npos)

@@ -5,7 +5,6 @@
 #include "platform/fatal.h"
 #include "platform/file_identity.h"
 #include "platform/standard_streams.h"
-#include "report/write_report.h"
 #include "run/run_files.h"
 
 namespace {
@@ -13,12 +12,13 @@ namespace {
 /// True when the report path leads to the regular file of `identity`: one the
 /// report replaces, so that a line written there lands in the old report.
 bool IsReportFile(const char* report_path, const FileIdentity& identity) {
-  return identity.regular && *report_path != '\0' && LeadsTo(report_path, identity);
+  return identity.regular && report_path != nullptr && *report_path != '\0' &&
+         LeadsTo(report_path, identity);
 }
 
 }  // namespace
 
-void CheckStandardStreams(const RunSettings& settings, bool settings_read) {
+void CheckStandardStreams(const char* report_path) {
   FileIdentity output;
   FileIdentity error;
   const bool output_known = FindStreamIdentity(1, output);
@@ -28,8 +28,6 @@ void CheckStandardStreams(const RunSettings& settings, bool settings_read) {
 
   // A stream that is the report file would take the fatal line into the old
   // report, which a failed run keeps.
-  char report_path[kLongestReportPath + 1] = "";
-  if (settings_read) CutReportPath(settings, report_path);
   const bool output_report = output_known && IsReportFile(report_path, output);
   const bool error_report = error_known && IsReportFile(report_path, error);
   BarStandardStreams(output_own || output_report, error_own || error_report);

@@ -41,9 +41,7 @@ void PutOutput(const char* path, OutputText& out) {
 
 }  // namespace
 
-void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
-  char report_path[kLongestReportPath + 1];
-  CutReportPath(settings, report_path);
+void CheckOutputPaths(const CommandLine& line, const char* report_path) {
   // Standard output as a file, whatever names it: "-", /dev/stdout, /dev/fd/1, the
   // file it was sent to, or standard error when both are one file.
   FileIdentity output;
@@ -51,7 +49,8 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
   const auto reaches_output = [&](const char* path) {
     return NamesStandardStream(path) || (output_known && LeadsTo(path, output));
   };
-  bool standard_output_taken = report_path[0] == '\0' || reaches_output(report_path);
+  bool standard_output_taken =
+      report_path != nullptr && (report_path[0] == '\0' || reaches_output(report_path));
   const char* checked[3];
   int checked_count = 0;
   for (const char* path : {line.json_path, line.html_path, line.ansi_path}) {
@@ -64,7 +63,7 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
     if (NamesRunFile(path)) {
       RefusePath(path, "the output would overwrite a file this run uses");
     }
-    if (report_path[0] != '\0' && NameSameFile(path, report_path)) {
+    if (report_path != nullptr && report_path[0] != '\0' && NameSameFile(path, report_path)) {
       RefusePath(path, "the output would overwrite the report file");
     }
     for (int i = 0; i < checked_count; ++i) {
