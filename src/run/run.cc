@@ -139,7 +139,7 @@ int RunPhases(const CommandLine& line) {
   const char* report_path = ReportPathOf(line, settings_report_path);
   CheckOutputPaths(line, report_path);
   // What the report and the outputs show, worked out once.
-  facts = MakeReportFacts(tally, settings.AllNodes);
+  MakeReportFacts(tally, settings.AllNodes, facts);
   DrawHourBars(facts, canvas);
   FormatStatisticsBlock(facts, block);
   WriteReport(canvas, block, report_path);
