@@ -72,8 +72,8 @@ void AddField(OutputText& out, std::string_view key) {
   AddBytes(out, "\": ");
 }
 
-/// A quoted text, or null when not `known`.
-void AddQuotedOrNull(OutputText& out, bool known, std::string_view text) {
+/// An ISO date (CCYY-MM-DD) as a JSON string, or null when not `known`.
+void AddIsoDateOrNull(OutputText& out, bool known, std::string_view text) {
   if (!known) {
     AddBytes(out, "null");
     return;
@@ -86,7 +86,7 @@ void AddQuotedOrNull(OutputText& out, bool known, std::string_view text) {
 void AddDayOrNull(OutputText& out, bool known, CivilDay day) {
   char iso[11] = "";
   if (known) FormatIsoDate(day, iso);
-  AddQuotedOrNull(out, known, iso);
+  AddIsoDateOrNull(out, known, iso);
 }
 
 }  // namespace
@@ -114,9 +114,9 @@ void ComposeJson(const RunSettings& settings, const ReportFacts& facts, const Ru
   AddField(out, "last_caller");
   AddNumber(out, facts.LastCaller);
   AddField(out, "first_date");
-  AddQuotedOrNull(out, facts.FirstDateKnown, facts.FirstDateIso);
+  AddIsoDateOrNull(out, facts.FirstDateKnown, facts.FirstDateIso);
   AddField(out, "last_date");
-  AddQuotedOrNull(out, facts.LastDateKnown, facts.LastDateIso);
+  AddIsoDateOrNull(out, facts.LastDateKnown, facts.LastDateIso);
   AddField(out, "first_date_text");
   AddCp437String(out, facts.FirstDateText);
   AddField(out, "last_date_text");
