@@ -85,12 +85,12 @@ footer { margin-top: 1.5rem; color: var(--muted); font-size: .85rem; }
 }
 )";
 
-/// A date of the report as an ISO date, or its text when it is no day of the calendar.
-void AddShownDate(OutputText& out, bool known, CivilDay day, const ShortText& text) {
+/// A date of the report as its ISO date, or its text when it is no day of the calendar.
+void AddShownDate(OutputText& out, bool known, const char* iso, std::string_view text) {
   if (known) {
-    AddIsoDay(out, day);
+    AddBytes(out, iso);
   } else {
-    AddEscaped(out, TextView(text));
+    AddEscaped(out, text);
   }
 }
 
@@ -130,11 +130,11 @@ void AddHeading(OutputText& out, const RunSettings& settings, const ReportFacts&
     AddBytes(out, ": no calls counted");
   } else {
     AddBytes(out, ", ");
-    AddShownDate(out, facts.FirstDateKnown, facts.FirstDate, facts.FirstDateText);
+    AddShownDate(out, facts.FirstDateKnown, facts.FirstDateIso, facts.FirstDateText);
     AddBytes(out, " to ");
-    AddShownDate(out, facts.LastDateKnown, facts.LastDate, facts.LastDateText);
+    AddShownDate(out, facts.LastDateKnown, facts.LastDateIso, facts.LastDateText);
     AddBytes(out, ", ");
-    AddEscaped(out, TextView(facts.DaysText));
+    AddEscaped(out, facts.DaysText);
     AddBytes(out, " days in the report");
   }
   const DateWindow& window = run.window;
@@ -280,15 +280,15 @@ void AddTotals(OutputText& out, const ReportFacts& facts) {
   AddCountRow(out, "Number of calls", facts.CallsShown);
   if (facts.CallsShown != facts.CountedCalls) AddCountRow(out, "Calls counted", counted);
   AddRowLabel(out, "Days in report");
-  AddEscaped(out, TextView(facts.DaysText));
+  AddEscaped(out, facts.DaysText);
   AddBytes(out, "</td><td></td></tr>\n");
   AddRowLabel(out, "First call");
   if (facts.Counted) {
-    AddShownDate(out, facts.FirstDateKnown, facts.FirstDate, facts.FirstDateText);
+    AddShownDate(out, facts.FirstDateKnown, facts.FirstDateIso, facts.FirstDateText);
   }
   AddBytes(out, "</td><td></td></tr>\n");
   AddRowLabel(out, "Last call");
-  if (facts.Counted) AddShownDate(out, facts.LastDateKnown, facts.LastDate, facts.LastDateText);
+  if (facts.Counted) AddShownDate(out, facts.LastDateKnown, facts.LastDateIso, facts.LastDateText);
   AddBytes(out, "</td><td></td></tr>\n");
   for (int speed = 0; speed < kSpeedCount; ++speed) {
     AddBytes(out, "<tr><th scope=\"row\">");

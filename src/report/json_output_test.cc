@@ -59,7 +59,9 @@ json Parse(const RunSettings& settings, const CallTally& tally, RunFacts run = {
     run.log_count = 1;
   }
   OutputText out;
-  ComposeJson(settings, MakeReportFacts(tally, settings.AllNodes), NoCalendar(), run, out);
+  ReportFacts facts;
+  MakeReportFacts(tally, settings.AllNodes, facts);
+  ComposeJson(settings, facts, NoCalendar(), run, out);
   const std::string text(OutputView(out));
   ReleaseOutput(out);
   EXPECT_FALSE(text.empty());
