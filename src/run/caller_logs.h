@@ -29,14 +29,21 @@ struct CallerLogs {
 /// raised as far as the host allows, ends the run as too many open files.
 bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs);
 
+/// Two logs read out of order, as indexes of CallerLogs: `later` is the first log
+/// whose first counted call lies before the last counted call of the logs before
+/// it, which `earlier` holds; both -1 when the logs were named oldest first.
+struct LogOrder {
+  int later = -1;
+  int earlier = -1;
+};
+
 /// Reads the open logs one after the other through `reader`, with `buffer` of
 /// `size` bytes, into `tally`, each as ReadCallerLog reads a log, counting the
-/// calls inside `window`; then ends the progress line. Gives the first log whose
-/// first counted call lies before the last counted call of the logs before it,
-/// or -1 when the logs were named oldest first.
-int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                   const RunSettings& settings, const CallWindow& window, CallTally& tally);
+/// calls inside `window`; then ends the progress line. Gives the first two logs
+/// read out of order.
+LogOrder ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
+                        const RunSettings& settings, const CallWindow& window, CallTally& tally);
 
-/// Warns on standard error that the logs are named newest first, naming the log
-/// ReadCallerLogs gave and the one before it; nothing for -1.
-void WarnAboutLogOrder(const CallerLogs& logs, int out_of_order);
+/// Warns on standard error that the logs are named newest first, naming the two
+/// logs ReadCallerLogs gave; nothing when they were named oldest first.
+void WarnAboutLogOrder(const CallerLogs& logs, const LogOrder& order);

@@ -46,7 +46,7 @@ TextReader caller_log;
 CallerLogs caller_logs;
 CallWindow call_window;
 CommandLine command_line;
-int log_out_of_order = -1;  // the first log named out of order, or -1
+LogOrder log_order;
 char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 
 // --version's answer, for a Unix shell: its line ends in LF.
@@ -161,8 +161,8 @@ int RunPhases(const CommandLine& line) {
   const CivilDay today = DayOfRun(line);
   const DateWindow dates = WindowOf(line, today);
   if (dates.limited) MakeCallWindow(dates, call_window);
-  log_out_of_order = ReadCallerLogs(caller_logs, caller_log, caller_log_buffer,
-                                    sizeof caller_log_buffer, settings, call_window, tally);
+  log_order = ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer,
+                             settings, call_window, tally);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles(kErrorLogName);
@@ -211,6 +211,6 @@ int RunCallbar(int argc, char** argv) {
   const int status = RunPhases(command_line);
   // After the report: for a sysop at the terminal, and for cron's mail.
   RepeatErrorLines();
-  WarnAboutLogOrder(caller_logs, log_out_of_order);
+  WarnAboutLogOrder(caller_logs, log_order);
   return status;
 }
