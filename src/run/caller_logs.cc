@@ -77,7 +77,8 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
 }
 
 LogOrder ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                        const RunSettings& settings, const CallWindow& window, CallTally& tally) {
+                        const RunSettings& settings, const CallWindow& window, CallTally& tally,
+                        CalendarTally* calendar) {
   LogOrder order;
   int last_counting = -1;  // the last log read that counted a call
   for (int i = 0; i < logs.count; ++i) {
@@ -88,7 +89,7 @@ LogOrder ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std:
     const CallTally before = tally;
     const bool compared = !before.FirstRecord;
     tally.FirstRecord = true;
-    ReadCallerLog(reader, settings, tally, window);
+    ReadCallerLog(reader, settings, tally, window, calendar);
     const bool counting = !tally.FirstRecord;
     const int counted_before = last_counting;
     if (counting) last_counting = i;

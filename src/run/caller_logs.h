@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "platform/files.h"
@@ -39,10 +40,11 @@ struct LogOrder {
 
 /// Reads the open logs one after the other through `reader`, with `buffer` of
 /// `size` bytes, into `tally`, each as ReadCallerLog reads a log, counting the
-/// calls inside `window`; then ends the progress line. Gives the first two logs
-/// read out of order.
+/// calls inside `window`, and into `calendar` when it is not null; then ends the
+/// progress line. Gives the first two logs read out of order.
 LogOrder ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                        const RunSettings& settings, const CallWindow& window, CallTally& tally);
+                        const RunSettings& settings, const CallWindow& window, CallTally& tally,
+                        CalendarTally* calendar);
 
 /// Warns on standard error that the logs are named newest first, naming the two
 /// logs ReadCallerLogs gave; nothing when they were named oldest first.
