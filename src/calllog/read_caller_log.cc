@@ -30,9 +30,11 @@ struct Pass {
   std::string_view node_marker;  // "Node " and the node text
   bool shown;                    // the progress line is on a terminal, for the whole pass
   const CallWindow& window;
+  RecordKeeper* keeper;  // null without one: nothing is copied
   // A header met among a record's lines, kept for the next record; the record
   // has no lines left then.
   ShortText next_header{};
+  std::uint64_t next_header_start = 0;
   bool has_next_header = false;
   bool record_ended = false;
   // The date piece of the latest counted call. LastDate is made of it only when
@@ -54,9 +56,17 @@ struct Pass {
   const std::string_view line = ReadLineNoting(pass.log, may_hold);
   if (!may_hold || !HoldsCallerMark(line)) return line;
   StoreText(pass.next_header, line);
+  pass.next_header_start = TextOffsetOf(pass.log, line);
   pass.has_next_header = true;
   pass.record_ended = true;
   return nothing;
+}
+
+/// Copies a line the record was read with for the keeper, when there is one.
+[[gnu::always_inline]] inline void KeepLine(Pass& pass, std::string_view line) {
+  if (pass.keeper == nullptr) return;
+  KeptRecord& record = pass.keeper->record;
+  if (record.line_count < kMostRecordLines) StoreText(record.lines[record.line_count++], line);
 }
 
 /// Counts one call from its stripped detail line, then reads the record's third
@@ -68,6 +78,13 @@ struct Pass {
   const std::string_view after_on = AfterMark(detail, marks.on);
   if (!CallInWindow(pass.window, after_on)) return false;
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
+  if (pass.keeper != nullptr) {
+    KeptRecord& record = pass.keeper->record;
+    record.counted = true;
+    record.hour = hour;
+    record.speeds = marks.speeds;
+    StoreText(record.date_piece, FirstChars(after_on, 8));
+  }
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
   const std::string_view piece = FirstChars(after_on, 8);
@@ -84,12 +101,30 @@ struct Pass {
 
   // The detail line is not looked at again: the next read may move it.
   std::string_view ansi_line = ReadRecordLine(pass);
-  if (HoldsErrorCorrection(ansi_line)) {
+  KeepLine(pass, ansi_line);
+  const bool error_correction = HoldsErrorCorrection(ansi_line);
+  if (error_correction) {
     AddOne(tally.EcCount);
     ansi_line = ReadRecordLine(pass);
+    KeepLine(pass, ansi_line);
   }
-  AddOneWhen(tally.AnsiCount, HoldsAnsi(ansi_line));
+  const bool ansi = HoldsAnsi(ansi_line);
+  AddOneWhen(tally.AnsiCount, ansi);
+  if (pass.keeper != nullptr) {
+    pass.keeper->record.error_correction = error_correction;
+    pass.keeper->record.ansi = ansi;
+  }
   return true;
+}
+
+/// Begins the keeper's copy of a record at its header.
+void StartKeptRecord(KeptRecord& record, std::string_view header, std::uint64_t start) {
+  record.start = start;
+  record.line_count = 1;
+  StoreText(record.lines[0], header);
+  record.counted = false;
+  // The header is used up before the next line is read, as in the pass.
+  record.caller = CallerNumberOf(header);
 }
 
 /// Rewrites the progress line in one write. Without a terminal nothing is
@@ -112,16 +147,18 @@ void RefreshProgress(Pass& pass) {
 }  // namespace
 
 void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
-                   const CallWindow& window) {
+                   const CallWindow& window, RecordKeeper* keeper) {
   ShortText node_marker = MakeText(kNodeWord);
   JoinText(node_marker, TextView(settings.NodeText));
-  Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive(), window};
+  Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive(), window, keeper};
   StartHeaderSearch(log, caller_log_index);
 
   for (;;) {
     std::string_view header;
+    std::uint64_t header_start = 0;
     if (pass.has_next_header) {
       header = TextView(pass.next_header);
+      header_start = pass.next_header_start;
       pass.has_next_header = false;
     } else {
       if (AtEndOfText(log)) break;
@@ -129,24 +166,30 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
       const bool at_header = SkipToHeader(log);
       header = ReadLineView(log);
       if (!at_header && !HoldsCallerMark(header)) continue;
+      if (keeper != nullptr) header_start = TextOffsetOf(log, header);
     }
     pass.record_ended = false;
+    if (keeper != nullptr) StartKeptRecord(keeper->record, header, header_start);
 
     // The header is used up before the record's next line is read.
     if (pass.all_nodes) {
       // The caller number is kept when the call counts.
       const std::int32_t caller = CallerNumberOf(header);
       const bool first = tally.FirstRecord;
-      if (CountCall(pass, StripBlanks(ReadRecordLine(pass)))) {
+      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
+      KeepLine(pass, detail);
+      if (CountCall(pass, detail)) {
         if (first) tally.FirstCaller = caller;
         tally.LastCaller = caller;
       }
     } else {
       const std::string_view detail = StripBlanks(ReadRecordLine(pass));
+      KeepLine(pass, detail);
       if (HoldsNodeMarker(detail, pass.node_marker) && CountCall(pass, detail)) {
         AddOne(tally.LastCaller);
       }
     }
+    if (keeper != nullptr) keeper->keep(keeper->context, keeper->record);
     RefreshProgress(pass);
   }
 

@@ -3,6 +3,7 @@
 
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
+#include "calllog/kept_record.h"
 #include "platform/line_reader.h"
 #include "settings/run_settings.h"
 
@@ -10,5 +11,6 @@
 /// of NodeText, and only the calls inside `window` (CallInWindow), keeping the
 /// progress line on the screen; then closes the log (when it is a file). The
 /// progress line is left open, for the next log of the run: a line end ends it.
+/// With a `keeper`, every record read, counted or not, is handed to it as well.
 void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
-                   const CallWindow& window = kEveryCall);
+                   const CallWindow& window = kEveryCall, RecordKeeper* keeper = nullptr);

@@ -138,11 +138,17 @@ void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char*
   reader.pair_ends = nullptr;
   reader.position = 0;
   reader.end = 0;
+  reader.passed = 0;
   reader.fills = 0;
   reader.line_end = 0;
   reader.final = false;
   reader.skip_line_feed = false;
   BuildIndex(reader);
+}
+
+void ResumeTextFile(TextReader& reader, std::uint64_t offset, char line_end) {
+  reader.passed = offset;
+  reader.line_end = line_end;
 }
 
 void AttachMemoryText(TextReader& reader, const char* text, std::size_t length, char* buffer,
@@ -156,6 +162,7 @@ bool FillBuffer(TextReader& reader) {
   if (reader.final) return false;
   const bool moved = reader.position > 0;
   if (moved) {
+    reader.passed += reader.position;
     reader.end -= reader.position;
     std::memmove(reader.buffer, reader.buffer + reader.position, reader.end);
     reader.position = 0;

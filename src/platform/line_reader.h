@@ -59,6 +59,7 @@ struct TextReader {
   std::size_t capacity = 0;  // the text read into it at most: room, as far as the index goes
   std::size_t position = 0;  // the unread bytes are buffer[position, end)
   std::size_t end = 0;
+  std::uint64_t passed = 0;     // the bytes of the text in front of buffer[0]
   std::uint32_t fills = 0;      // grows whenever the bytes of the buffer move or grow
   char line_end = 0;            // kCarriageReturn or kLineFeed once the first line end is read
   bool final = false;           // no byte follows `end`: the end of the file or a byte 26
@@ -84,6 +85,11 @@ struct TextReader {
 void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
                     std::size_t size);
 
+/// Lets a reader just attached to a file that was moved to `offset` of a text read
+/// before go on as the earlier reading would have: its offsets count from the
+/// text's first byte, and its lines end as `line_end` (0: not known yet) says.
+void ResumeTextFile(TextReader& reader, std::uint64_t offset, char line_end);
+
 /// Reads the `length` bytes at `text` as if they were a file, through `buffer`.
 void AttachMemoryText(TextReader& reader, const char* text, std::size_t length, char* buffer,
                       std::size_t size);
@@ -97,6 +103,15 @@ void UseWideIndex(TextReader& reader, WideIndex& index, const char* pair = nullp
 /// Moves the unread bytes to the front of the buffer and reads more behind them.
 /// False when nothing was added: the text has ended, or the buffer is full.
 bool FillBuffer(TextReader& reader);
+
+/// Where the line `line` handed out by `reader` begins in its text, counted from
+/// the text's first byte; kUnplaced for a line copied out of the buffer.
+inline constexpr std::uint64_t kUnplaced = ~std::uint64_t{0};
+inline std::uint64_t TextOffsetOf(const TextReader& reader, std::string_view line) {
+  const char* at = line.data();
+  if (at < reader.buffer || at > reader.buffer + reader.end) return kUnplaced;
+  return reader.passed + static_cast<std::uint64_t>(at - reader.buffer);
+}
 
 /// True when no byte is left or the next byte is 26. Consumes nothing.
 inline bool AtEndOfText(TextReader& reader);

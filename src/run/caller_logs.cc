@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "calllog/read_caller_log.h"
+#include "history/history.h"
 #include "platform/console.h"
 
 namespace {
@@ -44,11 +45,21 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
 }
 
 void ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                    const RunSettings& settings, const CallWindow& window, CallTally& tally) {
+                    const RunSettings& settings, const CallWindow& window, CallTally& tally,
+                    bool into_history) {
   for (int i = 0; i < logs.count; ++i) {
+    if (!into_history) {
+      AttachTextFile(reader, logs.files[i], logs.paths[i], buffer, size);
+      logs.files[i] = FileHandle{};  // the reader closes it
+      ReadCallerLog(reader, settings, tally, window);
+      continue;
+    }
+    const LogStart start = StartHistoryLog(logs.files[i], logs.paths[i]);
     AttachTextFile(reader, logs.files[i], logs.paths[i], buffer, size);
-    logs.files[i] = FileHandle{};  // the reader closes it
-    ReadCallerLog(reader, settings, tally, window);
+    logs.files[i] = FileHandle{};
+    ResumeTextFile(reader, start.offset, start.line_end);
+    ReadCallerLog(reader, settings, tally, window, &HistoryKeeper());
+    EndHistoryLog(reader.line_end);
   }
   // One progress line over all the logs.
   ConsoleWrite("\r\n");

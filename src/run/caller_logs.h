@@ -30,6 +30,9 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs);
 
 /// Reads the open logs one after the other through `reader`, with `buffer` of
 /// `size` bytes, into `tally`, each as ReadCallerLog reads a log, counting the
-/// calls inside `window`; then ends the progress line.
+/// calls inside `window`; then ends the progress line. `into_history`: each
+/// record goes to the open history too, and each log is read from where the
+/// history read it to, when it still begins as it did.
 void ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                    const RunSettings& settings, const CallWindow& window, CallTally& tally);
+                    const RunSettings& settings, const CallWindow& window, CallTally& tally,
+                    bool into_history = false);

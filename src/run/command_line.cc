@@ -12,12 +12,25 @@
 
 namespace {
 
-enum OptionId { kHelp, kVersion, kJson, kHtml, kAnsi, kLog, kSince, kUntil, kDays };
+enum OptionId {
+  kHelp,
+  kVersion,
+  kJson,
+  kHtml,
+  kAnsi,
+  kLog,
+  kSince,
+  kUntil,
+  kDays,
+  kHistory,
+  kMetrics
+};
 
 constexpr LongOption kOptions[] = {
-    {"help", false, kHelp},  {"version", false, kVersion}, {"json", true, kJson},
-    {"html", true, kHtml},   {"ansi", true, kAnsi},        {"log", true, kLog},
-    {"since", true, kSince}, {"until", true, kUntil},      {"days", true, kDays},
+    {"help", false, kHelp},      {"version", false, kVersion}, {"json", true, kJson},
+    {"html", true, kHtml},       {"ansi", true, kAnsi},        {"log", true, kLog},
+    {"since", true, kSince},     {"until", true, kUntil},      {"days", true, kDays},
+    {"history", true, kHistory}, {"metrics", true, kMetrics},
 };
 
 // What --help shows, around the settings directory this program reads. These
@@ -52,6 +65,10 @@ constexpr std::string_view kHelpText =
     "  --html=FILE    a web page with the graph and the totals, for the board's site\n"
     "  --ansi=FILE    the report in the colours of CALLBAR.COL, for ANSI callers\n"
     "\n"
+    "A history of every call, kept across runs (an SQLite database; see callbar(1)):\n"
+    "  --history=FILE add the calls not yet in FILE, then count from all it holds\n"
+    "  --metrics=FILE the history's counters for a node exporter (with --history)\n"
+    "\n"
     "  --             ends the options: a SETTINGS-FILE that begins with \"-\" follows\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n"
@@ -70,10 +87,13 @@ constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status:\n"
     "  0         the report was written, or there was no caller log\n"
-    "  1         the settings file is missing, or the command line is wrong\n"
+    "  1         the settings file is missing, the command line is wrong, or the\n"
+    "            history counts another node than the settings\n"
     "  2 3 4 5   a fatal error: file not found, path not found, too many open files,\n"
     "            access denied\n"
     "  100 101   a fatal error: read fault, write fault (a full disk too)\n"
+    "  6 7       the history is not a history of this program, of a newer version\n"
+    "            or damaged; another run held it too long\n"
     "  255       interrupted with Ctrl-C\n"
     "  128+N     ended by signal N: 129 hang-up, 131 quit, 143 termination\n"
     "A fatal error is reported on one line on standard output. See callbar(1).\n";
@@ -105,10 +125,12 @@ bool TakeValue(CommandLine& line, int id, const char* value, const char* text) {
     Refuse(line, text, "the value is empty");
     return false;
   }
-  const char** path = id == kJson   ? &line.json_path
-                      : id == kHtml ? &line.html_path
-                      : id == kAnsi ? &line.ansi_path
-                                    : nullptr;
+  const char** path = id == kJson      ? &line.json_path
+                      : id == kHtml    ? &line.html_path
+                      : id == kAnsi    ? &line.ansi_path
+                      : id == kHistory ? &line.history_path
+                      : id == kMetrics ? &line.metrics_path
+                                       : nullptr;
   if (path != nullptr) {
     if (*path != nullptr) {
       Refuse(line, text, "given twice");
@@ -193,6 +215,10 @@ void ReadCommandLine(int argc, char** argv, CommandLine& line) {
   }
   if (line.days != 0 && line.window.limited) {
     Refuse(line, days_text, "cannot be given with --since or --until");
+    return;
+  }
+  if (line.metrics_path != nullptr && line.history_path == nullptr) {
+    Refuse(line, "--metrics", "needs --history");
     return;
   }
   if (line.window.limited && line.window.first > line.window.last) {

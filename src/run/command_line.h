@@ -26,6 +26,9 @@ struct CommandLine {
   const char* json_path = nullptr;
   const char* html_path = nullptr;
   const char* ansi_path = nullptr;
+  // The history's database and the counters made from it, or null.
+  const char* history_path = nullptr;
+  const char* metrics_path = nullptr;
   // The window of dates: --since and --until as given, or --days (0: not given),
   // which the run turns into a window ending today.
   DateWindow window;

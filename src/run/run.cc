@@ -6,9 +6,11 @@
 
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
+#include "history/history.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/file_place.h"
 #include "platform/files.h"
 #include "platform/line_reader.h"
 #include "platform/open_failure.h"
@@ -21,6 +23,7 @@
 #include "run/caller_logs.h"
 #include "run/command_line.h"
 #include "run/error_log.h"
+#include "run/history_outputs.h"
 #include "run/write_outputs.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
@@ -62,6 +65,8 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
     NoteFileToRead(PathView(settings.ProgramDir), kSettingsName, false);
   }
   NoteFileToRead(PathView(settings.ProgramDir), kColoursName, false);
+  // The history is no file any output or the error log may take.
+  if (line.history_path != nullptr) NoteFileToRead("", line.history_path, true);
   if (line.log_count == 0) NoteFileToRead("", kCallerLogName, false);
   for (int i = 0; i < line.log_count; ++i) {
     if (std::string_view(line.logs[i]) == "-") {
@@ -99,9 +104,25 @@ int RunPhases(const CommandLine& line) {
   // Without a window, every call counts as before, and no date is looked at.
   const CivilDay today = DayOfRun(line);
   const DateWindow dates = WindowOf(line, today);
-  if (dates.limited) MakeCallWindow(dates, call_window);
+  const bool with_history = line.history_path != nullptr;
+  if (dates.limited && !with_history) MakeCallWindow(dates, call_window);
+  if (with_history) {
+    // The history takes every call; the window chooses among them afterwards.
+    const HistoryStatus opened = OpenHistory(line.history_path, settings, kHistoryWaitMs);
+    if (opened.outcome != HistoryOutcome::kDone) {
+      return ReportHistoryProblem(line.history_path, opened);
+    }
+  }
   ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
-                 call_window, tally);
+                 call_window, tally, with_history);
+  if (with_history) {
+    HistoryStatus status = CommitHistory();
+    if (status.outcome == HistoryOutcome::kDone) status = TallyHistory(dates, tally);
+    if (status.outcome != HistoryOutcome::kDone) {
+      CloseHistory();
+      return ReportHistoryProblem(line.history_path, status);
+    }
+  }
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles("callbar.err");
@@ -111,6 +132,14 @@ int RunPhases(const CommandLine& line) {
   DrawHourBars(tally, canvas);
   WriteReport(settings, tally, canvas);
   WriteOutputs(line, dates, today, settings, tally, canvas);
+  if (line.metrics_path != nullptr) {
+    const HistoryStatus status = WriteMetrics(line.metrics_path, SecondsNow());
+    if (status.outcome != HistoryOutcome::kDone) {
+      CloseHistory();
+      return ReportHistoryProblem(line.history_path, status);
+    }
+  }
+  CloseHistory();
   return 0;
 }
 

@@ -48,9 +48,9 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
   char report_path[kLongestReportPath + 1];
   CutReportPath(settings, report_path);
   bool standard_output_taken = report_path[0] == '\0';
-  const char* checked[3];
+  const char* checked[4];
   int checked_count = 0;
-  for (const char* path : {line.json_path, line.html_path, line.ansi_path}) {
+  for (const char* path : {line.json_path, line.html_path, line.ansi_path, line.metrics_path}) {
     if (path == nullptr) continue;
     if (IsStandardOutput(path)) {
       if (standard_output_taken) RefusePath(path, "standard output already takes another output");
