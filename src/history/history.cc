@@ -61,9 +61,10 @@ struct PendingTail {
   bool used = false;
   std::int64_t device = 0;  // the log whose last record it was
   std::int64_t inode = 0;
+  std::int64_t path_hash = 0;
   RecordText text;
-  int line_count = 0;
-  std::int64_t header_hash = 0;  // of its first line, when that line is whole
+  int line_count = 0;            // the lines of `text`: all but the last are whole
+  std::int64_t header_hash = 0;  // of its first line
   StoredKey key;
 };
 
@@ -409,12 +410,18 @@ void JoinNodeSetting(ShortText& text, std::string_view setting) {
   }
 }
 
+std::int64_t PathHash(std::string_view path) {
+  TextHash hash;
+  FeedText(hash, path);
+  return HashValue(hash);
+}
+
 /// Loads the last records of the logs read before that may still grow.
 int LoadPendingTails() {
   sqlite3_stmt* statement = nullptr;
   int code = sqlite3_prepare_v2(history.db,
                                 "SELECT device, inode, tail, tail_day, tail_time, tail_caller,"
-                                " tail_node, tail_hash FROM logs WHERE tail IS NOT NULL",
+                                " tail_node, tail_hash, path FROM logs WHERE tail IS NOT NULL",
                                 -1, &statement, nullptr);
   if (code != SQLITE_OK) return code;
   history.tail_count = 0;
@@ -427,6 +434,13 @@ int LoadPendingTails() {
     std::size_t length = static_cast<std::size_t>(sqlite3_column_bytes(statement, 2));
     if (length > sizeof tail.text.bytes) length = sizeof tail.text.bytes;
     if (length > 0) std::memcpy(tail.text.bytes, blob, length);
+    // The lines the pass read past the end of the log are empty, and so is a
+    // carriage return a Unix text drops once its line feed comes: a record that
+    // grew from this one begins with what stands before them.
+    while (length > 0 &&
+           (tail.text.bytes[length - 1] == '\n' || tail.text.bytes[length - 1] == '\r')) {
+      --length;
+    }
     tail.text.length = length;
     const std::string_view text(tail.text.bytes, length);
     tail.line_count = 1;
@@ -441,6 +455,7 @@ int LoadPendingTails() {
     tail.key.caller = sqlite3_column_int(statement, 5);
     tail.key.node = sqlite3_column_int(statement, 6);
     tail.key.hash = sqlite3_column_int64(statement, 7);
+    tail.path_hash = PathHash(ColumnText(statement, 8));
   }
   sqlite3_finalize(statement);
   return code == SQLITE_ROW || code == SQLITE_DONE ? SQLITE_OK : code;
@@ -617,9 +632,28 @@ std::int64_t ReplaceGrownTail(const RecordText& text, std::int64_t header_hash) 
   for (int i = 0; i < history.tail_count; ++i) {
     PendingTail& tail = history.tails[i];
     if (tail.used || tail.text.length >= text.length) continue;
+    // A record equal to the tail but for the lines past the log's end has not grown.
+    if (std::string_view(text.bytes + tail.text.length, text.length - tail.text.length)
+            .find_first_not_of("\r\n") == std::string_view::npos) {
+      continue;
+    }
     if (tail.line_count > 1 && tail.header_hash != header_hash) continue;
+    // A header cut short is the start of many a header: only its own log, by
+    // its identity or its path, holds the record it grew into.
+    if (tail.line_count == 1 &&
+        !(tail.device == static_cast<std::int64_t>(history.log.identity.device) &&
+          tail.inode == static_cast<std::int64_t>(history.log.identity.inode)) &&
+        tail.path_hash != PathHash(history.log.path)) {
+      continue;
+    }
     if (std::memcmp(tail.text.bytes, text.bytes, tail.text.length) != 0) continue;
     tail.used = true;
+    // The log's row no longer holds it as a tail; a later reading of the log may
+    // give the row another.
+    sqlite3_bind_int64(history.statements.clear_tail, 1, tail.device);
+    sqlite3_bind_int64(history.statements.clear_tail, 2, tail.inode);
+    const int code = RunOnce(history.statements.clear_tail);
+    if (code != SQLITE_OK) NoteFailure(code);
     const std::int64_t place = RemoveCall(tail.key);
     if (seq == 0) seq = place;
   }
@@ -715,17 +749,6 @@ int RebuildDirtyDays() {
   }
   for (int i = 0; i < history.dirty_count; ++i) {
     const int code = RebuildDay(std::string_view(history.dirty[i].chars, history.dirty[i].length));
-    if (code != SQLITE_OK) return code;
-  }
-  return SQLITE_OK;
-}
-
-int ClearUsedTails() {
-  for (int i = 0; i < history.tail_count; ++i) {
-    if (!history.tails[i].used) continue;
-    sqlite3_bind_int64(history.statements.clear_tail, 1, history.tails[i].device);
-    sqlite3_bind_int64(history.statements.clear_tail, 2, history.tails[i].inode);
-    const int code = RunOnce(history.statements.clear_tail);
     if (code != SQLITE_OK) return code;
   }
   return SQLITE_OK;
@@ -884,7 +907,6 @@ HistoryStatus CommitHistory() {
   FlushNodes();
   if (Failed()) return Abandon(history.failure);
   int code = RebuildDirtyDays();
-  if (code == SQLITE_OK) code = ClearUsedTails();
   if (code == SQLITE_OK) code = WriteNumberSetting("next_seq", history.next_seq);
   if (code == SQLITE_OK) code = WriteNumberSetting("runs", history.run);
   if (code == SQLITE_OK) {
@@ -901,7 +923,7 @@ HistoryStatus CommitHistory() {
   return HistoryStatus{};
 }
 
-HistoryStatus TallyHistory(const DateWindow& window, CallTally& tally) {
+HistoryStatus TallyHistory(const DateWindow& window, bool all_nodes, CallTally& tally) {
   ResetTally(tally);
   // The window's ends as the tables write days; the two-digit years name no day
   // outside these.
@@ -988,6 +1010,11 @@ HistoryStatus TallyHistory(const DateWindow& window, CallTally& tally) {
     if (code != SQLITE_ROW) return StatusOfCode(code);
   }
   tally.FirstRecord = false;
+  if (!all_nodes) {
+    // One node's report counts its calls, not a span of caller numbers.
+    tally.FirstCaller = 0;
+    tally.LastCaller = tally.CountedCalls;
+  }
   tally.FirstDay = DayNumber(TextView(tally.FirstDate));
   tally.LastDay = DayNumber(TextView(tally.LastDate));
   return HistoryStatus{};

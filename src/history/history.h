@@ -57,8 +57,8 @@ void EndHistoryLog(char line_end);
 HistoryStatus CommitHistory();
 
 /// Makes `tally` what a run without history counts over every call the history
-/// holds inside `window`, after a commit.
-HistoryStatus TallyHistory(const DateWindow& window, CallTally& tally);
+/// holds inside `window`, for all nodes or one, after a commit.
+HistoryStatus TallyHistory(const DateWindow& window, bool all_nodes, CallTally& tally);
 
 /// What the dashboards' counters show: every call of the history, by node and
 /// hour (kUnknownNode for the calls that name no node, hour -1 for those the

@@ -117,7 +117,8 @@ int RunPhases(const CommandLine& line) {
                  call_window, tally, with_history);
   if (with_history) {
     HistoryStatus status = CommitHistory();
-    if (status.outcome == HistoryOutcome::kDone) status = TallyHistory(dates, tally);
+    if (status.outcome == HistoryOutcome::kDone)
+      status = TallyHistory(dates, settings.AllNodes, tally);
     if (status.outcome != HistoryOutcome::kDone) {
       CloseHistory();
       return ReportHistoryProblem(line.history_path, status);
