@@ -100,6 +100,9 @@ struct Statements {
   sqlite3_stmt* find_call = nullptr;
   sqlite3_stmt* delete_call = nullptr;
   sqlite3_stmt* add_day = nullptr;
+  sqlite3_stmt* add_total = nullptr;       // a day's counts added to the totals
+  sqlite3_stmt* take_day_total = nullptr;  // a day's row taken from the totals
+  sqlite3_stmt* give_day_total = nullptr;  // and given to them
   sqlite3_stmt* rebuild_day = nullptr;
   sqlite3_stmt* drop_day = nullptr;
   sqlite3_stmt* add_node = nullptr;
@@ -224,8 +227,32 @@ int PrepareDayStatements() {
   if (code != SQLITE_OK) return code;
 
   history.statement_text[0] = '\0';
+  Compose("UPDATE totals SET ");
+  char piece[96];
+  for (int i = 0; i < kDayCountColumns; ++i) {
+    std::snprintf(piece, sizeof piece, "%s%s = %s + ?%d", i == 0 ? "" : ", ", kDayCountNames[i],
+                  kDayCountNames[i], i + 1);
+    Compose(piece);
+  }
+  code = Prepare(history.statement_text, history.statements.add_total);
+  if (code != SQLITE_OK) return code;
+  for (const bool take : {true, false}) {
+    history.statement_text[0] = '\0';
+    Compose("UPDATE totals SET ");
+    for (int i = 0; i < kDayCountColumns; ++i) {
+      std::snprintf(piece, sizeof piece, "%s%s = %s %c coalesce((SELECT ", i == 0 ? "" : ", ",
+                    kDayCountNames[i], kDayCountNames[i], take ? '-' : '+');
+      Compose(piece);
+      Compose(kDayCountNames[i]);
+      Compose(" FROM days WHERE day = ?1), 0)");
+    }
+    code = Prepare(history.statement_text,
+                   take ? history.statements.take_day_total : history.statements.give_day_total);
+    if (code != SQLITE_OK) return code;
+  }
+
+  history.statement_text[0] = '\0';
   Compose("INSERT INTO days SELECT day, count(*)");
-  char piece[64];
   for (int hour = 0; hour < 24; ++hour) {
     std::snprintf(piece, sizeof piece, ", sum(hour = %d)", hour);
     Compose(piece);
@@ -282,16 +309,17 @@ int PrepareStatements() {
 void FinalizeStatements() {
   Statements& s = history.statements;
   for (sqlite3_stmt** statement :
-       {&s.insert_call, &s.find_call, &s.delete_call, &s.add_day, &s.rebuild_day, &s.drop_day,
-        &s.add_node, &s.find_log, &s.find_log_by_path, &s.note_log, &s.clear_tail}) {
+       {&s.insert_call, &s.find_call, &s.delete_call, &s.add_day, &s.add_total, &s.take_day_total,
+        &s.give_day_total, &s.rebuild_day, &s.drop_day, &s.add_node, &s.find_log,
+        &s.find_log_by_path, &s.note_log, &s.clear_tail}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
   }
 }
 
+/// Binds a text that stays where it is until the statement has run.
 void BindText(sqlite3_stmt* statement, int column, std::string_view text) {
-  sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()),
-                    SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 std::string_view ColumnText(sqlite3_stmt* statement, int column) {
@@ -302,11 +330,11 @@ std::string_view ColumnText(sqlite3_stmt* statement, int column) {
                                 static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
-/// Runs a statement that gives no rows, and makes it ready to run again.
+/// Runs a statement that gives no rows, and makes it ready to run again; each
+/// run binds all its values again.
 int RunOnce(sqlite3_stmt* statement) {
   const int code = sqlite3_step(statement);
   sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
   return code == SQLITE_DONE || code == SQLITE_ROW ? SQLITE_OK : code;
 }
 
@@ -480,7 +508,13 @@ void FlushDay() {
   sqlite3_bind_int64(statement, column++, day.last_seq);
   sqlite3_bind_int(statement, column++, day.last_caller);
   BindText(statement, column++, TextView(day.last_date));
-  const int code = RunOnce(statement);
+  int code = RunOnce(statement);
+  if (code == SQLITE_OK) {
+    for (int i = 0; i < kDayCountColumns; ++i) {
+      sqlite3_bind_int64(history.statements.add_total, 1 + i, day.counts[i]);
+    }
+    code = RunOnce(history.statements.add_total);
+  }
   if (code != SQLITE_OK) NoteFailure(code);
   day.open = false;
 }
@@ -677,7 +711,9 @@ void KeepRecord(void*, const KeptRecord& record) {
   const CallKey key = KeyOfCall(record, text);
   const StoredKey stored = StoreKey(key);
   InsertCall(record, key, stored, seq);
-  log.last_text = text;
+  // Only the bytes of the text: the record's buffer is far larger than its lines.
+  std::memcpy(log.last_text.bytes, text.bytes, text.length);
+  log.last_text.length = text.length;
   log.last_key = stored;
 }
 
@@ -724,12 +760,19 @@ bool FindLogState(const CurrentLog& log, std::uint64_t& read_to, char& line_end,
 
 // ---- Closing the run ----
 
+/// Works a day's row out again from its calls, and the totals with it.
 int RebuildDay(std::string_view day) {
+  BindText(history.statements.take_day_total, 1, day);
+  int code = RunOnce(history.statements.take_day_total);
+  if (code != SQLITE_OK) return code;
   BindText(history.statements.drop_day, 1, day);
-  int code = RunOnce(history.statements.drop_day);
+  code = RunOnce(history.statements.drop_day);
   if (code != SQLITE_OK) return code;
   BindText(history.statements.rebuild_day, 1, day);
-  return RunOnce(history.statements.rebuild_day);
+  code = RunOnce(history.statements.rebuild_day);
+  if (code != SQLITE_OK) return code;
+  BindText(history.statements.give_day_total, 1, day);
+  return RunOnce(history.statements.give_day_total);
 }
 
 int RebuildDirtyDays() {
@@ -739,6 +782,16 @@ int RebuildDirtyDays() {
         sqlite3_prepare_v2(history.db, "SELECT DISTINCT day FROM calls", -1, &statement, nullptr);
     if (code != SQLITE_OK) return code;
     code = RunScript("DELETE FROM days");
+    if (code == SQLITE_OK) {
+      history.statement_text[0] = '\0';
+      Compose("UPDATE totals SET ");
+      for (int i = 0; i < kDayCountColumns; ++i) {
+        if (i > 0) Compose(", ");
+        Compose(kDayCountNames[i]);
+        Compose(" = 0");
+      }
+      code = RunScript(history.statement_text);
+    }
     while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
       DayText day;
       StoreDay(day, ColumnText(statement, 0));
@@ -776,6 +829,14 @@ int CreateSchema(const RunSettings& settings) {
 }  // namespace
 
 HistoryStatus OpenHistory(const char* path, const RunSettings& settings, int wait_ms) {
+  // The program runs one thread and never asks how much memory SQLite holds: its
+  // locks and its counts of memory are left out, once, before its first use.
+  static bool configured = false;
+  if (!configured) {
+    sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    configured = true;
+  }
   history.path = path;
   history.failure = HistoryStatus{};
   history.day = DayDelta{};
@@ -896,6 +957,7 @@ void EndHistoryLog(char line_end) {
       sqlite3_bind_int64(statement, 13, log.last_key.hash);
     }
     const int code = RunOnce(statement);
+    sqlite3_clear_bindings(statement);  // the tail's values are not always bound
     if (code != SQLITE_OK) NoteFailure(code);
   }
   CloseFile(log.file, log.path);
@@ -949,7 +1011,8 @@ HistoryStatus TallyHistory(const DateWindow& window, bool all_nodes, CallTally& 
     Compose(kDayCountNames[i]);
     Compose(")");
   }
-  Compose(" FROM days");
+  // Without a window the totals hold the sums: the nightly run reads one row.
+  Compose(window.limited ? " FROM days" : " FROM totals");
   Compose(where);
   sqlite3_stmt* sums = nullptr;
   int code = sqlite3_prepare_v2(history.db, history.statement_text, -1, &sums, nullptr);
@@ -986,7 +1049,13 @@ HistoryStatus TallyHistory(const DateWindow& window, bool all_nodes, CallTally& 
     Compose(is_first ? "SELECT first_caller, first_date FROM days"
                      : "SELECT last_caller, last_date FROM days");
     Compose(where);
-    Compose(is_first ? " ORDER BY first_seq LIMIT 1" : " ORDER BY last_seq DESC LIMIT 1");
+    // Every call: the index of the order finds the row at once. A window: its days
+    // are found by their key, and the few of them put in order.
+    if (window.limited) {
+      Compose(is_first ? " ORDER BY +first_seq LIMIT 1" : " ORDER BY +last_seq DESC LIMIT 1");
+    } else {
+      Compose(is_first ? " ORDER BY first_seq LIMIT 1" : " ORDER BY last_seq DESC LIMIT 1");
+    }
     sqlite3_stmt* end = nullptr;
     code = sqlite3_prepare_v2(history.db, history.statement_text, -1, &end, nullptr);
     if (code != SQLITE_OK) return StatusOfCode(code);

@@ -26,6 +26,13 @@ inline constexpr char kCreateSchema[] =
     "CREATE TABLE days(day TEXT PRIMARY KEY, " CALLBAR_DAY_COUNTS
     " , first_seq INTEGER, first_caller INTEGER, first_date TEXT,"
     " last_seq INTEGER, last_caller INTEGER, last_date TEXT) WITHOUT ROWID;"
+    "CREATE INDEX days_by_first ON days(first_seq);"
+    "CREATE INDEX days_by_last ON days(last_seq);"
+    "CREATE TABLE totals(calls, h00, h01, h02, h03, h04, h05, h06, h07, h08, h09, h10, h11,"
+    " h12, h13, h14, h15, h16, h17, h18, h19, h20, h21, h22, h23, local, b300, b1200, b2400,"
+    " b4800, b9600, b14400, b16800, ec, ansi);"
+    "INSERT INTO totals VALUES(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
+    " 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);"
     "CREATE TABLE node_hours(node INTEGER NOT NULL, hour INTEGER NOT NULL,"
     " calls INTEGER NOT NULL, PRIMARY KEY(node, hour)) WITHOUT ROWID;"
     "CREATE TABLE logs(path TEXT NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"
