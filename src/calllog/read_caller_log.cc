@@ -62,23 +62,27 @@ struct Pass {
   return nothing;
 }
 
-/// Copies a line the record was read with for the keeper, when there is one.
+/// Copies a line the record was read with for the keeper, in a pass that keeps
+/// its records; a pass without a keeper is built without any of it.
+template <bool kKeeps>
 [[gnu::always_inline]] inline void KeepLine(Pass& pass, std::string_view line) {
-  if (pass.keeper == nullptr) return;
-  KeptRecord& record = pass.keeper->record;
-  if (record.line_count < kMostRecordLines) StoreText(record.lines[record.line_count++], line);
+  if constexpr (kKeeps) {
+    KeptRecord& record = pass.keeper->record;
+    if (record.line_count < kMostRecordLines) StoreText(record.lines[record.line_count++], line);
+  }
 }
 
 /// Counts one call from its stripped detail line, then reads the record's third
 /// line and, after an error-correcting connect, its fourth; false, with nothing
 /// counted or read, for a call outside the window.
+template <bool kKeeps>
 [[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view detail) {
   CallTally& tally = pass.tally;
   const DetailMarks marks = ScanDetail(detail);
   const std::string_view after_on = AfterMark(detail, marks.on);
   if (!CallInWindow(pass.window, after_on)) return false;
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
-  if (pass.keeper != nullptr) {
+  if constexpr (kKeeps) {
     KeptRecord& record = pass.keeper->record;
     record.counted = true;
     record.hour = hour;
@@ -101,16 +105,16 @@ struct Pass {
 
   // The detail line is not looked at again: the next read may move it.
   std::string_view ansi_line = ReadRecordLine(pass);
-  KeepLine(pass, ansi_line);
+  KeepLine<kKeeps>(pass, ansi_line);
   const bool error_correction = HoldsErrorCorrection(ansi_line);
   if (error_correction) {
     AddOne(tally.EcCount);
     ansi_line = ReadRecordLine(pass);
-    KeepLine(pass, ansi_line);
+    KeepLine<kKeeps>(pass, ansi_line);
   }
   const bool ansi = HoldsAnsi(ansi_line);
   AddOneWhen(tally.AnsiCount, ansi);
-  if (pass.keeper != nullptr) {
+  if constexpr (kKeeps) {
     pass.keeper->record.error_correction = error_correction;
     pass.keeper->record.ansi = ansi;
   }
@@ -144,6 +148,50 @@ void RefreshProgress(Pass& pass) {
   ConsoleRewriteRow(TextView(line));
 }
 
+/// The records of the log, one after the other, to its end.
+template <bool kKeeps>
+void ReadRecords(Pass& pass) {
+  for (;;) {
+    std::string_view header;
+    std::uint64_t header_start = 0;
+    if (pass.has_next_header) {
+      header = TextView(pass.next_header);
+      header_start = pass.next_header_start;
+      pass.has_next_header = false;
+    } else {
+      if (AtEndOfText(pass.log)) break;
+      // Lines between records are passed over in bulk.
+      const bool at_header = SkipToHeader(pass.log);
+      header = ReadLineView(pass.log);
+      if (!at_header && !HoldsCallerMark(header)) continue;
+      if constexpr (kKeeps) header_start = TextOffsetOf(pass.log, header);
+    }
+    pass.record_ended = false;
+    if constexpr (kKeeps) StartKeptRecord(pass.keeper->record, header, header_start);
+
+    // The header is used up before the record's next line is read.
+    if (pass.all_nodes) {
+      // The caller number is kept when the call counts.
+      const std::int32_t caller = CallerNumberOf(header);
+      const bool first = pass.tally.FirstRecord;
+      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
+      KeepLine<kKeeps>(pass, detail);
+      if (CountCall<kKeeps>(pass, detail)) {
+        if (first) pass.tally.FirstCaller = caller;
+        pass.tally.LastCaller = caller;
+      }
+    } else {
+      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
+      KeepLine<kKeeps>(pass, detail);
+      if (HoldsNodeMarker(detail, pass.node_marker) && CountCall<kKeeps>(pass, detail)) {
+        AddOne(pass.tally.LastCaller);
+      }
+    }
+    if constexpr (kKeeps) pass.keeper->keep(pass.keeper->context, pass.keeper->record);
+    RefreshProgress(pass);
+  }
+}
+
 }  // namespace
 
 void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
@@ -153,44 +201,10 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
   Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive(), window, keeper};
   StartHeaderSearch(log, caller_log_index);
 
-  for (;;) {
-    std::string_view header;
-    std::uint64_t header_start = 0;
-    if (pass.has_next_header) {
-      header = TextView(pass.next_header);
-      header_start = pass.next_header_start;
-      pass.has_next_header = false;
-    } else {
-      if (AtEndOfText(log)) break;
-      // Lines between records are passed over in bulk.
-      const bool at_header = SkipToHeader(log);
-      header = ReadLineView(log);
-      if (!at_header && !HoldsCallerMark(header)) continue;
-      if (keeper != nullptr) header_start = TextOffsetOf(log, header);
-    }
-    pass.record_ended = false;
-    if (keeper != nullptr) StartKeptRecord(keeper->record, header, header_start);
-
-    // The header is used up before the record's next line is read.
-    if (pass.all_nodes) {
-      // The caller number is kept when the call counts.
-      const std::int32_t caller = CallerNumberOf(header);
-      const bool first = tally.FirstRecord;
-      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
-      KeepLine(pass, detail);
-      if (CountCall(pass, detail)) {
-        if (first) tally.FirstCaller = caller;
-        tally.LastCaller = caller;
-      }
-    } else {
-      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
-      KeepLine(pass, detail);
-      if (HoldsNodeMarker(detail, pass.node_marker) && CountCall(pass, detail)) {
-        AddOne(tally.LastCaller);
-      }
-    }
-    if (keeper != nullptr) keeper->keep(keeper->context, keeper->record);
-    RefreshProgress(pass);
+  if (keeper != nullptr) {
+    ReadRecords<true>(pass);
+  } else {
+    ReadRecords<false>(pass);
   }
 
   // The latest date, and both day numbers, are worked out once, from the dates
