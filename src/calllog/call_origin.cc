@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kDatePieceSize = 8;
 
 /// The word "Node" itself, which stands where a log names no connect.
-constexpr std::string_view kNodeName = kNodeWord.substr(0, kNodeWord.size() - 1);
+constexpr std::string_view kNodeName(kNodeWord.data(), kNodeWord.size() - 1);
 constexpr std::string_view kLocalName = kSpeedTokens[kLocal];
 
 bool IsWordBlank(char c) { return c == ' ' || c == '\t'; }
@@ -66,7 +66,7 @@ ConnectClass ConnectClassAfterDate(std::string_view after_on) {
   std::size_t end = start;
   while (end < after_on.size() && !IsWordBlank(after_on[end])) ++end;
   if (start >= end) return ConnectClass{};
-  return ClassOfWord(after_on.substr(start, end - start));
+  return ClassOfWord(FirstChars(CharsFrom(after_on, start), end - start));
 }
 
 ConnectClass ConnectClassOf(std::string_view detail) {
