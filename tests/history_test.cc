@@ -92,6 +92,9 @@ TEST(HistoryTest, TheSqliteShellReadsWhatARunAdded) {
             "2026-11-02|10:05|101|1|28800|0|1\n2026-11-03|23:40|102|2|TELNET|1|0\n");
   EXPECT_EQ(Query(board, "SELECT day, calls, h10, h23 FROM days"),
             "2026-11-02|1|1|0\n2026-11-03|1|0|1\n");
+  EXPECT_EQ(Query(board, "SELECT connect, calls FROM connects ORDER BY first_seq"),
+            "28800|1\nTELNET|1\n");
+  EXPECT_EQ(Query(board, "SELECT node, hour, calls FROM node_hours"), "1|10|1\n2|23|1\n");
   EXPECT_EQ(Query(board, "PRAGMA user_version; PRAGMA application_id"), "1\n1128415570\n");
   // Read again, the log adds nothing; the report is the same.
   const std::string report = board.ReadWorkFile("CALLBAR.RPT");

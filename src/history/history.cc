@@ -106,6 +106,7 @@ struct Statements {
   sqlite3_stmt* rebuild_day = nullptr;
   sqlite3_stmt* drop_day = nullptr;
   sqlite3_stmt* add_node = nullptr;
+  sqlite3_stmt* add_connect = nullptr;
   sqlite3_stmt* find_log = nullptr;
   sqlite3_stmt* find_log_by_path = nullptr;
   sqlite3_stmt* note_log = nullptr;
@@ -130,6 +131,10 @@ struct History {
   std::int32_t node_hours[kMostNodeDeltas];
   std::int64_t node_deltas[kMostNodeDeltas];
   int node_count = 0;
+  BoundedText<kConnectWordCapacity> connects[kMostNodeDeltas];
+  std::int64_t connect_deltas[kMostNodeDeltas];
+  std::int64_t connect_first[kMostNodeDeltas];
+  int connect_count = 0;
   CurrentLog log;
   RecordKeeper keeper;
   RecordText text;
@@ -280,7 +285,11 @@ int PrepareStatements() {
       {"INSERT INTO calls(day, time, caller, node, hash, seq, hour, date, connect, speeds, ec,"
        " ansi) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
        &s.insert_call},
-      {"SELECT seq, node, hour FROM calls WHERE day = ? AND time = ? AND caller = ? AND node = ? "
+      {"INSERT INTO connects(connect, calls, first_seq) VALUES(?, ?, ?) ON CONFLICT(connect) DO"
+       " UPDATE SET calls = calls + excluded.calls, first_seq = min(first_seq, excluded.first_seq)",
+       &s.add_connect},
+      {"SELECT seq, node, hour, connect FROM calls WHERE day = ? AND time = ? AND caller = ? AND "
+       "node = ? "
        "AND"
        " hash = ?",
        &s.find_call},
@@ -310,7 +319,7 @@ void FinalizeStatements() {
   Statements& s = history.statements;
   for (sqlite3_stmt** statement :
        {&s.insert_call, &s.find_call, &s.delete_call, &s.add_day, &s.add_total, &s.take_day_total,
-        &s.give_day_total, &s.rebuild_day, &s.drop_day, &s.add_node, &s.find_log,
+        &s.give_day_total, &s.rebuild_day, &s.drop_day, &s.add_node, &s.add_connect, &s.find_log,
         &s.find_log_by_path, &s.note_log, &s.clear_tail}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
@@ -548,6 +557,39 @@ void AddToNode(std::int32_t node, std::int32_t hour, std::int64_t delta) {
   history.node_deltas[history.node_count++] = delta;
 }
 
+/// Writes the calls each connect class gained or lost.
+void FlushConnects() {
+  for (int i = 0; i < history.connect_count && !Failed(); ++i) {
+    sqlite3_stmt* statement = history.statements.add_connect;
+    BindText(statement, 1, TextView(history.connects[i]));
+    sqlite3_bind_int64(statement, 2, history.connect_deltas[i]);
+    sqlite3_bind_int64(statement, 3, history.connect_first[i]);
+    const int code = RunOnce(statement);
+    if (code != SQLITE_OK) NoteFailure(code);
+  }
+  history.connect_count = 0;
+}
+
+void AddToConnect(std::string_view connect, std::int64_t delta, std::int64_t seq) {
+  for (int i = 0; i < history.connect_count; ++i) {
+    if (TextView(history.connects[i]) == connect) {
+      history.connect_deltas[i] += delta;
+      if (seq < history.connect_first[i]) history.connect_first[i] = seq;
+      return;
+    }
+  }
+  if (history.connect_count == kMostNodeDeltas) FlushConnects();
+  StoreText(history.connects[history.connect_count], connect);
+  history.connect_deltas[history.connect_count] = delta;
+  history.connect_first[history.connect_count++] = seq;
+}
+
+/// The connect class as the tables write it: its text, empty for none, "?" for a
+/// word of no class.
+std::string_view ConnectColumn(const ConnectClass& connect) {
+  return connect.kind == ConnectKind::kOther ? std::string_view("?") : TextView(connect.text);
+}
+
 /// Adds a call just inserted to its day's counts.
 void AddToDay(const StoredKey& key, const KeptRecord& record, std::int64_t seq) {
   DayDelta& day = history.day;
@@ -607,10 +649,12 @@ std::int64_t RemoveCall(const StoredKey& key) {
   std::int64_t seq = 0;
   std::int32_t node = 0;
   std::int32_t hour = 0;
+  BoundedText<kConnectWordCapacity> connect;
   if (code == SQLITE_ROW) {
     seq = sqlite3_column_int64(find, 0);
     node = sqlite3_column_int(find, 1);
     hour = sqlite3_column_int(find, 2);
+    StoreText(connect, ColumnText(find, 3));
   }
   sqlite3_reset(find);
   sqlite3_clear_bindings(find);
@@ -627,6 +671,7 @@ std::int64_t RemoveCall(const StoredKey& key) {
   }
   MarkDayDirty(key.day);
   AddToNode(node, hour, -1);
+  AddToConnect(TextView(connect), -1, seq);
   return seq;
 }
 
@@ -640,11 +685,7 @@ void InsertCall(const KeptRecord& record, const CallKey& key, const StoredKey& s
   sqlite3_bind_int64(statement, 6, seq);
   sqlite3_bind_int(statement, 7, record.hour);
   BindText(statement, 8, TextView(record.date_piece));
-  if (key.connect.kind == ConnectKind::kUnknown) {
-    sqlite3_bind_null(statement, 9);
-  } else {
-    BindText(statement, 9, TextView(key.connect.text));
-  }
+  BindText(statement, 9, ConnectColumn(key.connect));
   sqlite3_bind_int(statement, 10, static_cast<int>(record.speeds));
   sqlite3_bind_int(statement, 11, record.error_correction);
   sqlite3_bind_int(statement, 12, record.ansi);
@@ -657,6 +698,7 @@ void InsertCall(const KeptRecord& record, const CallKey& key, const StoredKey& s
   if (new_place) ++history.next_seq;
   AddToDay(stored, record, seq);
   AddToNode(stored.node, record.hour, 1);
+  AddToConnect(ConnectColumn(key.connect), 1, seq);
 }
 
 /// The place of the call of a pending tail that `text` grew out of, which it
@@ -843,6 +885,7 @@ HistoryStatus OpenHistory(const char* path, const RunSettings& settings, int wai
   history.dirty_count = 0;
   history.all_dirty = false;
   history.node_count = 0;
+  history.connect_count = 0;
   history.tail_count = 0;
   // The file is opened as it is: a missing one is made, nothing else is changed
   // until the tables are known to be a history's.
@@ -967,6 +1010,7 @@ void EndHistoryLog(char line_end) {
 HistoryStatus CommitHistory() {
   FlushDay();
   FlushNodes();
+  FlushConnects();
   if (Failed()) return Abandon(history.failure);
   int code = RebuildDirtyDays();
   if (code == SQLITE_OK) code = WriteNumberSetting("next_seq", history.next_seq);

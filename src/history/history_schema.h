@@ -21,7 +21,7 @@ inline constexpr char kCreateSchema[] =
     "CREATE TABLE calls("
     " day TEXT NOT NULL, time TEXT NOT NULL, caller INTEGER NOT NULL, node INTEGER NOT NULL,"
     " hash INTEGER NOT NULL, seq INTEGER NOT NULL, hour INTEGER NOT NULL, date TEXT NOT NULL,"
-    " connect TEXT, speeds INTEGER NOT NULL, ec INTEGER NOT NULL, ansi INTEGER NOT NULL,"
+    " connect TEXT NOT NULL, speeds INTEGER NOT NULL, ec INTEGER NOT NULL, ansi INTEGER NOT NULL,"
     " PRIMARY KEY(day, time, caller, node, hash)) WITHOUT ROWID;"
     "CREATE TABLE days(day TEXT PRIMARY KEY, " CALLBAR_DAY_COUNTS
     " , first_seq INTEGER, first_caller INTEGER, first_date TEXT,"
@@ -33,6 +33,8 @@ inline constexpr char kCreateSchema[] =
     " b4800, b9600, b14400, b16800, ec, ansi);"
     "INSERT INTO totals VALUES(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
     " 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);"
+    "CREATE TABLE connects(connect TEXT PRIMARY KEY, calls INTEGER NOT NULL,"
+    " first_seq INTEGER NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE node_hours(node INTEGER NOT NULL, hour INTEGER NOT NULL,"
     " calls INTEGER NOT NULL, PRIMARY KEY(node, hour)) WITHOUT ROWID;"
     "CREATE TABLE logs(path TEXT NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"

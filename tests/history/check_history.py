@@ -396,9 +396,14 @@ def property_case(program, work, rng, case):
         if not window:
             with open(os.path.join(board, "out.json")) as f:
                 check_count(f.read(), count_log(reference, node or None), what)
-            calls = int(sqlite(os.path.join(board, "h.db"), "SELECT count(*) FROM calls"))
-            if calls != json.loads(open(os.path.join(board, "out.json")).read())["counted"]:
-                fail(what + ": the history holds %d calls" % calls)
+            counted = json.loads(open(os.path.join(board, "out.json")).read())["counted"]
+            sums = sqlite(os.path.join(board, "h.db"),
+                          "SELECT count(*) FROM calls; SELECT total(calls) FROM days;"
+                          "SELECT total(calls) FROM totals; SELECT total(calls) FROM node_hours;"
+                          "SELECT total(calls) FROM connects;").split()
+            if any(int(float(n)) != counted for n in sums):
+                fail(what + ": the calls, days, totals, nodes and connect classes of the "
+                     "history hold %s calls, not %d" % (sums, counted))
     shutil.rmtree(board)
     shutil.rmtree(reference_board)
 
