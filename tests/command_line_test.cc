@@ -8,14 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
 namespace {
 
-constexpr char kSettings[] = "Option Board\r\n0\r\nCALLBAR.RPT\r\n";
-constexpr char kColours[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n";
+const std::string kSettings = SettingsText("Option Board");
 constexpr char kCallerLog[] =
     "CALLER # 5\r\n"
     "  JANE ROE from ELSEWHERE at 09:10 on 04-01-94 9600 Node 1\r\n"
@@ -24,7 +25,7 @@ constexpr char kCallerLog[] =
 /// A complete board: a run without options would write a report.
 void SetUpFullBoard(const Board& board) {
   board.WriteProgramFile("CALLBAR.CFG", kSettings);
-  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
 }
 
@@ -59,6 +60,12 @@ const OptionCase kOptionCases[] = {
      {"--help", "--bogus"},
      "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
     {"Version", {"--version"}, "callbar " CALLBAR_VERSION "\n"},
+    {"ShortHelp", {"-h"}, "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
+    {"ShortVersion", {"-V"}, "callbar " CALLBAR_VERSION "\n"},
+    {"HelpAmongLetters", {"-qh"}, "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
+    {"HelpAfterTheNewOptions",
+     {"--no-report", "--node=2", "--report=x", "-q", "--help"},
+     "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionTest, testing::ValuesIn(kOptionCases),
@@ -77,9 +84,11 @@ TEST(OptionTest, HelpNamesTheFilesAndTheManual) {
   Board board;
   RunResult run = RunBoard(board, {.arguments = {"--help"}});
   for (const char* word :
-       {"CALLBAR.CFG", "CALLBAR.COL", "CALLERS.LOG", "callbar.err", "--version", "callbar(1)",
-        "--json=FILE", "--html=FILE", "--ansi=FILE", "--log=PATH", "--since=DATE", "--until=DATE",
-        "--days=N", "\n  255 ", "\n  128+N ", " 101 "}) {
+       {"CALLBAR.CFG",  "CALLBAR.COL",  "CALLERS.LOG", "callbar.err",   "--version",
+        "callbar(1)",   "--json=FILE",  "--html=FILE", "--ansi=FILE",   "--log=PATH",
+        "--since=DATE", "--until=DATE", "--days=N",    "--report=FILE", "--no-report",
+        "--node=N",     "-q, --quiet",  "-h, --help",  "-V, --version", "\n  255 ",
+        "\n  128+N ",   " 101 "}) {
     EXPECT_NE(run.standard_output.find(word), std::string::npos) << word;
   }
 }
@@ -108,7 +117,7 @@ TEST(OptionTest, HelpNamesTheSettingsDirectoryInUse) {
   EXPECT_EQ(installed.rfind(board.root + "/", 0), 0u) << installed;
   EXPECT_EQ(installed.find("/."), std::string::npos) << installed;
   // The colour file alone beside it makes it a board-local copy.
-  WriteWholeFile(bin + "/CALLBAR.COL", kColours);
+  WriteWholeFile(bin + "/CALLBAR.COL", kPlainColours);
   EXPECT_EQ(SettingsDirectoryOfHelp(board), bin + "/");
 }
 
@@ -136,8 +145,9 @@ struct UnknownCase {
 // even where a settings file of that name lies in the current directory.
 TEST(UnknownOptionTest, IsRefusedOnStandardErrorAndTouchesNothing) {
   const UnknownCase cases[] = {
-      {{"-h"}, "-h"},
-      {{"-V"}, "-V"},
+      {{"-H"}, "-H"},
+      {{"-v"}, "-v"},
+      {{"-qx"}, "-qx"},
       {{"-"}, "-"},
       {{"--helpx"}, "--helpx"},
       {{"--HELP"}, "--HELP"},
@@ -202,7 +212,7 @@ TEST(DoubleDashTest, TheNextArgumentIsTheSettingsPath) {
   SetUpFullBoard(board);
   RunResult missing = RunBoard(board, {.arguments = {"--", "-missing.cfg"}});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine("CALLBAR Config File not Found on: "));
+  EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine(kConfigMissing));
 }
 
 // A mistyped value is no problem of the board either: the reason and the usage on
@@ -224,6 +234,17 @@ TEST(UsageErrorTest, IsRefusedOnStandardErrorAndTouchesNothing) {
       {"--until=1994-04-31"},
       {"--since=2026-12-24", "--until=2026-12-23"},
       {"--log=-", "--log=-"},
+      // A value that begins with "-" is the next option: the one before lacks its value.
+      {"--json", "--html=x.html"},
+      {"--log", "--days=1"},
+      {"--report", "-q"},
+      {"--report=a.rpt", "--report=b.rpt"},
+      {"--report=a.rpt", "--no-report"},
+      {"--no-report", "--report=-"},
+      {"--report="},
+      {"--node"},
+      {"--node="},
+      {"--node=1", "--node=2"},
   };
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments.back());
@@ -265,7 +286,7 @@ TEST(OptionTest, OtherWordsAreSettingsPaths) {
     RunResult missing = RunBoard(board, {.arguments = {argument}});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.standard_output, "");
-    EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine("CALLBAR Config File not Found on: "));
+    EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine(kConfigMissing));
 
     board.WriteWorkFile(argument, "Named By Option\r\n0\r\nNAMED.RPT\r\n");
     RunResult named = RunBoard(board, {.arguments = {argument}});

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/board.h"
 #include "support/run_board.h"
@@ -101,6 +102,33 @@ TEST(HistoryTest, TheSqliteShellReadsWhatARunAdded) {
   ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
   EXPECT_EQ(Query(board, "SELECT count(*) FROM calls"), "2\n");
   EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
+}
+
+// A log read while the board writes its last record: the record as it stood is
+// counted, and the record grown takes its place. A header cut short is the
+// start of many a header: only its own log holds the record it grows into.
+TEST(HistoryTest, ARecordCutShortIsReplacedByItsGrownSelfOnly) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  Board board;
+  SetUpBoard(board, 0);
+  const std::string first = "CALLER # 101\r\nANN LEE at 10:05 on 11-02-26 2400 Node 1\r\n\r\n";
+  board.WriteWorkFile("CALLERS.LOG", first + "CALLER # 46");
+  const std::vector<std::string> both = {"--history=h.db", "--log=OTHER.LOG", "--log=CALLERS.LOG"};
+  board.WriteWorkFile("OTHER.LOG", "");
+  ASSERT_EQ(RunBoard(board, {.arguments = both}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT caller FROM calls ORDER BY seq"), "101\n46\n");
+  // Another log's header that begins the same is another call.
+  board.WriteWorkFile("OTHER.LOG", "CALLER # 467\r\nED WOOD at 11:00 on 11-03-26 9600 Node 2\r\n");
+  ASSERT_EQ(RunBoard(board, {.arguments = both}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT caller FROM calls ORDER BY seq"), "101\n46\n467\n");
+  // The board ends the record: it takes the place of what was read of it.
+  board.WriteWorkFile("CALLERS.LOG", first +
+                                         "CALLER # 465\r\nMARY JONES at 12:00 on 11-04-26 "
+                                         "LOCAL Node 1\r\n     Graphics: ANSI\r\n");
+  ASSERT_EQ(RunBoard(board, {.arguments = both}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT caller, seq, ansi FROM calls ORDER BY seq"),
+            "101|1|0\n465|2|1\n467|3|0\n");
+  EXPECT_EQ(Query(board, "SELECT total(calls) FROM days; SELECT calls FROM totals"), "3.0\n3\n");
 }
 
 TEST(HistoryTest, TheCountersPassPromtool) {

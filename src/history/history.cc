@@ -87,7 +87,7 @@ struct CurrentLog {
   bool kept = false;  // a regular file, whose reading is noted
   FileHandle file;
   const char* path = "";
-  FileIdentity identity;
+  FilePlace identity;
   bool has_last = false;
   std::uint64_t last_start = 0;
   bool last_counted = false;
@@ -957,7 +957,7 @@ LogStart StartHistoryLog(FileHandle file, const char* path) {
   CurrentLog& log = history.log;
   log = CurrentLog{};
   log.path = path;
-  log.identity = IdentifyFile(file, path);
+  log.identity = PlaceOfFile(file, path);
   LogStart start;
   if (!log.identity.regular || Failed()) return start;
   log.kept = true;

@@ -9,10 +9,10 @@
 #include "platform/fatal.h"
 #include "platform/host_calls.h"
 
-FileIdentity IdentifyFile(FileHandle file, const char* path) {
+FilePlace PlaceOfFile(FileHandle file, const char* path) {
   struct stat status;
   if (fstat(file.descriptor, &status) != 0) FailIo(errno, IoOperation::kRead, path);
-  FileIdentity identity;
+  FilePlace identity;
   identity.regular = S_ISREG(status.st_mode);
   identity.device = static_cast<std::uint64_t>(status.st_dev);
   identity.inode = static_cast<std::uint64_t>(status.st_ino);

@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 
-struct FileIdentity {
+struct FilePlace {
   bool regular = false;  // false for a pipe, a terminal, a device: no place to go back to
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -16,7 +16,7 @@ struct FileIdentity {
 };
 
 /// The identity of an open file; a failure is fatal.
-FileIdentity IdentifyFile(FileHandle file, const char* path);
+FilePlace PlaceOfFile(FileHandle file, const char* path);
 
 /// Reads up to `size` bytes at `offset` without moving the file's own place; the
 /// bytes read, fewer at the end of the file. A failed read is fatal.

@@ -20,15 +20,23 @@ struct FileHandle {
 /// file of the run takes its place; call first thing. Fatal when it cannot.
 void OpenClosedStandardStreams();
 
+/// True when `path` names something other than a directory.
+bool IsFileEntry(const char* path);
+
 /// Opens an existing regular file for reading; false when it cannot be opened
 /// for whatever reason (a directory cannot be opened either), and the path and
 /// reason are noted for LastOpenFailure. The file becomes one of the files the
-/// run reads (platform/run_files.h).
+/// run reads (platform/file_guard.h).
 bool OpenForReading(const char* path, FileHandle& file);
+
+/// True when standard input is a terminal.
+bool StandardInputIsTerminal();
 
 /// Opens standard input for reading as a file of its own (a pipe, a file, a
 /// terminal), which can be closed without closing standard input; false when it
-/// is a directory or cannot be read, noted for LastOpenFailure.
+/// is a directory, cannot be read or was closed when the run began, noted for
+/// LastOpenFailure. A file opened by name is refused in the same way when it is
+/// the stand-in of a standard input that was closed (/dev/stdin).
 bool OpenStandardInput(FileHandle& file);
 
 /// Gives a pipe room for `size` bytes, so that a reader that takes that much at
@@ -36,10 +44,17 @@ bool OpenStandardInput(FileHandle& file);
 /// anything else is left as it is.
 void WidenPipe(FileHandle file, std::size_t size);
 
-/// Lets the run open `count` more files for reading than it could now, as far
-/// as the host's hard limit allows (each file read takes two descriptors: one
-/// keeps its identity for ReplaceFileContents).
-void AllowOpenFiles(int count);
+/// Lets the run open as many files as the host allows: the open-file limit is
+/// raised to its hard limit (each file read takes two descriptors: one keeps its
+/// identity for ReplaceFileContents).
+void AllowOpenFiles();
+
+/// The number of files the run may have open at once now; -1 for no limit.
+long OpenFileLimit();
+
+/// True when the last failure noted for LastOpenFailure came of the open-file
+/// limit (the run's, or the host's own), not of the file itself.
+bool OpenFailedForLimit();
 
 /// Opens `name` in `directory` ("" for the current directory, else ending in "/")
 /// for reading: the exact name, else the one entry whose name matches it when

@@ -13,10 +13,12 @@ namespace {
 std::string Page(std::string_view name, const CallTally& tally) {
   RunSettings settings;
   StoreText(settings.SystemName, name);
-  RunFacts facts;
-  facts.today = CivilDayOf(2026, 12, 24);
+  RunFacts run;
+  run.today = CivilDayOf(2026, 12, 24);
   OutputText out;
-  ComposeHtml(settings, tally, facts, out);
+  ReportFacts facts;
+  MakeReportFacts(tally, settings.AllNodes, facts);
+  ComposeHtml(settings, facts, run, out);
   std::string page(OutputView(out));
   ReleaseOutput(out);
   return page;

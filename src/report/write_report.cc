@@ -39,12 +39,10 @@ void ComposeReport(const Canvas& canvas, const StatisticsBlock& block, ReportByt
   for (const ShortText& line : block.Line) JoinLine(report, TextView(line));
 }
 
-void WriteReport(const RunSettings& settings, const CallTally& tally, const Canvas& canvas) {
+void WriteReport(const Canvas& canvas, const StatisticsBlock& block, const char* path) {
   ConsoleClearScreen();
   ConsoleWrite("Processing Graph Now. . .\r\n");
 
-  StatisticsBlock block;
-  FormatStatisticsBlock(tally, settings.AllNodes, block);
   ReportBytes report;
   ComposeReport(canvas, block, report);
 
@@ -52,11 +50,10 @@ void WriteReport(const RunSettings& settings, const CallTally& tally, const Canv
   const std::string_view file_bytes(report.bytes, report.length);
   ConsoleWrite(CharsFrom(file_bytes, 3));
 
-  if (settings.ReportPath.length == 0) {
+  if (path == nullptr) return;
+  if (*path == '\0') {
     WriteTextToStandardOutput(file_bytes);
     return;
   }
-  char path[kLongestReportPath + 1];
-  CutReportPath(settings, path);
   ReplaceFileContents(path, file_bytes);
 }

@@ -11,6 +11,12 @@ enum class CommandAction { kRun, kHelp, kVersion, kUnknownOption, kUsageError };
 /// The most caller logs one run reads with --log.
 inline constexpr int kMostLogs = 4096;
 
+/// The word that names standard input as a caller log, standard output as an output.
+inline constexpr std::string_view kStandardStreamWord = "-";
+
+/// True when a log or output path of the command line is kStandardStreamWord.
+inline bool NamesStandardStream(const char* path) { return path == kStandardStreamWord; }
+
 /// The most days --days takes (about 270 years).
 inline constexpr int kMostDays = 99999;
 
@@ -29,6 +35,15 @@ struct CommandLine {
   // The history's database and the counters made from it, or null.
   const char* history_path = nullptr;
   const char* metrics_path = nullptr;
+  // The report file of this run instead of the settings' path: --report's path or
+  // "-" for standard output, or --no-report for none; neither given: the settings'.
+  const char* report_path = nullptr;
+  bool no_report = false;
+  // --quiet: nothing on the terminal (problems still go to standard error).
+  bool quiet = false;
+  // --node: the node line of this run instead of the settings' one, as written;
+  // "all" stands for every node. Null when not given.
+  const char* node = nullptr;
   // The window of dates: --since and --until as given, or --days (0: not given),
   // which the run turns into a window ending today.
   DateWindow window;
@@ -46,7 +61,9 @@ struct CommandLine {
 /// Reads the options, which come before the settings path, and the settings path.
 /// --help and --version answer at once, whatever follows them; the first problem
 /// met (an unknown option, a bad or missing value, an option given twice) ends the
-/// reading. After "--" the next word is the settings path, whatever it begins with.
+/// reading. A value that begins with "-", other than "-" itself, is taken for an
+/// option that follows one whose value is missing, and refused. After "--" the next word is the
+/// settings path, whatever it begins with.
 void ReadCommandLine(int argc, char** argv, CommandLine& line);
 
 /// The window of `line` for a run on `today`: --days counts back from today.

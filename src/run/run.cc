@@ -6,6 +6,7 @@
 
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
+#include "calllog/report_facts.h"
 #include "history/history.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -15,19 +16,22 @@
 #include "platform/line_reader.h"
 #include "platform/open_failure.h"
 #include "platform/process.h"
-#include "platform/run_files.h"
 #include "platform/standard_streams.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
+#include "report/statistics_block.h"
 #include "report/write_report.h"
 #include "run/caller_logs.h"
 #include "run/command_line.h"
 #include "run/error_log.h"
 #include "run/history_outputs.h"
+#include "run/run_files.h"
+#include "run/standard_stream_check.h"
 #include "run/write_outputs.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
+#include "settings/settings_dir.h"
 #include "util/calendar.h"
 
 namespace {
@@ -38,15 +42,31 @@ constexpr std::size_t kCallerLogBufferSize = 256 * 1024;
 // The program-wide records live for the whole run, in static storage.
 RunSettings settings;
 CallTally tally;
+ReportFacts facts;
 Canvas canvas;
+StatisticsBlock block;
 TextReader caller_log;
 CallerLogs caller_logs;
 CallWindow call_window;
 CommandLine command_line;
+int log_out_of_order = -1;  // the first log named out of order, or -1
 char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 
 // --version's answer, for a Unix shell: its line ends in LF.
 constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
+
+// The answer to --log=- when standard input is a terminal.
+constexpr std::string_view kTerminalInput =
+    "callbar: option '--log=-': standard input is a terminal; pipe a caller log in or redirect "
+    "one (--log=- < CALLERS.LOG)\n";
+
+/// True when the command line would read standard input and that is a terminal.
+bool ReadsTerminal(const CommandLine& line) {
+  for (int i = 0; i < line.log_count; ++i) {
+    if (NamesStandardStream(line.logs[i])) return StandardInputIsTerminal();
+  }
+  return false;
+}
 
 /// The day of the run, asked for only when --days or an output needs it, once, so
 /// that a run past midnight counts and names one window.
@@ -69,7 +89,7 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
   if (line.history_path != nullptr) NoteFileToRead("", line.history_path, true);
   if (line.log_count == 0) NoteFileToRead("", kCallerLogName, false);
   for (int i = 0; i < line.log_count; ++i) {
-    if (std::string_view(line.logs[i]) == "-") {
+    if (NamesStandardStream(line.logs[i])) {
       NoteStandardInputToRead();
     } else {
       NoteFileToRead("", line.logs[i], true);
@@ -77,18 +97,45 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
   }
 }
 
+/// The settings' node line, or --node's in its place: "all" stands for every node.
+SettingsOutcome ChooseNode(const CommandLine& line, SettingsOutcome outcome) {
+  if (line.node == nullptr || outcome == SettingsOutcome::kMissing) return outcome;
+  const std::string_view node = std::string_view(line.node) == "all" ? "0" : line.node;
+  return TakeNodeLine(node, settings) ? SettingsOutcome::kRead : SettingsOutcome::kNodeInvalid;
+}
+
+/// The report file of the run, as WriteReport takes it: --report's path ("" for
+/// "-", standard output), none with --no-report, else the settings' path, cut
+/// into `settings_path`.
+const char* ReportPathOf(const CommandLine& line, char (&settings_path)[kLongestReportPath + 1]) {
+  if (line.no_report) return nullptr;
+  if (line.report_path == nullptr) {
+    CutReportPath(settings, settings_path);
+    return settings_path;
+  }
+  return NamesStandardStream(line.report_path) ? "" : line.report_path;
+}
+
 /// The phases of a run, from the console set-up to the exit status.
 int RunPhases(const CommandLine& line) {
-  SetUpConsole();
-  const SettingsOutcome outcome = LoadSettings(line.settings_path, settings);
+  GuardRunFiles();
+  SetUpConsole(line.quiet);
+  const SettingsOutcome outcome = ChooseNode(line, LoadSettings(line.settings_path, settings));
   NoteFilesToRead(line, settings);
+  char settings_report_path[kLongestReportPath + 1];
+  const char* report_path =
+      outcome == SettingsOutcome::kMissing ? nullptr : ReportPathOf(line, settings_report_path);
+  // The error log as it stands now: standard output or error may already be it.
+  NoteRunFiles(kErrorLogName);
+  CheckStandardStreams(report_path);
   switch (outcome) {
     case SettingsOutcome::kMissing:
       AppendErrorLine(kConfigMissing, LastOpenFailure());
       return 1;
     case SettingsOutcome::kNodeInvalid:
       // Written with the settings file closed, ahead of the colour file's line.
-      AppendErrorLine(kNodeInvalid, DescribeNodeLine(settings));
+      AppendErrorLine(kNodeInvalid,
+                      DescribeNodeLine(settings, line.node != nullptr ? "--node" : "node line"));
       break;
     case SettingsOutcome::kRead:
       break;
@@ -99,7 +146,10 @@ int RunPhases(const CommandLine& line) {
   if (!OpenCallerLogs(line, caller_logs)) {
     // Nothing is shown and the old report stays as it was.
     AppendErrorLine(kCallerLogMissing, LastOpenFailure());
-    return 0;
+    // The board's own log missing is the board's affair; a log the command line
+    // names is one a script counts on: its reason gives the status.
+    if (line.log_count == 0) return 0;
+    return ExitCodeForError(LastOpenErrorNumber(), IoOperation::kOpen);
   }
   // Without a window, every call counts as before, and no date is looked at.
   const CivilDay today = DayOfRun(line);
@@ -113,12 +163,14 @@ int RunPhases(const CommandLine& line) {
       return ReportHistoryProblem(line.history_path, opened);
     }
   }
-  ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
-                 call_window, tally, with_history);
+  log_out_of_order =
+      ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
+                     call_window, tally, with_history);
   if (with_history) {
     HistoryStatus status = CommitHistory();
-    if (status.outcome == HistoryOutcome::kDone)
+    if (status.outcome == HistoryOutcome::kDone) {
       status = TallyHistory(dates, settings.AllNodes, tally);
+    }
     if (status.outcome != HistoryOutcome::kDone) {
       CloseHistory();
       return ReportHistoryProblem(line.history_path, status);
@@ -126,13 +178,16 @@ int RunPhases(const CommandLine& line) {
   }
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
-  NoteRunFiles("callbar.err");
+  NoteRunFiles(kErrorLogName);
   // Before anything is written, so that a path that would overwrite a file of
   // the run leaves every file as it was.
-  CheckOutputPaths(line, settings);
-  DrawHourBars(tally, canvas);
-  WriteReport(settings, tally, canvas);
-  WriteOutputs(line, dates, today, settings, tally, canvas);
+  CheckOutputPaths(line, report_path);
+  // What the report and the outputs show, worked out once.
+  MakeReportFacts(tally, settings.AllNodes, facts);
+  DrawHourBars(facts, canvas);
+  FormatStatisticsBlock(facts, block);
+  WriteReport(canvas, block, report_path);
+  WriteOutputs(line, dates, today, settings, facts, canvas, block);
   if (line.metrics_path != nullptr) {
     const HistoryStatus status = WriteMetrics(line.metrics_path, SecondsNow());
     if (status.outcome != HistoryOutcome::kDone) {
@@ -151,7 +206,7 @@ int RunCallbar(int argc, char** argv) {
   switch (command_line.action) {
     case CommandAction::kHelp: {
       PathText directory;
-      FindProgramDir(directory);
+      FindSettingsDir(directory);
       WriteHelp(PathView(directory));
       return 0;
     }
@@ -167,10 +222,16 @@ int RunCallbar(int argc, char** argv) {
       break;
   }
   WarnAboutExtraArguments(command_line, argv);
+  if (ReadsTerminal(command_line)) {
+    // The run reads no keyboard: a caller log comes through a pipe or a file.
+    WriteStandardError(kTerminalInput);
+    return 1;
+  }
   // A run that fails after logging a problem still shows the problem.
   SetBeforeFatalReport(RepeatErrorLines);
   const int status = RunPhases(command_line);
   // After the report: for a sysop at the terminal, and for cron's mail.
   RepeatErrorLines();
+  WarnAboutLogOrder(caller_logs, log_out_of_order);
   return status;
 }

@@ -289,9 +289,11 @@ def property_case(program, work, rng, case):
                 if written < len(records) and rng.random() < 0.6 and \
                         records[written] not in records[written - 1:written] + \
                         records[written + 1:written + 2]:
-                    # Never inside a header's leading blank, so that the rest of a
-                    # record cut by a copy-truncate is no record of its own.
-                    cut = rng.randint(2, len(records[written]) - 1)
+                    # Never inside its header: a header cut short grows only in its
+                    # own log (history_test.cc has its cases), and the rest of a
+                    # record cut by a copy-truncate is then no record of its own.
+                    header = records[written].index(line_end.encode()) + 1
+                    cut = rng.randint(header, len(records[written]) - 1)
                     write("CALLERS.LOG", written, 0, cut)
                     partial = [written, cut]
                     written += 1
