@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     Histories, RefusedHistoryTest,
     testing::Values(
         RefusedHistory{"OtherNode", "sed -i 's/^2/0/' ../program/CALLBAR.CFG", -1, 1,
-                       "made for another node: it counts node 2, the settings count all nodes"},
+                       "made for another node: it counts node 2, this run counts all nodes"},
         RefusedHistory{"TextFile", "printf 'CALLER # 1\\r\\n%.0s' $(seq 200) > h.db", -1, 6,
                        "not a history: file is not a database"},
         RefusedHistory{"OtherDatabase",

@@ -937,7 +937,7 @@ HistoryStatus OpenHistory(const char* path, const RunSettings& settings, int wai
   if (!found || TextView(node) != TextView(wanted)) {
     ShortText reason = MakeText("it counts ");
     JoinNodeSetting(reason, found ? TextView(node) : "no node");
-    JoinText(reason, ", the settings count ");
+    JoinText(reason, ", this run counts ");
     JoinNodeSetting(reason, TextView(wanted));
     return Abandon(HistoryStatus{HistoryOutcome::kOtherNode, reason});
   }
