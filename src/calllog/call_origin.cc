@@ -76,7 +76,10 @@ ConnectClass ConnectClassOf(std::string_view detail) {
 }
 
 std::int32_t NodeOfCall(std::string_view detail) {
-  const std::size_t at = detail.find(kNodeWord);
+  return NodeAtWord(detail, detail.find(kNodeWord));
+}
+
+std::int32_t NodeAtWord(std::string_view detail, std::size_t at) {
   if (at == std::string_view::npos) return kUnknownNode;
   std::size_t i = at + kNodeWord.size();
   if (i >= detail.size() || !IsDecimalDigit(detail[i])) return kUnknownNode;

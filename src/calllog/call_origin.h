@@ -3,6 +3,7 @@
 // report's eight speed tokens stay as they are; these are counted beside them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -46,3 +47,7 @@ inline constexpr std::int32_t kUnknownNode = -1;
 /// nine digits after its leading zeros. Unlike the settings' node test, which
 /// looks for "Node " and the node text anywhere, only the first "Node " counts.
 std::int32_t NodeOfCall(std::string_view detail);
+
+/// NodeOfCall for a detail line whose first "Node " stands at `at` (npos: none),
+/// which a fast search of the pass has found.
+std::int32_t NodeAtWord(std::string_view detail, std::size_t at);

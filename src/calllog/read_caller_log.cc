@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_lines.h"
 #include "calllog/call_window.h"
 #include "calllog/day_number.h"
@@ -29,7 +30,8 @@ struct Pass {
   std::string_view node_marker;  // "Node " and the node text
   bool shown;                    // the progress line is on a terminal, for the whole pass
   const CallWindow& window;
-  RecordKeeper* keeper;  // null without one: nothing is copied
+  CalendarTally* calendar;  // null: the calendar is not gathered
+  RecordKeeper* keeper;     // null without one: nothing is copied
   // A header met among a record's lines, kept for the next record; the record
   // has no lines left then.
   ShortText next_header{};
@@ -79,8 +81,17 @@ template <bool kKeeps>
   CallTally& tally = pass.tally;
   const DetailMarks marks = ScanDetail(detail);
   const std::string_view after_on = AfterMark(detail, marks.on);
-  if (!CallInWindow(pass.window, after_on)) return false;
+  if (!CallInWindow(pass.window, after_on)) {
+    if (pass.calendar != nullptr) {
+      CountCallOutsideWindow(*pass.calendar, after_on, marks.on != kNowhere,
+                             AfterMark(detail, marks.at), marks.speeds);
+    }
+    return false;
+  }
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
+  if (pass.calendar != nullptr) {
+    CountCalendarCall(*pass.calendar, detail, after_on, marks.on != kNowhere, hour);
+  }
   if constexpr (kKeeps) {
     KeptRecord& record = pass.keeper->record;
     record.counted = true;
@@ -194,10 +205,11 @@ void ReadRecords(Pass& pass) {
 }  // namespace
 
 void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
-                   const CallWindow& window, RecordKeeper* keeper) {
+                   const CallWindow& window, CalendarTally* calendar, RecordKeeper* keeper) {
   ShortText node_marker = MakeText(kNodeWord);
   JoinText(node_marker, TextView(settings.NodeText));
-  Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive(), window, keeper};
+  Pass pass{log,      tally, settings.AllNodes, TextView(node_marker), ConsoleActive(), window,
+            calendar, keeper};
   StartHeaderSearch(log, caller_log_index);
 
   if (keeper != nullptr) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_lines.h"
 #include "calllog/day_number.h"
 #include "history/call_key.h"
@@ -898,7 +899,7 @@ HistoryStatus OpenHistory(const char* path, const RunSettings& settings, int wai
     return Abandon(StatusOf(HistoryOutcome::kReadOnly, "the file cannot be written"));
   }
   // The page cache is bounded, so that a first run over a large log stays small.
-  code = RunScript("PRAGMA cache_size = -4096; PRAGMA temp_store = MEMORY;");
+  code = RunScript("PRAGMA cache_size = -4096");
   if (code == SQLITE_OK) code = RunScript("BEGIN IMMEDIATE");
   if (code != SQLITE_OK) {
     if ((code & 0xFF) == SQLITE_BUSY) {
@@ -1130,6 +1131,137 @@ HistoryStatus TallyHistory(const DateWindow& window, bool all_nodes, CallTally& 
   }
   tally.FirstDay = DayNumber(TextView(tally.FirstDate));
   tally.LastDay = DayNumber(TextView(tally.LastDate));
+  return HistoryStatus{};
+}
+
+namespace {
+
+/// A detail line that the calendar's rules read as the call of a row of calls:
+/// its node first (so that no "Node " of its date comes before it), its hour,
+/// its date piece and its connect class's word. The bytes behind it are zeros.
+struct SynthesizedDetail {
+  char bytes[256 + 64] = {};
+  std::size_t length = 0;
+  std::size_t after_at = 0;
+  std::size_t after_on = 0;
+};
+
+void AddDetail(SynthesizedDetail& line, std::string_view piece) {
+  const std::size_t room = 256 - line.length;
+  const std::size_t count = piece.size() < room ? piece.size() : room;
+  std::memcpy(line.bytes + line.length, piece.data(), count);
+  line.length += count;
+}
+
+void SynthesizeDetail(SynthesizedDetail& line, std::int32_t node, std::int32_t hour,
+                      std::string_view piece, std::string_view connect) {
+  std::memset(line.bytes, 0, sizeof line.bytes);
+  line.length = 0;
+  char number[24];
+  AddDetail(line, "X");
+  if (node != kUnknownNode) {
+    AddDetail(line, " Node ");
+    AddDetail(line, std::string_view(number, static_cast<std::size_t>(std::snprintf(
+                                                 number, sizeof number, "%d", node))));
+  }
+  AddDetail(line, " at ");
+  line.after_at = line.length;
+  // The hour as CutCallHour reads it back: two digits, or a sign and one.
+  AddDetail(line,
+            std::string_view(number, static_cast<std::size_t>(std::snprintf(
+                                         number, sizeof number, hour >= 0 ? "%02d" : "%d", hour))));
+  AddDetail(line, " on ");
+  line.after_on = line.length;
+  AddDetail(line, piece);
+  if (!connect.empty()) {
+    AddDetail(line, " ");
+    AddDetail(line, connect);
+  }
+}
+
+std::string_view DetailView(const SynthesizedDetail& line, std::size_t from) {
+  return std::string_view(line.bytes + from, line.length - from);
+}
+
+}  // namespace
+
+HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& calendar) {
+  static SynthesizedDetail line;
+  // The connect classes take their places in the order they were first met:
+  // without a window the calls are read in the order of their key, and the
+  // classes' first calls give that order; a window's calls are read in order.
+  sqlite3_stmt* statement = nullptr;
+  int code = window.limited ? SQLITE_OK
+                            : sqlite3_prepare_v2(
+                                  history.db,
+                                  "SELECT connect FROM connects WHERE calls > 0 AND connect <> ''"
+                                  " ORDER BY first_seq",
+                                  -1, &statement, nullptr);
+  if (code != SQLITE_OK) return StatusOfCode(code);
+  if (code != SQLITE_OK) return StatusOfCode(code);
+  while (statement != nullptr && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+    SynthesizeDetail(line, kUnknownNode, 0, "01-01-70", ColumnText(statement, 0));
+    CountOfConnectByRule(calendar, DetailView(line, line.after_on), 0);
+  }
+  sqlite3_finalize(statement);
+  if (code != SQLITE_DONE && code != SQLITE_OK) return StatusOfCode(code);
+
+  // The calls of the window and of the window before it; without a window, all.
+  char first[11] = "1900-01-01";
+  char last[11] = "2099-12-31";
+  const CivilDay lowest = CivilDayOf(1900, 1, 1);
+  const CivilDay highest = CivilDayOf(2099, 12, 31);
+  const auto clamp = [&](CivilDay day) {
+    return day < lowest ? lowest : day > highest ? highest : day;
+  };
+  if (window.limited) {
+    const CivilDay from = calendar.previous.limited ? calendar.previous.first : window.first;
+    FormatIsoDate(clamp(from), first);
+    FormatIsoDate(clamp(window.last), last);
+    // How far back the calls reach, beyond the days read here.
+    code = sqlite3_prepare_v2(history.db, "SELECT min(day) FROM days WHERE day <> '' AND calls > 0",
+                              -1, &statement, nullptr);
+    if (code != SQLITE_OK) return StatusOfCode(code);
+    code = sqlite3_step(statement);
+    CivilDay earliest = 0;
+    if (code == SQLITE_ROW && ParseIsoDate(ColumnText(statement, 0), earliest) &&
+        !InDateWindow(window, earliest)) {
+      const std::int32_t index = earliest + 365;
+      if (calendar.EarliestOutside < 0 || index < calendar.EarliestOutside) {
+        calendar.EarliestOutside = index;
+      }
+    }
+    sqlite3_finalize(statement);
+    if (code != SQLITE_ROW) return StatusOfCode(code);
+  }
+  code = sqlite3_prepare_v2(history.db,
+                            window.limited
+                                ? "SELECT day, date, connect, node, hour, speeds FROM calls"
+                                  " WHERE day BETWEEN ?1 AND ?2 ORDER BY seq"
+                                : "SELECT day, date, connect, node, hour, speeds FROM calls",
+                            -1, &statement, nullptr);
+  if (code != SQLITE_OK) return StatusOfCode(code);
+  if (window.limited) {
+    sqlite3_bind_text(statement, 1, first, -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, last, -1, SQLITE_STATIC);
+  }
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    SynthesizeDetail(line, sqlite3_column_int(statement, 3), sqlite3_column_int(statement, 4),
+                     ColumnText(statement, 1), ColumnText(statement, 2));
+    CivilDay day = 0;
+    const bool inside = !window.limited ||
+                        (ParseIsoDate(ColumnText(statement, 0), day) && InDateWindow(window, day));
+    const std::string_view after_on = DetailView(line, line.after_on);
+    if (inside) {
+      CountCalendarCall(calendar, DetailView(line, 0), after_on, true,
+                        sqlite3_column_int(statement, 4));
+    } else {
+      CountCallOutsideWindow(calendar, after_on, true, DetailView(line, line.after_at),
+                             static_cast<unsigned>(sqlite3_column_int(statement, 5)));
+    }
+  }
+  sqlite3_finalize(statement);
+  if (code != SQLITE_DONE) return StatusOfCode(code);
   return HistoryStatus{};
 }
 

@@ -60,6 +60,11 @@ HistoryStatus CommitHistory();
 /// holds inside `window`, for all nodes or one, after a commit.
 HistoryStatus TallyHistory(const DateWindow& window, bool all_nodes, CallTally& tally);
 
+/// Counts into `calendar`, made ready by StartCalendarTally for `window`, every
+/// call the history holds as the pass would count it in a run over them all.
+struct CalendarTally;
+HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& calendar);
+
 /// What the dashboards' counters show: every call of the history, by node and
 /// hour (kUnknownNode for the calls that name no node, hour -1 for those the
 /// hours leave out), and the latest day and time a call names.

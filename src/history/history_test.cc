@@ -60,7 +60,7 @@ void AddLog(std::string_view log, const RunSettings& settings) {
   MemoryText text(log, 4096);
   CallTally tally;
   ResetTally(tally);
-  ReadCallerLog(text.reader, settings, tally, kEveryCall, &HistoryKeeper());
+  ReadCallerLog(text.reader, settings, tally, kEveryCall, nullptr, &HistoryKeeper());
   ASSERT_EQ(CommitHistory().outcome, HistoryOutcome::kDone);
   CloseHistory();
 }

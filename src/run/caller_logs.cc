@@ -79,7 +79,7 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
 
 int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
                    const RunSettings& settings, const CallWindow& window, CallTally& tally,
-                   bool into_history) {
+                   CalendarTally* calendar, bool into_history) {
   int out_of_order = -1;
   for (int i = 0; i < logs.count; ++i) {
     LogStart start;
@@ -92,7 +92,8 @@ int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size
     const CallTally before = tally;
     const bool compared = !before.FirstRecord;
     tally.FirstRecord = true;
-    ReadCallerLog(reader, settings, tally, window, into_history ? &HistoryKeeper() : nullptr);
+    ReadCallerLog(reader, settings, tally, window, calendar,
+                  into_history ? &HistoryKeeper() : nullptr);
     if (into_history) EndHistoryLog(LineEndOf(reader));
     if (!compared) continue;
     if (!tally.FirstRecord && out_of_order < 0 && BeginsBefore(tally.FirstDate, before.LastDate)) {

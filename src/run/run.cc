@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "calllog/report_facts.h"
@@ -42,6 +43,7 @@ constexpr std::size_t kCallerLogBufferSize = 256 * 1024;
 // The program-wide records live for the whole run, in static storage.
 RunSettings settings;
 CallTally tally;
+CalendarTally calendar;  // gathered only for the outputs that show it
 ReportFacts facts;
 Canvas canvas;
 StatisticsBlock block;
@@ -163,19 +165,28 @@ int RunPhases(const CommandLine& line) {
       return ReportHistoryProblem(line.history_path, opened);
     }
   }
-  log_out_of_order =
-      ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
-                     call_window, tally, with_history);
+  const bool gathers_calendar = ShowsCalendar(line);
+  if (gathers_calendar) {
+    StartCalendarTally(calendar, dates, today, settings.AllNodes, settings.NodeNumber);
+  }
+  // With a history the calendar is counted from all the calls it holds, after the pass.
+  log_out_of_order = ReadCallerLogs(
+      caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings, call_window,
+      tally, gathers_calendar && !with_history ? &calendar : nullptr, with_history);
   if (with_history) {
     HistoryStatus status = CommitHistory();
     if (status.outcome == HistoryOutcome::kDone) {
       status = TallyHistory(dates, settings.AllNodes, tally);
+    }
+    if (status.outcome == HistoryOutcome::kDone && gathers_calendar) {
+      status = CountCalendarOfHistory(dates, calendar);
     }
     if (status.outcome != HistoryOutcome::kDone) {
       CloseHistory();
       return ReportHistoryProblem(line.history_path, status);
     }
   }
+  if (gathers_calendar) FinishCalendarTally(calendar);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles(kErrorLogName);
@@ -187,7 +198,7 @@ int RunPhases(const CommandLine& line) {
   DrawHourBars(facts, canvas);
   FormatStatisticsBlock(facts, block);
   WriteReport(canvas, block, report_path);
-  WriteOutputs(line, dates, today, settings, facts, canvas, block);
+  WriteOutputs(line, dates, today, settings, facts, calendar, canvas, block);
   if (line.metrics_path != nullptr) {
     const HistoryStatus status = WriteMetrics(line.metrics_path, SecondsNow());
     if (status.outcome != HistoryOutcome::kDone) {
