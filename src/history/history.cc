@@ -1185,28 +1185,92 @@ std::string_view DetailView(const SynthesizedDetail& line, std::size_t from) {
 
 }  // namespace
 
-HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& calendar) {
+/// The slot of CalendarTally::Nodes a node counts in.
+int NodeSlot(std::int32_t node) {
+  return node >= 0 && node < kNodeSlots ? node
+         : node == kUnknownNode         ? kUnknownNodeSlot
+                                        : kOtherNodeSlot;
+}
+
+/// Adds `calls` to a count of the calendar, wrapping as its counts do.
+void AddCalls(std::int32_t& count, std::int64_t calls) {
+  count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) +
+                                    static_cast<std::uint32_t>(static_cast<std::uint64_t>(calls)));
+}
+
+/// The calendar of every call, from the totals the history keeps: the days, the
+/// calls of each connect class and of each node and hour.
+HistoryStatus CountCalendarOfTotals(CalendarTally& calendar) {
   static SynthesizedDetail line;
-  // The connect classes take their places in the order they were first met:
-  // without a window the calls are read in the order of their key, and the
-  // classes' first calls give that order; a window's calls are read in order.
   sqlite3_stmt* statement = nullptr;
-  int code = window.limited ? SQLITE_OK
-                            : sqlite3_prepare_v2(
-                                  history.db,
-                                  "SELECT connect FROM connects WHERE calls > 0 AND connect <> ''"
-                                  " ORDER BY first_seq",
-                                  -1, &statement, nullptr);
+  int code = sqlite3_prepare_v2(history.db,
+                                "SELECT connect, calls FROM connects WHERE calls <> 0"
+                                " ORDER BY first_seq",
+                                -1, &statement, nullptr);
   if (code != SQLITE_OK) return StatusOfCode(code);
-  if (code != SQLITE_OK) return StatusOfCode(code);
-  while (statement != nullptr && (code = sqlite3_step(statement)) == SQLITE_ROW) {
-    SynthesizeDetail(line, kUnknownNode, 0, "01-01-70", ColumnText(statement, 0));
-    CountOfConnectByRule(calendar, DetailView(line, line.after_on), 0);
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    const std::string_view connect = ColumnText(statement, 0);
+    int slot = kUnknownConnect;
+    if (!connect.empty()) {
+      SynthesizeDetail(line, kUnknownNode, 0, "01-01-70", connect);
+      slot = CountOfConnectByRule(calendar, DetailView(line, line.after_on), 0);
+    }
+    AddCalls(calendar.Connects.calls[slot], sqlite3_column_int64(statement, 1));
   }
   sqlite3_finalize(statement);
-  if (code != SQLITE_DONE && code != SQLITE_OK) return StatusOfCode(code);
+  if (code != SQLITE_DONE) return StatusOfCode(code);
 
-  // The calls of the window and of the window before it; without a window, all.
+  code = sqlite3_prepare_v2(history.db, "SELECT node, hour, calls FROM node_hours WHERE calls <> 0",
+                            -1, &statement, nullptr);
+  if (code != SQLITE_OK) return StatusOfCode(code);
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    // One node's calendar holds its calls under its node, whatever their lines say.
+    const std::int32_t node = calendar.all_nodes ? sqlite3_column_int(statement, 0) : calendar.node;
+    const std::int32_t hour = sqlite3_column_int(statement, 1);
+    const std::int64_t calls = sqlite3_column_int64(statement, 2);
+    NodeFigures& figures = calendar.Nodes[NodeSlot(node)];
+    AddCalls(figures.calls, calls);
+    if (hour >= 0 && hour < 24) AddCalls(figures.hours[hour], calls);
+  }
+  sqlite3_finalize(statement);
+  if (code != SQLITE_DONE) return StatusOfCode(code);
+
+  history.statement_text[0] = '\0';
+  Compose("SELECT day");
+  for (int i = 0; i < 1 + 24; ++i) {
+    Compose(", ");
+    Compose(kDayCountNames[i]);
+  }
+  Compose(" FROM days WHERE calls <> 0");
+  code = sqlite3_prepare_v2(history.db, history.statement_text, -1, &statement, nullptr);
+  if (code != SQLITE_OK) return StatusOfCode(code);
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    CivilDay day = 0;
+    const std::int64_t calls = sqlite3_column_int64(statement, 1);
+    if (!ParseIsoDate(ColumnText(statement, 0), day)) {
+      AddCalls(calendar.Undated, calls);
+      continue;
+    }
+    const std::int32_t index = day + 365;  // days since 1969-01-01
+    if (index < 0 || index >= kTallyDays) continue;
+    AddCalls(calendar.DayCount[index], calls);
+    const int weekday = WeekdayOfIndex(index);
+    for (int hour = 0; hour < 24; ++hour) {
+      AddCalls(calendar.WeekdayHours[weekday][hour], sqlite3_column_int64(statement, 2 + hour));
+    }
+  }
+  sqlite3_finalize(statement);
+  if (code != SQLITE_DONE) return StatusOfCode(code);
+  return HistoryStatus{};
+}
+
+HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& calendar) {
+  if (!window.limited) return CountCalendarOfTotals(calendar);
+  static SynthesizedDetail line;
+  sqlite3_stmt* statement = nullptr;
+  int code = SQLITE_OK;
+  // The calls of the window and of the window before it, in the order they were
+  // first read, so that the connect classes take their places as in the pass.
   char first[11] = "1900-01-01";
   char last[11] = "2099-12-31";
   const CivilDay lowest = CivilDayOf(1900, 1, 1);
@@ -1214,7 +1278,7 @@ HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& ca
   const auto clamp = [&](CivilDay day) {
     return day < lowest ? lowest : day > highest ? highest : day;
   };
-  if (window.limited) {
+  {
     const CivilDay from = calendar.previous.limited ? calendar.previous.first : window.first;
     FormatIsoDate(clamp(from), first);
     FormatIsoDate(clamp(window.last), last);
@@ -1235,22 +1299,17 @@ HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& ca
     if (code != SQLITE_ROW) return StatusOfCode(code);
   }
   code = sqlite3_prepare_v2(history.db,
-                            window.limited
-                                ? "SELECT day, date, connect, node, hour, speeds FROM calls"
-                                  " WHERE day BETWEEN ?1 AND ?2 ORDER BY seq"
-                                : "SELECT day, date, connect, node, hour, speeds FROM calls",
+                            "SELECT day, date, connect, node, hour, speeds FROM calls"
+                            " WHERE day BETWEEN ?1 AND ?2 ORDER BY seq",
                             -1, &statement, nullptr);
   if (code != SQLITE_OK) return StatusOfCode(code);
-  if (window.limited) {
-    sqlite3_bind_text(statement, 1, first, -1, SQLITE_STATIC);
-    sqlite3_bind_text(statement, 2, last, -1, SQLITE_STATIC);
-  }
+  sqlite3_bind_text(statement, 1, first, -1, SQLITE_STATIC);
+  sqlite3_bind_text(statement, 2, last, -1, SQLITE_STATIC);
   while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
     SynthesizeDetail(line, sqlite3_column_int(statement, 3), sqlite3_column_int(statement, 4),
                      ColumnText(statement, 1), ColumnText(statement, 2));
     CivilDay day = 0;
-    const bool inside = !window.limited ||
-                        (ParseIsoDate(ColumnText(statement, 0), day) && InDateWindow(window, day));
+    const bool inside = ParseIsoDate(ColumnText(statement, 0), day) && InDateWindow(window, day);
     const std::string_view after_on = DetailView(line, line.after_on);
     if (inside) {
       CountCalendarCall(calendar, DetailView(line, 0), after_on, true,
