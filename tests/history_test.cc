@@ -128,7 +128,7 @@ TEST(HistoryTest, ARecordCutShortIsReplacedByItsGrownSelfOnly) {
   ASSERT_EQ(RunBoard(board, {.arguments = both}).status, 0);
   EXPECT_EQ(Query(board, "SELECT caller, seq, ansi FROM calls ORDER BY seq"),
             "101|1|0\n465|2|1\n467|3|0\n");
-  EXPECT_EQ(Query(board, "SELECT total(calls) FROM days; SELECT calls FROM totals"), "3.0\n3\n");
+  EXPECT_EQ(Query(board, "SELECT total(calls) FROM days; SELECT calls FROM totals WHERE weekday = -1"), "3.0\n3\n");
 }
 
 TEST(HistoryTest, TheCountersPassPromtool) {

@@ -46,6 +46,14 @@ struct DayText {
   std::size_t length = 0;
 };
 
+/// The weekday of a day (0 for Sunday), the key of its row of the totals; -2 for
+/// no day, which no row has, so that an update of it changes nothing.
+int WeekdayOf(const DayText& day) {
+  CivilDay civil = 0;
+  if (!ParseIsoDate(std::string_view(day.chars, day.length), civil)) return -2;
+  return static_cast<int>(((civil + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+}
+
 /// A call's key as the tables hold it.
 struct StoredKey {
   DayText day;
@@ -240,6 +248,8 @@ int PrepareDayStatements() {
                   kDayCountNames[i], i + 1);
     Compose(piece);
   }
+  std::snprintf(piece, sizeof piece, " WHERE weekday = ?%d", kDayCountColumns + 1);
+  Compose(piece);
   code = Prepare(history.statement_text, history.statements.add_total);
   if (code != SQLITE_OK) return code;
   for (const bool take : {true, false}) {
@@ -252,6 +262,7 @@ int PrepareDayStatements() {
       Compose(kDayCountNames[i]);
       Compose(" FROM days WHERE day = ?1), 0)");
     }
+    Compose(" WHERE weekday = ?2");
     code = Prepare(history.statement_text,
                    take ? history.statements.take_day_total : history.statements.give_day_total);
     if (code != SQLITE_OK) return code;
@@ -519,10 +530,13 @@ void FlushDay() {
   sqlite3_bind_int(statement, column++, day.last_caller);
   BindText(statement, column++, TextView(day.last_date));
   int code = RunOnce(statement);
-  if (code == SQLITE_OK) {
+  // The totals of every call, and of the day's weekday when it is a day.
+  for (const int weekday : {-1, WeekdayOf(day.day)}) {
+    if (code != SQLITE_OK) break;
     for (int i = 0; i < kDayCountColumns; ++i) {
       sqlite3_bind_int64(history.statements.add_total, 1 + i, day.counts[i]);
     }
+    sqlite3_bind_int(history.statements.add_total, kDayCountColumns + 1, weekday);
     code = RunOnce(history.statements.add_total);
   }
   if (code != SQLITE_OK) NoteFailure(code);
@@ -803,10 +817,23 @@ bool FindLogState(const CurrentLog& log, std::uint64_t& read_to, char& line_end,
 
 // ---- Closing the run ----
 
+/// Takes a day's row from the totals, or gives it to them.
+int MoveDayTotals(sqlite3_stmt* statement, std::string_view day) {
+  DayText text;
+  StoreDay(text, day);
+  int code = SQLITE_OK;
+  for (const int weekday : {-1, WeekdayOf(text)}) {
+    BindText(statement, 1, day);
+    sqlite3_bind_int(statement, 2, weekday);
+    code = RunOnce(statement);
+    if (code != SQLITE_OK) break;
+  }
+  return code;
+}
+
 /// Works a day's row out again from its calls, and the totals with it.
 int RebuildDay(std::string_view day) {
-  BindText(history.statements.take_day_total, 1, day);
-  int code = RunOnce(history.statements.take_day_total);
+  int code = MoveDayTotals(history.statements.take_day_total, day);
   if (code != SQLITE_OK) return code;
   BindText(history.statements.drop_day, 1, day);
   code = RunOnce(history.statements.drop_day);
@@ -814,8 +841,7 @@ int RebuildDay(std::string_view day) {
   BindText(history.statements.rebuild_day, 1, day);
   code = RunOnce(history.statements.rebuild_day);
   if (code != SQLITE_OK) return code;
-  BindText(history.statements.give_day_total, 1, day);
-  return RunOnce(history.statements.give_day_total);
+  return MoveDayTotals(history.statements.give_day_total, day);
 }
 
 int RebuildDirtyDays() {
@@ -1057,7 +1083,7 @@ HistoryStatus TallyHistory(const DateWindow& window, bool all_nodes, CallTally& 
     Compose(")");
   }
   // Without a window the totals hold the sums: the nightly run reads one row.
-  Compose(window.limited ? " FROM days" : " FROM totals");
+  Compose(window.limited ? " FROM days" : " FROM totals WHERE weekday = -1");
   Compose(where);
   sqlite3_stmt* sums = nullptr;
   int code = sqlite3_prepare_v2(history.db, history.statement_text, -1, &sums, nullptr);
@@ -1235,28 +1261,34 @@ HistoryStatus CountCalendarOfTotals(CalendarTally& calendar) {
   sqlite3_finalize(statement);
   if (code != SQLITE_DONE) return StatusOfCode(code);
 
-  history.statement_text[0] = '\0';
-  Compose("SELECT day");
-  for (int i = 0; i < 1 + 24; ++i) {
-    Compose(", ");
-    Compose(kDayCountNames[i]);
-  }
-  Compose(" FROM days WHERE calls <> 0");
-  code = sqlite3_prepare_v2(history.db, history.statement_text, -1, &statement, nullptr);
+  // The calls of each day, and the hours of each weekday's dated calls.
+  code = sqlite3_prepare_v2(history.db, "SELECT day, calls FROM days WHERE calls <> 0", -1,
+                            &statement, nullptr);
   if (code != SQLITE_OK) return StatusOfCode(code);
   while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
     CivilDay day = 0;
     const std::int64_t calls = sqlite3_column_int64(statement, 1);
     if (!ParseIsoDate(ColumnText(statement, 0), day)) {
       AddCalls(calendar.Undated, calls);
-      continue;
+    } else if (day + 365 >= 0 && day + 365 < kTallyDays) {
+      AddCalls(calendar.DayCount[day + 365], calls);  // days since 1969-01-01
     }
-    const std::int32_t index = day + 365;  // days since 1969-01-01
-    if (index < 0 || index >= kTallyDays) continue;
-    AddCalls(calendar.DayCount[index], calls);
-    const int weekday = WeekdayOfIndex(index);
-    for (int hour = 0; hour < 24; ++hour) {
-      AddCalls(calendar.WeekdayHours[weekday][hour], sqlite3_column_int64(statement, 2 + hour));
+  }
+  sqlite3_finalize(statement);
+  if (code != SQLITE_DONE) return StatusOfCode(code);
+  history.statement_text[0] = '\0';
+  Compose("SELECT weekday");
+  for (int hour = 0; hour < 24; ++hour) {
+    Compose(", ");
+    Compose(kDayCountNames[kHourColumn + hour]);
+  }
+  Compose(" FROM totals WHERE weekday >= 0");
+  code = sqlite3_prepare_v2(history.db, history.statement_text, -1, &statement, nullptr);
+  if (code != SQLITE_OK) return StatusOfCode(code);
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    const int weekday = sqlite3_column_int(statement, 0);
+    for (int hour = 0; hour < 24 && weekday < 7; ++hour) {
+      AddCalls(calendar.WeekdayHours[weekday][hour], sqlite3_column_int64(statement, 1 + hour));
     }
   }
   sqlite3_finalize(statement);

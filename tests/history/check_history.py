@@ -401,8 +401,10 @@ def property_case(program, work, rng, case):
             counted = json.loads(open(os.path.join(board, "out.json")).read())["counted"]
             sums = sqlite(os.path.join(board, "h.db"),
                           "SELECT count(*) FROM calls; SELECT total(calls) FROM days;"
-                          "SELECT total(calls) FROM totals; SELECT total(calls) FROM node_hours;"
-                          "SELECT total(calls) FROM connects;").split()
+                          "SELECT total(calls) FROM totals WHERE weekday = -1;"
+                          "SELECT total(calls) FROM node_hours; SELECT total(calls) FROM connects;"
+                          "SELECT (SELECT total(calls) FROM totals WHERE weekday >= 0) +"
+                          " (SELECT total(calls) FROM days WHERE day = '');").split()
             if any(int(float(n)) != counted for n in sums):
                 fail(what + ": the calls, days, totals, nodes and connect classes of the "
                      "history hold %s calls, not %d" % (sums, counted))
@@ -417,6 +419,7 @@ def history_state(database):
     rolled back by the read)."""
     return sqlite(database, "SELECT count(*), total(hash), total(seq) FROM calls;"
                             "SELECT total(calls), total(h00 + h12 + h23) FROM days;"
+                            "SELECT weekday, calls, h05, ec FROM totals;"
                             "SELECT count(*), total(read_to) FROM logs;"
                             "PRAGMA integrity_check;")
 
