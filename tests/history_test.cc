@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/board.h"
+#include "support/injector.h"
 #include "support/run_board.h"
 
 namespace {
@@ -128,7 +129,67 @@ TEST(HistoryTest, ARecordCutShortIsReplacedByItsGrownSelfOnly) {
   ASSERT_EQ(RunBoard(board, {.arguments = both}).status, 0);
   EXPECT_EQ(Query(board, "SELECT caller, seq, ansi FROM calls ORDER BY seq"),
             "101|1|0\n465|2|1\n467|3|0\n");
-  EXPECT_EQ(Query(board, "SELECT total(calls) FROM days; SELECT calls FROM totals WHERE weekday = -1"), "3.0\n3\n");
+  EXPECT_EQ(
+      Query(board, "SELECT total(calls) FROM days; SELECT calls FROM totals WHERE weekday = -1"),
+      "3.0\n3\n");
+}
+
+/// What the history holds, as the sqlite3 shell reads it (a hot journal of a run
+/// that failed is rolled back by the read).
+std::string HistoryState(const Board& board) {
+  return Query(board,
+               "SELECT count(*), total(hash), total(seq) FROM calls;"
+               "SELECT * FROM days; SELECT * FROM totals; SELECT * FROM node_hours;"
+               "SELECT * FROM connects; SELECT * FROM logs; SELECT * FROM settings;"
+               "PRAGMA integrity_check");
+}
+
+// Every write and every flush of the history failing in turn, with a full disk
+// and with an I/O error, as SQLite's own tests walk their faults: each run ends
+// with a write fault and writes no report, the history is as before it, and a
+// run without the fault then adds the calls.
+TEST(HistoryTest, AFailedWriteAtAnyCallLeavesTheHistoryAsItWas) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  Board board;
+  SetUpBoard(board, 0);
+  board.WriteWorkFile("CALLERS.LOG", kLog);
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
+  const std::string old_log = kLog;
+  board.WriteWorkFile("CALLERS.LOG",
+                      old_log + "CALLER # 103\r\nANN LEE at 12:00 on 11-04-26 2400 Node 1\r\n");
+  const std::string before = HistoryState(board);
+  ASSERT_EQ(std::remove(board.WorkPath("CALLBAR.RPT").c_str()), 0);
+  const std::string copy = board.WorkPath("before.db");
+  ASSERT_EQ(Shell("cp " + Quoted(board.WorkPath("h.db")) + " " + Quoted(copy)).first, 0);
+  for (const char* kind : {"write", "fsync"}) {
+    for (const char* error : {"ENOSPC", "EIO"}) {
+      int call = 1;
+      for (; call < 100; ++call) {
+        SCOPED_TRACE(std::string(kind) + " " + error + " call " + std::to_string(call));
+        ASSERT_EQ(Shell("cp " + Quoted(copy) + " " + Quoted(board.WorkPath("h.db")) + " && rm -f " +
+                        Quoted(board.WorkPath("h.db-journal")))
+                      .first,
+                  0);
+        const RunResult run = RunBoard(
+            board, {.arguments = {"--history=h.db"},
+                    .environment = InjectorEnvironment(
+                        {"CALLBAR_FAULT_FILE=h.db", std::string("CALLBAR_FAULT_KIND=") + kind,
+                         "CALLBAR_FAULT_CALL=" + std::to_string(call),
+                         std::string("CALLBAR_FAULT_ERRNO=") + error})});
+        if (run.status == 0) break;  // the run makes fewer calls than that
+        EXPECT_EQ(run.status, 101) << run.standard_error;
+        EXPECT_NE(run.standard_error.find("callbar: history 'h.db' not written: "),
+                  std::string::npos)
+            << run.standard_error;
+        EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
+        EXPECT_EQ(HistoryState(board), before);
+      }
+      EXPECT_GT(call, 2) << "the run made no " << kind << " to fail";
+      EXPECT_NE(HistoryState(board), before);
+      EXPECT_EQ(Query(board, "SELECT count(*) FROM calls"), "3\n");
+      ASSERT_EQ(std::remove(board.WorkPath("CALLBAR.RPT").c_str()), 0);
+    }
+  }
 }
 
 TEST(HistoryTest, TheCountersPassPromtool) {
