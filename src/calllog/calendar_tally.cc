@@ -38,6 +38,8 @@ void StartCalendarTally(CalendarTally& tally, const DateWindow& window, CivilDay
   std::memset(static_cast<void*>(&tally), 0, sizeof tally);
   tally.all_nodes = all_nodes;
   tally.node = node;
+  // A node the settings name is a node, whatever its number.
+  tally.node_slot = node >= 0 && node < kNodeSlots ? node : kOtherNodeSlot;
   tally.EarliestOutside = -1;
   tally.latest_day = {-1, 0};  // the day of the piece of eight bytes 0
   tally.FirstIndex = -1;
@@ -77,10 +79,8 @@ void CountCalendarCall(CalendarTally& tally, std::string_view detail, std::strin
     AddOne(tally.DayCount[day.index]);
     if (has_hour) AddOne(tally.WeekdayHours[day.weekday][hour]);
   }
-  const std::int32_t node = tally.all_nodes ? NodeOfCountedCall(detail) : tally.node;
-  NodeFigures& figures = tally.Nodes[node >= 0 && node < kNodeSlots ? node
-                                     : node == kUnknownNode         ? kUnknownNodeSlot
-                                                                    : kOtherNodeSlot];
+  NodeFigures& figures =
+      tally.Nodes[tally.all_nodes ? SlotOfNode(NodeOfCountedCall(detail)) : tally.node_slot];
   AddOne(figures.calls);
   if (has_hour) AddOne(figures.hours[hour]);
 }

@@ -69,6 +69,7 @@ struct CalendarTally {
   // Set by StartCalendarTally before the pass.
   bool all_nodes;
   std::int32_t node;    // one node: the node of every counted call
+  int node_slot;        // and its place in Nodes
   DateWindow previous;  // limited false: the run has no window before its own
   struct Month {
     std::int32_t start;  // day index of its 1st
@@ -142,6 +143,12 @@ inline unsigned WordCacheEntry(std::uint64_t key) {
   const unsigned entry = WordCacheEntry(key);
   if (key != 0 && tally.word_keys[entry] == key) return tally.word_counts[entry];
   return CountOfConnectByRule(tally, after_on, key);
+}
+
+/// The place in CalendarTally::Nodes of a node (kUnknownNode: none named).
+inline int SlotOfNode(std::int32_t node) {
+  if (node == kUnknownNode) return kUnknownNodeSlot;
+  return node >= 0 && node < kNodeSlots ? node : kOtherNodeSlot;
 }
 
 /// The node of a counted call, NodeOfCall with the first "Node " found a block

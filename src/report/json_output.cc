@@ -148,13 +148,14 @@ void AddNodeFigures(OutputText& out, bool& first, std::string_view key, const No
 
 /// The fields of the calendar tally, after those of the report's tally.
 void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
+  // One pair a day, written without blanks: a century of days is 36525 of them.
   AddField(out, "daily");
   AddBytes(out, "[");
   for (std::int32_t index = calendar.FirstIndex; index >= 0 && index <= calendar.LastIndex;
        ++index) {
-    AddBytes(out, index == calendar.FirstIndex ? "[" : ", [");
+    AddBytes(out, index == calendar.FirstIndex ? "[" : ",[");
     AddDayOrNull(out, true, CivilDayOfIndex(index));
-    AddBytes(out, ", ");
+    AddBytes(out, ",");
     AddNumber(out, calendar.DayCount[index]);
     AddBytes(out, "]");
   }
