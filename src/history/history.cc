@@ -1211,13 +1211,6 @@ std::string_view DetailView(const SynthesizedDetail& line, std::size_t from) {
 
 }  // namespace
 
-/// The slot of CalendarTally::Nodes a node counts in.
-int NodeSlot(std::int32_t node) {
-  return node >= 0 && node < kNodeSlots ? node
-         : node == kUnknownNode         ? kUnknownNodeSlot
-                                        : kOtherNodeSlot;
-}
-
 /// Adds `calls` to a count of the calendar, wrapping as its counts do.
 void AddCalls(std::int32_t& count, std::int64_t calls) {
   count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) +
@@ -1251,10 +1244,11 @@ HistoryStatus CountCalendarOfTotals(CalendarTally& calendar) {
   if (code != SQLITE_OK) return StatusOfCode(code);
   while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
     // One node's calendar holds its calls under its node, whatever their lines say.
-    const std::int32_t node = calendar.all_nodes ? sqlite3_column_int(statement, 0) : calendar.node;
     const std::int32_t hour = sqlite3_column_int(statement, 1);
     const std::int64_t calls = sqlite3_column_int64(statement, 2);
-    NodeFigures& figures = calendar.Nodes[NodeSlot(node)];
+    NodeFigures& figures =
+        calendar.Nodes[calendar.all_nodes ? SlotOfNode(sqlite3_column_int(statement, 0))
+                                          : calendar.node_slot];
     AddCalls(figures.calls, calls);
     if (hour >= 0 && hour < 24) AddCalls(figures.hours[hour], calls);
   }
