@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calllog/read_caller_log.h"
+#include "history/history.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/standard_streams.h"
@@ -78,18 +79,23 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
 
 LogOrder ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
                         const RunSettings& settings, const CallWindow& window, CallTally& tally,
-                        CalendarTally* calendar) {
+                        CalendarTally* calendar, bool into_history) {
   LogOrder order;
   int last_counting = -1;  // the last log read that counted a call
   for (int i = 0; i < logs.count; ++i) {
+    LogStart start;
+    if (into_history) start = StartHistoryLog(logs.files[i], logs.paths[i]);
     AttachTextFile(reader, logs.files[i], logs.paths[i], buffer, size);
     logs.files[i] = FileHandle{};  // the reader closes it
+    if (into_history) ResumeTextFile(reader, start.offset, start.line_end);
     // After a log that counted a call, the pass takes this log's first call for
     // the run's first, so that it can be compared; the run's own is put back.
     const CallTally before = tally;
     const bool compared = !before.FirstRecord;
     tally.FirstRecord = true;
-    ReadCallerLog(reader, settings, tally, window, calendar);
+    ReadCallerLog(reader, settings, tally, window, calendar,
+                  into_history ? &HistoryKeeper() : nullptr);
+    if (into_history) EndHistoryLog(LineEndOf(reader));
     const bool counting = !tally.FirstRecord;
     const int counted_before = last_counting;
     if (counting) last_counting = i;

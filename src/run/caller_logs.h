@@ -41,10 +41,12 @@ struct LogOrder {
 /// Reads the open logs one after the other through `reader`, with `buffer` of
 /// `size` bytes, into `tally`, each as ReadCallerLog reads a log, counting the
 /// calls inside `window`, and into `calendar` when it is not null; then ends the
-/// progress line. Gives the first two logs read out of order.
+/// progress line. Gives the first two logs read out of order. `into_history`: each
+/// record goes to the open history too, and each log is read from where the
+/// history read it to, when it still begins as it did.
 LogOrder ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
                         const RunSettings& settings, const CallWindow& window, CallTally& tally,
-                        CalendarTally* calendar);
+                        CalendarTally* calendar, bool into_history = false);
 
 /// Warns on standard error that the logs are named newest first, naming the two
 /// logs ReadCallerLogs gave; nothing when they were named oldest first.
