@@ -206,9 +206,11 @@ TEST(CallerLogsTest, ALogTheRunMayNotReadCountsAsMissing) {
   const RunResult run =
       RunBoard(board, {.arguments = {"--log=oldest.log", "--log=newest.log"}, .uid = kNobody});
   EXPECT_EQ(run.status, 5);
-  EXPECT_NE(run.standard_error.find("(" + board.WorkPath("newest.log") + ": Permission denied)\n"),
-            std::string::npos)
-      << run.standard_error;
+  // Built by appending: g++ 12 at -O3 takes "(" + a string for an overlapping copy.
+  std::string reason = "(";
+  reason += board.WorkPath("newest.log");
+  reason += ": Permission denied)\n";
+  EXPECT_NE(run.standard_error.find(reason), std::string::npos) << run.standard_error;
   EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine(kCallerLogMissing));
   EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
 }
@@ -292,8 +294,11 @@ TEST(CallerLogsTest, LogsNamedNewestFirstAreWarnedAbout) {
        "'middle.log' begin before "
        "those of 'newest.log'"},
       {{"--log=middle.log", "--log=middle.log"}, "'middle.log' begin before those of 'middle.log'"},
-      // Outside the window the old log counts nothing, so nothing is out of order.
+      // Outside the window the old log counts nothing, so nothing is out of order;
+      // the log warned about is compared with the last log that counted a call.
       {{"--since=1994-01-05", "--log=newest.log", "--log=oldest.log"}, nullptr},
+      {{"--since=1994-01-05", "--log=newest.log", "--log=oldest.log", "--log=middle.log"},
+       "'middle.log' begin before those of 'newest.log'"},
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);

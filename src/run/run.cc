@@ -8,9 +8,11 @@
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "calllog/report_facts.h"
+#include "history/history.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/file_place.h"
 #include "platform/files.h"
 #include "platform/line_reader.h"
 #include "platform/open_failure.h"
@@ -23,6 +25,7 @@
 #include "run/caller_logs.h"
 #include "run/command_line.h"
 #include "run/error_log.h"
+#include "run/history_outputs.h"
 #include "run/run_files.h"
 #include "run/standard_stream_check.h"
 #include "run/write_outputs.h"
@@ -48,23 +51,34 @@ TextReader caller_log;
 CallerLogs caller_logs;
 CallWindow call_window;
 CommandLine command_line;
-int log_out_of_order = -1;  // the first log named out of order, or -1
+LogOrder log_order;
 char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 
 // --version's answer, for a Unix shell: its line ends in LF.
 constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
 
-// The answer to --log=- when standard input is a terminal.
-constexpr std::string_view kTerminalInput =
-    "callbar: option '--log=-': standard input is a terminal; pipe a caller log in or redirect "
-    "one (--log=- < CALLERS.LOG)\n";
-
-/// True when the command line would read standard input and that is a terminal.
-bool ReadsTerminal(const CommandLine& line) {
+/// The log of the command line that is a terminal, standard input or one named
+/// by its path, or null when none is.
+const char* TerminalLog(const CommandLine& line) {
   for (int i = 0; i < line.log_count; ++i) {
-    if (NamesStandardStream(line.logs[i])) return StandardInputIsTerminal();
+    const char* path = line.logs[i];
+    if (NamesStandardStream(path) ? StandardInputIsTerminal() : PathIsTerminal(path)) return path;
   }
-  return false;
+  return nullptr;
+}
+
+/// The answer to a log that is a terminal, `path` as the command line names it.
+void RefuseTerminalLog(const char* path) {
+  WriteStandardError("callbar: option '--log=");
+  WriteShown(path);
+  WriteStandardError("': ");
+  if (NamesStandardStream(path)) {
+    WriteStandardError("standard input");
+  } else {
+    WriteShown(path);
+  }
+  WriteStandardError(
+      " is a terminal; pipe a caller log in or redirect one (--log=- < CALLERS.LOG)\n");
 }
 
 /// The day of the run, asked for only when --days or an output needs it, once, so
@@ -84,6 +98,8 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
     NoteFileToRead(PathView(settings.ProgramDir), kSettingsName, false);
   }
   NoteFileToRead(PathView(settings.ProgramDir), kColoursName, false);
+  // The history is no file any output or the error log may take.
+  if (line.history_path != nullptr) NoteFileToRead("", line.history_path, true);
   if (line.log_count == 0) NoteFileToRead("", kCallerLogName, false);
   for (int i = 0; i < line.log_count; ++i) {
     if (NamesStandardStream(line.logs[i])) {
@@ -151,14 +167,36 @@ int RunPhases(const CommandLine& line) {
   // Without a window, every call counts as before, and no date is looked at.
   const CivilDay today = DayOfRun(line);
   const DateWindow dates = WindowOf(line, today);
-  if (dates.limited) MakeCallWindow(dates, call_window);
+  const bool with_history = line.history_path != nullptr;
+  if (dates.limited && !with_history) MakeCallWindow(dates, call_window);
+  if (with_history) {
+    // The history takes every call; the window chooses among them afterwards.
+    const HistoryStatus opened = OpenHistory(line.history_path, settings, kHistoryWaitMs);
+    if (opened.outcome != HistoryOutcome::kDone) {
+      return ReportHistoryProblem(line.history_path, opened);
+    }
+  }
   const bool gathers_calendar = ShowsCalendar(line);
   if (gathers_calendar) {
     StartCalendarTally(calendar, dates, today, settings.AllNodes, settings.NodeNumber);
   }
-  log_out_of_order =
-      ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
-                     call_window, tally, gathers_calendar ? &calendar : nullptr);
+  // With a history the calendar is counted from all the calls it holds, after the pass.
+  log_order = ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer,
+                             settings, call_window, tally,
+                             gathers_calendar && !with_history ? &calendar : nullptr, with_history);
+  if (with_history) {
+    HistoryStatus status = CommitHistory();
+    if (status.outcome == HistoryOutcome::kDone) {
+      status = TallyHistory(dates, settings.AllNodes, tally);
+    }
+    if (status.outcome == HistoryOutcome::kDone && gathers_calendar) {
+      status = CountCalendarOfHistory(dates, calendar);
+    }
+    if (status.outcome != HistoryOutcome::kDone) {
+      CloseHistory();
+      return ReportHistoryProblem(line.history_path, status);
+    }
+  }
   if (gathers_calendar) FinishCalendarTally(calendar);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
@@ -172,6 +210,14 @@ int RunPhases(const CommandLine& line) {
   FormatStatisticsBlock(facts, block);
   WriteReport(canvas, block, report_path);
   WriteOutputs(line, dates, today, settings, facts, calendar, canvas, block);
+  if (line.metrics_path != nullptr) {
+    const HistoryStatus status = WriteMetrics(line.metrics_path, SecondsNow());
+    if (status.outcome != HistoryOutcome::kDone) {
+      CloseHistory();
+      return ReportHistoryProblem(line.history_path, status);
+    }
+  }
+  CloseHistory();
   return 0;
 }
 
@@ -198,9 +244,9 @@ int RunCallbar(int argc, char** argv) {
       break;
   }
   WarnAboutExtraArguments(command_line, argv);
-  if (ReadsTerminal(command_line)) {
+  if (const char* terminal = TerminalLog(command_line)) {
     // The run reads no keyboard: a caller log comes through a pipe or a file.
-    WriteStandardError(kTerminalInput);
+    RefuseTerminalLog(terminal);
     return 1;
   }
   // A run that fails after logging a problem still shows the problem.
@@ -208,6 +254,6 @@ int RunCallbar(int argc, char** argv) {
   const int status = RunPhases(command_line);
   // After the report: for a sysop at the terminal, and for cron's mail.
   RepeatErrorLines();
-  WarnAboutLogOrder(caller_logs, log_out_of_order);
+  WarnAboutLogOrder(caller_logs, log_order);
   return status;
 }
