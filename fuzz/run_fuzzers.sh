@@ -20,7 +20,7 @@ seconds=${2:-60}
 shift $(($# >= 2 ? 2 : 1))
 source_dir=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(line_reader settings report command_line window)
+[ ${#targets[@]} -gt 0 ] || targets=(line_reader settings report command_line window outputs)
 jobs=${FUZZ_JOBS:-1}
 
 status=0
