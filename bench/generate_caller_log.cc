@@ -14,6 +14,13 @@
 //   mixed     records of the first three shapes interleaved, some headers with text
 //             in front of "CALLER #", some lines ended by CR CR LF, a few junk lines
 //             of over 255 characters between records
+//   long      detail lines of 150 to 250 characters with the connect speed near their
+//             end (a long place text before " at "), the lines after them indented by
+//             a tab
+//   chatty    flush, with 10 to 30 activity lines after each call, most holding " #"
+//             (message, file and conference numbers)
+//   sparse    flush, with enough lines of the board's own between records (modem and
+//             event lines, no "#") that nine lines in ten belong to no call
 //
 // The same seed always gives the same bytes: the random numbers come from a fixed
 // generator, not from the library's distributions. The file stops at the last
@@ -103,7 +110,7 @@ constexpr int CountOf(const T (&)[N]) {
   return static_cast<int>(N);
 }
 
-enum class Shape { kFlush, kIndented, kRandom, kLf, kMixed };
+enum class Shape { kFlush, kIndented, kRandom, kLf, kMixed, kLong, kChatty, kSparse };
 
 /// How one record is written.
 struct Style {
@@ -113,6 +120,9 @@ struct Style {
   bool random_date = false;  // a random date instead of the day's
   const char* end = "\r\n";  // the line end of most lines
   const char* odd_end = "";  // the line end of the detail line when not empty
+  bool long_detail = false;  // a place text that makes the detail line 150-250 long
+  int activity = 0;          // activity lines after the record's lines (chatty)
+  int board_lines = 0;       // the board's own lines before the record (sparse)
 };
 
 /// The style of the next record of a log of `shape`.
@@ -135,8 +145,48 @@ Style PickStyle(Random& random, Shape shape) {
       if (PickBelow(random, 10) == 0) style.header = PickBelow(random, 2) ? "*** " : "Node 2: ";
       if (PickBelow(random, 20) == 0) style.odd_end = "\r\r\n";
       break;
+    case Shape::kLong:
+      style.indent = "\t";
+      style.long_detail = true;
+      break;
+    case Shape::kChatty:
+      style.activity = 10 + static_cast<int>(PickBelow(random, 21));
+      break;
+    case Shape::kSparse:
+      style.board_lines = 50 + static_cast<int>(PickBelow(random, 30));
+      break;
   }
   return style;
+}
+
+// Words of a long place text (a club, a street, a dial-in point), for the long shape.
+constexpr const char* kPlaceWords[] = {"OLD",   "MILL",   "ROAD",     "USERS", "GROUP",
+                                       "NORTH", "COUNTY", "SYSTEM",   "CLUB",  "VALLEY",
+                                       "DATA",  "LINE",   "EXCHANGE", "POINT", "EAST"};
+// What a caller did, for the chatty shape; most name a number after " #".
+constexpr const char* kActivities[] = {
+    "Read message #%u in conference #%u", "Left message #%u to SYSOP",
+    "Downloaded file #%u (%u KB)",        "Joined conference #%u of %u",
+    "Door #%u opened for %u min",         "Scanned %u new files in area %u",
+    "Uploaded file #%u, %u KB",           "Bulletin #%u read, %u lines"};
+// The board's own lines between calls, for the sparse shape; none holds a '#'.
+constexpr const char* kBoardLines[] = {"%02u:%02u Modem reset, ATZ OK",
+                                       "%02u:%02u Waiting for call",
+                                       "%02u:%02u RING",
+                                       "%02u:%02u No carrier after %u s",
+                                       "%02u:%02u Event %u started",
+                                       "%02u:%02u Mail packet %u tossed",
+                                       "%02u:%02u Disk free %u MB",
+                                       "%02u:%02u Screen saver on, line %u idle"};
+
+/// Appends a place text of words until the detail line reaches `room` more characters.
+int FormatLongPlace(Random& random, int room, char* out) {
+  int length = 0;
+  while (length < room) {
+    length +=
+        std::sprintf(out + length, " %s", kPlaceWords[PickBelow(random, CountOf(kPlaceWords))]);
+  }
+  return length;
 }
 
 /// Appends one record to `out` and returns its length.
@@ -153,12 +203,27 @@ int FormatRecord(Random& random, const Style& style, long caller, const Calendar
   bool ansi = PickBelow(random, 10) < 7;
   const char* end = style.end;
   const char* indent = style.indent;
-  int length = std::sprintf(
-      out, "%sCALLER # %ld%s%s%s %s from %s at %02d:%02d on %02d-%02d-%02d %s Baud Node %u%s",
-      style.header, caller, end, indent, kFirstNames[PickBelow(random, CountOf(kFirstNames))],
-      kLastNames[PickBelow(random, CountOf(kLastNames))],
-      kPlaces[PickBelow(random, CountOf(kPlaces))], minute_of_day / 60, minute_of_day % 60,
-      date.month, date.day, date.year, kSpeeds[speed], 1 + PickBelow(random, 4),
+  int length = 0;
+  for (int i = 0; i < style.board_lines; ++i) {
+    length += std::sprintf(out + length, kBoardLines[PickBelow(random, CountOf(kBoardLines))],
+                           minute_of_day / 60, minute_of_day % 60, PickBelow(random, 600));
+    length += std::sprintf(out + length, "%s", end);
+  }
+  char place[320];
+  int place_length = std::sprintf(place, "%s", kPlaces[PickBelow(random, CountOf(kPlaces))]);
+  // The rest of a long detail line is about 60 characters: the place fills it to
+  // 150-250 characters.
+  if (style.long_detail) {
+    place_length +=
+        FormatLongPlace(random, 85 + static_cast<int>(PickBelow(random, 85)), place + place_length);
+  }
+  length += std::sprintf(
+      out + length,
+      "%sCALLER # %ld%s%s%s %s from %s at %02d:%02d on %02d-%02d-%02d %s Baud Node %u%s",
+      style.header, caller, end, style.long_detail ? "" : indent,
+      kFirstNames[PickBelow(random, CountOf(kFirstNames))],
+      kLastNames[PickBelow(random, CountOf(kLastNames))], place, minute_of_day / 60,
+      minute_of_day % 60, date.month, date.day, date.year, kSpeeds[speed], 1 + PickBelow(random, 4),
       *style.odd_end != '\0' ? style.odd_end : end);
   if (corrected) length += std::sprintf(out + length, "%sError Correction%s", indent, end);
   length +=
@@ -173,6 +238,12 @@ int FormatRecord(Random& random, const Style& style, long caller, const Calendar
                          indent, 1 + PickBelow(random, 60), PickBelow(random, 3),
                          PickBelow(random, 12), end, indent, PickBelow(random, 80),
                          PickBelow(random, 4), end, indent, separator, end);
+  for (int i = 0; i < style.activity; ++i) {
+    length += std::sprintf(out + length, "%s", indent);
+    length += std::sprintf(out + length, kActivities[PickBelow(random, CountOf(kActivities))],
+                           1 + PickBelow(random, 9999), 1 + PickBelow(random, 40));
+    length += std::sprintf(out + length, "%s", end);
+  }
   return length;
 }
 
@@ -192,14 +263,16 @@ int FormatJunkLine(Random& random, char* out) {
 int main(int argc, char** argv) {
   Shape shape = Shape::kFlush;
   if (argc == 6 && std::strcmp(argv[1], "--shape") == 0) {
-    constexpr const char* kShapes[] = {"flush", "indented", "random", "lf", "mixed"};
+    constexpr const char* kShapes[] = {"flush", "indented", "random", "lf",
+                                       "mixed", "long",     "chatty", "sparse"};
     int found = -1;
     for (int i = 0; i < CountOf(kShapes); ++i) {
       if (std::strcmp(argv[2], kShapes[i]) == 0) found = i;
     }
     if (found < 0) {
-      std::fprintf(stderr, "%s: no shape %s (flush, indented, random, lf, mixed)\n", argv[0],
-                   argv[2]);
+      std::fprintf(stderr,
+                   "%s: no shape %s (flush, indented, random, lf, mixed, long, chatty, sparse)\n",
+                   argv[0], argv[2]);
       return 2;
     }
     shape = static_cast<Shape>(found);
@@ -235,7 +308,7 @@ int main(int argc, char** argv) {
     }
     std::sort(minutes, minutes + calls);
     for (int i = 0; i < calls; ++i) {
-      char record[1536];
+      char record[8192];
       const Style style = PickStyle(random, shape);
       int length = 0;
       if (shape == Shape::kMixed && PickBelow(random, 50) == 0) {

@@ -13,13 +13,13 @@
 
 #include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
 namespace {
 
-constexpr char kSettings[] = "Many Logs Board\r\n0\r\nCALLBAR.RPT\r\n";
-constexpr char kColours[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n";
+const std::string kSettings = SettingsText("Many Logs Board");
 
 // The oldest log: CR LF ends, its last record cut after "Error Correction" by an
 // end-of-file mark, behind which a record must not count. Were the logs one text,
@@ -68,7 +68,7 @@ constexpr std::string_view kJoined =
 /// A board with its settings and the three logs in its work directory.
 void SetUpBoard(const Board& board) {
   board.WriteProgramFile("CALLBAR.CFG", kSettings);
-  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("oldest.log", kOldest);
   board.WriteWorkFile("middle.log", kMiddle);
   board.WriteWorkFile("newest.log", kNewest);
@@ -224,7 +224,7 @@ TEST(CallerLogsTest, ALogTheRunMayNotReadCountsAsMissing) {
 TEST(CallerLogsTest, TheReportOverwritesNoneOfManyLogs) {
   Board board;
   SetUpBoard(board);
-  board.WriteProgramFile("CALLBAR.CFG", "Many Logs Board\r\n0\r\noldest.log\r\n");
+  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Many Logs Board", "0", "oldest.log"));
   std::vector<std::string> arguments = {"--log=oldest.log"};
   for (int i = 0; i < 20; ++i) {
     const std::string name = "rotated." + std::to_string(i);

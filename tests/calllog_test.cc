@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/run_board.h"
 
 namespace {
 
-constexpr std::string_view kAllNodes = "Progress Board\r\n0\r\nCALLBAR.RPT\r\n";
-constexpr std::string_view kNodeOne = "Progress Board\r\n1\r\nCALLBAR.RPT\r\n";
+const std::string kAllNodes = SettingsText("Progress Board");
+const std::string kNodeOne = SettingsText("Progress Board", "1");
 constexpr std::string_view kRewrite = "\r\x1B[K";    // column 1, row cleared
 constexpr std::string_view kClearScreen = "\x1B[H";  // the report starts by clearing the screen
 

@@ -8,14 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
 namespace {
 
-constexpr char kSettings[] = "Option Board\r\n0\r\nCALLBAR.RPT\r\n";
-constexpr char kColours[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n";
+const std::string kSettings = SettingsText("Option Board");
 constexpr char kCallerLog[] =
     "CALLER # 5\r\n"
     "  JANE ROE from ELSEWHERE at 09:10 on 04-01-94 9600 Node 1\r\n"
@@ -24,7 +25,7 @@ constexpr char kCallerLog[] =
 /// A complete board: a run without options would write a report.
 void SetUpFullBoard(const Board& board) {
   board.WriteProgramFile("CALLBAR.CFG", kSettings);
-  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
 }
 
@@ -108,7 +109,7 @@ TEST(OptionTest, HelpNamesTheSettingsDirectoryInUse) {
   EXPECT_EQ(installed.rfind(board.root + "/", 0), 0u) << installed;
   EXPECT_EQ(installed.find("/."), std::string::npos) << installed;
   // The colour file alone beside it makes it a board-local copy.
-  WriteWholeFile(bin + "/CALLBAR.COL", kColours);
+  WriteWholeFile(bin + "/CALLBAR.COL", kPlainColours);
   EXPECT_EQ(SettingsDirectoryOfHelp(board), bin + "/");
 }
 
@@ -202,7 +203,7 @@ TEST(DoubleDashTest, TheNextArgumentIsTheSettingsPath) {
   SetUpFullBoard(board);
   RunResult missing = RunBoard(board, {.arguments = {"--", "-missing.cfg"}});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine("CALLBAR Config File not Found on: "));
+  EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine(kConfigMissing));
 }
 
 // A mistyped value is no problem of the board either: the reason and the usage on
@@ -265,7 +266,7 @@ TEST(OptionTest, OtherWordsAreSettingsPaths) {
     RunResult missing = RunBoard(board, {.arguments = {argument}});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.standard_output, "");
-    EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine("CALLBAR Config File not Found on: "));
+    EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine(kConfigMissing));
 
     board.WriteWorkFile(argument, "Named By Option\r\n0\r\nNAMED.RPT\r\n");
     RunResult named = RunBoard(board, {.arguments = {argument}});

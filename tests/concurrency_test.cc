@@ -13,17 +13,16 @@
 #include <string_view>
 #include <vector>
 
+#include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
 namespace {
 
-constexpr std::string_view kNodeInvalid = "Node Number Invalid, Defaulting To All Nodes On: ";
-constexpr std::string_view kColoursMissing = "CALLBAR Color Config File not Found on: ";
-
 // An invalid node number and no colour file: every run adds two lines.
-constexpr char kSettings[] = "Busy Board\r\nX2\r\nCALLBAR.RPT\r\n";
+const std::string kSettings = SettingsText("Busy Board", "X2");
 constexpr char kCallerLog[] =
     "CALLER # 41\r\n"
     "  JOHN DOE from SOMEWHERE at 14:22 on 03-07-94 2400 Node 1\r\n"
@@ -151,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, SharedErrorLogTest, testing::ValuesIn(kSharedLo
 TEST(NodesOfOtherUsersTest, ALineAddedBehindTheMarkIsNotCutByTheNextNode) {
   Board board;
   board.WriteProgramFile("CALLBAR.CFG", kSettings);
-  board.WriteProgramFile("CALLBAR.COL", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n");
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
   board.WriteWorkFile("callbar.err", "old\r\n\x1A");
   chmod(board.WorkPath("callbar.err").c_str(), 0622);  // others may write, not read

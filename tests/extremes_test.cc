@@ -23,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
@@ -31,10 +33,7 @@ extern char** environ;
 
 namespace {
 
-constexpr std::string_view kConfigMissing = "CALLBAR Config File not Found on: ";
-
-constexpr char kSettings[] = "Extreme Board\r\n0\r\nCALLBAR.RPT\r\n";
-constexpr char kColours[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n";
+const std::string kSettings = SettingsText("Extreme Board");
 
 // Two calls, repeated to make a log of any size.
 constexpr std::string_view kFirstCall =
@@ -172,7 +171,7 @@ long TotalAfter(const std::string& report, std::string_view label) {
 /// A board with the usual settings and colours and `log` as its caller log.
 void SetUpBoard(const Board& board, std::string_view log) {
   board.WriteProgramFile("CALLBAR.CFG", kSettings);
-  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", log);
 }
 
@@ -360,7 +359,7 @@ TEST(ExtremesTest, ProgramAndSettingsPathsLongerThanTheOldLimits) {
     std::filesystem::copy_file(CALLBAR_BINARY, board.binary);
     std::filesystem::permissions(board.binary, std::filesystem::perms(0755));
     board.WriteProgramFile("CALLBAR.CFG", kSettings);
-    board.WriteProgramFile("CALLBAR.COL", kColours);
+    board.WriteProgramFile("CALLBAR.COL", kPlainColours);
     const MeasuredRun run = RunMeasured(board, {});
     ExpectSmallMemory(run, small.peak_kb);
     EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), small.report);

@@ -32,20 +32,16 @@
 #include <string_view>
 #include <vector>
 
+#include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/injector.h"
 #include "support/run_board.h"
 
 namespace {
 
-constexpr std::string_view kConfigMissing = "CALLBAR Config File not Found on: ";
-constexpr std::string_view kNodeInvalid = "Node Number Invalid, Defaulting To All Nodes On: ";
-constexpr std::string_view kColoursMissing = "CALLBAR Color Config File not Found on: ";
-constexpr std::string_view kCallerLogMissing = "Callers.Log Not Found on ";
-
 constexpr std::string_view kReportName = "CALLBAR.RPT";
-constexpr std::string_view kTemporaryPrefix = ".CALLBAR.RPT.";
 
 constexpr char kCallerLog[] =
     "Log opened\r\n"
@@ -60,13 +56,10 @@ constexpr char kCallerLog[] =
     "  SYSOP from LOCAL at 23:59 on 03-09-94 LOCAL Node 1\r\n"
     "  ANSI graphics\r\n";
 
-// An old report in the board; any bytes the new report would never be.
-constexpr char kOldReport[] = "\x02\r\nyesterday's report\r\n";
-
 /// One board the matrix is walked on.
 struct Scenario {
   const char* name;
-  std::string_view settings;
+  std::string_view node;  // the node line of the board's settings
   bool has_colours;
   std::string_view old_error_log;  // "" for none
   bool has_old_report;
@@ -82,21 +75,18 @@ const std::string kLongOldReport = "\x02\r\n" + std::string(3000, 'y') + "\r\n";
 const std::string kLargeOldReport = "\x02\r\n" + std::string(19995, 'z') + "\r\n";
 
 // The old error log ends in an end-of-file mark, so that appending removes it.
-const std::string kOldLog = "CALLBAR Color Config File not Found on:   MONDAY 03-07-1994\r\n\x1A";
+const std::string kOldLog = std::string(kColoursMissing) + std::string(kPastStamp) + "\r\n\x1A";
 
 // Names the board in test names instead of dumping its bytes.
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 const Scenario kScenarios[] = {
-    {"EveryFilePresent", "Fault Board\r\n0\r\nCALLBAR.RPT\r\n", true, kOldLog, true},
-    {"ColoursMissingNodeInvalid", "Fault Board\r\nX1\r\nCALLBAR.RPT\r\n", false, kOldLog, true},
-    {"FreshBoard", "Fault Board\r\n1\r\nCALLBAR.RPT\r\n", false, "", false},
-    {"InPlaceOverAShorterReport", "Fault Board\r\n0\r\nCALLBAR.RPT\r\n", true, kOldLog, true,
-     kOldReport, true},
-    {"InPlaceOverALongerReport", "Fault Board\r\nX1\r\nCALLBAR.RPT\r\n", false, kOldLog, true,
-     kLongOldReport, true},
-    {"InPlaceOverA20000ByteFile", "Fault Board\r\n0\r\nCALLBAR.RPT\r\n", true, kOldLog, true,
-     kLargeOldReport, true},
+    {"EveryFilePresent", "0", true, kOldLog, true},
+    {"ColoursMissingNodeInvalid", "X1", false, kOldLog, true},
+    {"FreshBoard", "1", false, "", false},
+    {"InPlaceOverAShorterReport", "0", true, kOldLog, true, kOldReport, true},
+    {"InPlaceOverALongerReport", "X1", false, kOldLog, true, kLongOldReport, true},
+    {"InPlaceOverA20000ByteFile", "0", true, kOldLog, true, kLargeOldReport, true},
 };
 
 /// One call of the injector's trace.
@@ -131,7 +121,7 @@ std::string RoleOf(const std::string& file) {
       base == "callbar.err" || base == "CALLERS.LOG" || base == kReportName || file == ".") {
     return file == "/dev/tty" ? "tty" : base;
   }
-  if (base.starts_with(kTemporaryPrefix)) return "temporary";
+  if (base.starts_with(kTemporaryReportPrefix)) return "temporary";
   return file;
 }
 
@@ -262,9 +252,8 @@ Expectation Expect(Effect effect, int error, const Scenario& scenario) {
 
 /// A board for `scenario` in the state before its run.
 void SetUpBoard(const Board& board, const Scenario& scenario) {
-  board.WriteProgramFile("CALLBAR.CFG", scenario.settings);
-  if (scenario.has_colours)
-    board.WriteProgramFile("CALLBAR.COL", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n");
+  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Fault Board", scenario.node));
+  if (scenario.has_colours) board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
   if (!scenario.old_error_log.empty()) board.WriteWorkFile("callbar.err", scenario.old_error_log);
   if (scenario.has_old_report) board.WriteWorkFile(kReportName, scenario.old_report);
@@ -442,7 +431,7 @@ void RunWithFault(const Scenario& scenario, const NormalRun& normal, const Fault
   }
 
   for (const std::string& name : board.WorkFileNames()) {
-    EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << "a temporary file is left: " << name;
+    EXPECT_FALSE(name.starts_with(kTemporaryReportPrefix)) << "a temporary file is left: " << name;
   }
   // Standard error, another pipe here, repeats the lines the run added to the
   // error log, and then a fatal report with its own line end.

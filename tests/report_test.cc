@@ -1,9 +1,13 @@
 // The report phase of whole runs: the golden reports, the screen, and the report
-// file's replacement when all goes well and when it cannot be written.
+// file's replacement when all goes well and when it cannot be written, and a FIFO
+// as the report.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/cp437_text.h"
 #include "support/run_board.h"
 
@@ -253,6 +258,35 @@ TEST(ExampleBoardTest, ShowsAFullReport) {
   EXPECT_NE(report.find("Number of Calls: 2789 "), std::string::npos);
   EXPECT_NE(report.find("Days in report:  120 "), std::string::npos);
   EXPECT_EQ(ScreenAfterClear(run.screen), ExpectedScreen(report));
+}
+
+// A FIFO nobody reads is refused at once instead of waiting for a reader for ever;
+// one with a reader gets the report's bytes unchanged.
+TEST(DeviceReportTest, AFifoIsWrittenOnlyWhenSomebodyReadsIt) {
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "a reader" : "no reader");
+    Board board;
+    SetUpWholeBoard(board);
+    ASSERT_EQ(mkfifo(board.WorkPath("REPORT.FIFO").c_str(), 0644), 0);
+    board.WriteProgramFile("CALLBAR.CFG", WholeBoardSettings("0", "REPORT.FIFO"));
+    const int read_end =
+        reader ? open(board.WorkPath("REPORT.FIFO").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    RunResult run = RunBoard(board, {.timeout = std::chrono::seconds(10)});
+    EXPECT_FALSE(run.timed_out) << "the run waited for a reader";
+    if (!reader) {
+      EXPECT_EQ(run.status, 101);
+      EXPECT_EQ(run.standard_output,
+                "callbar: fatal error 101 (write fault) creating REPORT.FIFO: "
+                "no program reads the FIFO\r\n");
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.standard_output;
+    char bytes[8192];
+    const ssize_t got = read(read_end, bytes, sizeof bytes);
+    close(read_end);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)), WholeBoardReport());
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The run as a whole: its three ends, the error log it leaves, and Ctrl-Break.
+// The run as a whole: its three ends and the error log it leaves.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,31 +10,29 @@
 #include <thread>
 #include <vector>
 
+#include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
 namespace {
 
-constexpr char kSettings[] = "Test Board\r\n0\r\nCALLBAR.RPT\r\n";
-constexpr char kColours[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n";
+const std::string kSettings = SettingsText("Test Board");
 constexpr char kCallerLog[] =
     "CALLER # 17\r\n"
     "  JOHN DOE from SOMEWHERE at 14:22 on 03-07-94 2400 Node 1\r\n"
     "  ANSI graphics\r\n";
 
-constexpr char kConfigMissing[] = "CALLBAR Config File not Found on: ";
-constexpr char kCallerLogMissing[] = "Callers.Log Not Found on ";
-
 /// A board with settings and colours in the program directory, and nothing else.
 void SetUpProgramFiles(const Board& board) {
   board.WriteProgramFile("CALLBAR.CFG", kSettings);
-  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
 }
 
 TEST(RunTest, NoSettingsFileEndsWithOneLineAndStatusOne) {
   Board board;
-  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
   RunResult run = RunBoard(board, {});
   EXPECT_EQ(run.status, 1);
@@ -80,14 +78,12 @@ TEST(RunTest, ACallerLogThatIsADirectoryCountsAsMissing) {
 
 TEST(RunTest, ExpectedProblemsAreLoggedInTheOrderOfThePhases) {
   Board board;
-  board.WriteProgramFile("CALLBAR.CFG", "Test Board\r\nONE\r\nCALLBAR.RPT\r\n");
+  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Test Board", "ONE"));
   RunResult run = RunBoard(board, {});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.screen, "");
   EXPECT_EQ(board.ReadWorkFile("callbar.err"),
-            ErrorLine("Node Number Invalid, Defaulting To All Nodes On: ") +
-                ErrorLine("CALLBAR Color Config File not Found on: ") +
-                ErrorLine(kCallerLogMissing));
+            ErrorLine(kNodeInvalid) + ErrorLine(kColoursMissing) + ErrorLine(kCallerLogMissing));
   EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
 }
 
@@ -166,48 +162,34 @@ TEST(RunTest, AnErrorLogThatCannotBeCreatedIsFatal) {
   EXPECT_FALSE(board.WorkFileExists("callbar.err"));
 }
 
-/// Opens the FIFO at `path` for writing once the program has opened it for reading.
-int OpenFifoWhenRead(const std::string& path, RunningProgram& program) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline && !program.Ended()) {
-    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) return fd;
-    if (errno != ENXIO) return -1;  // ENXIO: nobody reads it yet
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// An error log that is a FIFO: a program reading it gets the line; with none, the
+// line would be lost, so the run ends as for an error log it cannot write, at once.
+TEST(DeviceReportTest, AnErrorLogFifoTakesALineOnlyWhenSomebodyReadsIt) {
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "a reader" : "no reader");
+    Board board;
+    SetUpWholeBoard(board);
+    board.WriteProgramFile("CALLBAR.CFG", WholeBoardSettings("X1"));
+    ASSERT_EQ(mkfifo(board.WorkPath("callbar.err").c_str(), 0644), 0);
+    const int read_end =
+        reader ? open(board.WorkPath("callbar.err").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    RunResult run = RunBoard(board, {.timeout = std::chrono::seconds(10)});
+    EXPECT_FALSE(run.timed_out);
+    if (!reader) {
+      EXPECT_EQ(run.status, 101);
+      EXPECT_EQ(run.standard_output,
+                "callbar: fatal error 101 (write fault) writing callbar.err: "
+                "no program reads the FIFO\r\n");
+      EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), kOldReport);
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.standard_output;
+    char bytes[512];
+    const ssize_t got = read(read_end, bytes, sizeof bytes);
+    close(read_end);
+    ASSERT_GT(got, 0);
+    EXPECT_TRUE(std::string(bytes, static_cast<std::size_t>(got)).starts_with(kNodeInvalid));
   }
-  return -1;
-}
-
-TEST(RunTest, CtrlBreakEndsTheRunWhileItWaitsForItsSettings) {
-  Board board;
-  SetUpProgramFiles(board);
-  board.WriteWorkFile("CALLERS.LOG", kCallerLog);
-  // The settings file is a FIFO: while the program waits for its text, the console
-  // is set up and the break can be sent before anything is shown. The break ends
-  // the run at once, so the program may be gone before the settings are written.
-  const std::string fifo = board.WorkPath("BREAK.CFG");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  RunOptions options;
-  options.arguments = {"BREAK.CFG"};
-  options.while_running = [&](RunningProgram& program) {
-    int fd = OpenFifoWhenRead(fifo, program);
-    ASSERT_GE(fd, 0) << "the program never opened its settings file";
-    EXPECT_EQ(program.Screen(), "");
-    program.SendBreak();
-    std::string settings = kSettings;
-    const ssize_t written = write(fd, settings.data(), settings.size());
-    EXPECT_TRUE(written == static_cast<ssize_t>(settings.size()) || (written < 0 && errno == EPIPE))
-        << "write: " << written << ", errno " << errno;
-    close(fd);
-  };
-  RunResult run = RunBoard(board, options);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.screen.substr(run.screen.size() < 4 ? 0 : run.screen.size() - 4), "^C\r\n")
-      << testing::PrintToString(run.screen);
-  EXPECT_EQ(run.standard_output, "");
-  EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
-  EXPECT_FALSE(board.WorkFileExists("callbar.err"));
 }
 
 }  // namespace

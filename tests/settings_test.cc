@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
 namespace {
 
-constexpr char kGoodSettings[] = "Test Board\r\n0\r\nCALLBAR.RPT\r\n";
+const std::string kGoodSettings = SettingsText("Test Board");
 constexpr char kColours[] = "YELLOW\r\nBCYAN\r\nBRED\r\nWHITE\r\nMAGNETA\r\nYELLOW\r\nY\r\n";
 
 /// The error log of the run, "" when none was written.
@@ -34,7 +37,7 @@ TEST(SettingsProgramTest, ArgumentSettingsColourFileStillFromProgramDir) {
   Board board;
   std::string other = MakeOtherDir(board, "other");
   // The node line tells the two settings files apart: only the argument's is invalid.
-  WriteWholeFile(other + "/BOARD.CFG", "Other Board\r\nnone\r\nOTHER.RPT\r\n");
+  WriteWholeFile(other + "/BOARD.CFG", SettingsText("Other Board", "none", "OTHER.RPT"));
   WriteWholeFile(other + "/CALLBAR.COL", kColours);
   board.WriteProgramFile("CALLBAR.CFG", kGoodSettings);
 
@@ -60,7 +63,7 @@ TEST(SettingsProgramTest, ColourFileInProgramDirIsFoundWithArgumentSettings) {
 TEST(SettingsProgramTest, ReportGoesWhereArgumentSettingsSay) {
   Board board;
   std::string other = MakeOtherDir(board, "other");
-  WriteWholeFile(other + "/BOARD.CFG", "Other Board\r\n0 ;all\r\n../other/OUT.RPT\r\n");
+  WriteWholeFile(other + "/BOARD.CFG", SettingsText("Other Board", "0 ;all", "../other/OUT.RPT"));
   board.WriteProgramFile("CALLBAR.CFG", kGoodSettings);
   board.WriteProgramFile("CALLBAR.COL", kColours);
   board.WriteWorkFile("CALLERS.LOG", "");
@@ -89,38 +92,59 @@ TEST(SettingsProgramTest, SettingsFileOnlyInCurrentDirIsNotUsed) {
   EXPECT_EQ(board.ReadWorkFile("CALLERS.LOG"), "");
 }
 
-// The fixed names are found beside the program whatever their letter case.
-TEST(SettingsProgramTest, LowerCaseFilesNextToTheProgramAreFound) {
+// The settings and the colour file beside the program, and the lines the error
+// log gets for them, in order; no caller log.
+struct BesideProgramCase {
+  const char* name;
+  const char* settings_name;  // the settings file beside the program
+  const char* node;           // its node line
+  const char* colours_name;   // the colour file beside the program; null for none
+  std::vector<std::string_view> messages;
+};
+
+void PrintTo(const BesideProgramCase& test, std::ostream* out) { *out << test.name; }
+
+class BesideProgramTest : public testing::TestWithParam<BesideProgramCase> {};
+
+TEST_P(BesideProgramTest, TheErrorLogGetsItsLinesInOrder) {
+  const BesideProgramCase& test = GetParam();
   Board board;
-  board.WriteProgramFile("callbar.cfg", "Test Board\r\nx\r\nCALLBAR.RPT\r\n");
-  board.WriteProgramFile("callbar.col", kColours);
+  board.WriteProgramFile(test.settings_name, SettingsText("Test Board", test.node));
+  if (test.colours_name != nullptr) board.WriteProgramFile(test.colours_name, kColours);
 
   RunResult run = RunBoard(board, {});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ErrorLog(board), ErrorLine(kNodeInvalid) + ErrorLine(kCallerLogMissing));
+  std::string log;
+  for (const std::string_view message : test.messages) log += ErrorLine(message);
+  EXPECT_EQ(ErrorLog(board), log);
 }
 
-// The node error line is written before the colour file is looked for.
-TEST(SettingsProgramTest, NodeErrorLineStandsBeforeColourLine) {
-  Board board;
-  board.WriteProgramFile("CALLBAR.CFG", "Test Board\r\n5 ; the node\r\nCALLBAR.RPT\r\n");
+const BesideProgramCase kBesideProgramCases[] = {
+    // The fixed names are found beside the program whatever their letter case.
+    {"LowerCaseFilesNextToTheProgramAreFound",
+     "callbar.cfg",
+     "x",
+     "callbar.col",
+     {kNodeInvalid, kCallerLogMissing}},
+    // The node error line is written before the colour file is looked for.
+    {"NodeErrorLineStandsBeforeColourLine",
+     "CALLBAR.CFG",
+     "5 ; the node",
+     nullptr,
+     {kNodeInvalid, kColoursMissing, kCallerLogMissing}},
+    // A node number beyond 16 bits is refused instead of wrapping round to 0.
+    {"NodeOutsideSixteenBitsIsLogged",
+     "CALLBAR.CFG",
+     "65536",
+     "CALLBAR.COL",
+     {kNodeInvalid, kCallerLogMissing}},
+};
 
-  RunResult run = RunBoard(board, {});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ErrorLog(board),
-            ErrorLine(kNodeInvalid) + ErrorLine(kColoursMissing) + ErrorLine(kCallerLogMissing));
-}
-
-// A node number beyond 16 bits is refused instead of wrapping round to 0.
-TEST(SettingsProgramTest, NodeOutsideSixteenBitsIsLogged) {
-  Board board;
-  board.WriteProgramFile("CALLBAR.CFG", "Test Board\r\n65536\r\nCALLBAR.RPT\r\n");
-  board.WriteProgramFile("CALLBAR.COL", kColours);
-
-  RunResult run = RunBoard(board, {});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ErrorLog(board), ErrorLine(kNodeInvalid) + ErrorLine(kCallerLogMissing));
-}
+INSTANTIATE_TEST_SUITE_P(SettingsProgramTest, BesideProgramTest,
+                         testing::ValuesIn(kBesideProgramCases),
+                         [](const testing::TestParamInfo<BesideProgramCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // An argument naming a missing file ends the run; the program's own settings
 // file is no fallback.
@@ -157,7 +181,7 @@ TEST(SettingsProgramTest, LongSettingsPathWorks) {
   std::filesystem::create_directories(board.WorkPath(relative));
   relative += "/SETTINGS.CFG";
   ASSERT_GT(relative.size(), 79u);
-  WriteWholeFile(board.WorkPath(relative), "Test Board\r\n+x\r\nCALLBAR.RPT\r\n");
+  WriteWholeFile(board.WorkPath(relative), SettingsText("Test Board", "+x"));
   board.WriteProgramFile("CALLBAR.COL", kColours);
 
   RunResult run = RunBoard(board, {.arguments = {relative}});

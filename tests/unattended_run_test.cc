@@ -11,12 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "run/error_log.h"
 #include "support/board.h"
+#include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
 
@@ -24,7 +26,6 @@ extern char** environ;
 
 namespace {
 
-constexpr char kColours[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nY\r\n";
 constexpr char kCallerLog[] =
     "CALLER # 41\r\n"
     "  SAM SMITH from NOWHERE at 02:15 on 05-02-94 14400 Node 2\r\n"
@@ -90,50 +91,72 @@ DetachedResult RunDetached(const Board& board, const DetachedOptions& options = 
   return result;
 }
 
-TEST(UnattendedRunTest, NormalRunWritesOnlyTheReportFileAndNothingForCron) {
+// Where the report goes, and a fatal error's line. Standard output stays empty
+// unless it is the report's path or a fatal error is reported; standard error
+// repeats a fatal error's line and is empty otherwise.
+struct OutputCase {
+  const char* name;
+  const char* report_path;  // the settings file's third line
+  int status;
+  bool report_in_file;  // the report is written to `report_path`
+  const char* output;   // what standard output starts with; "" when it stays empty
+};
+
+void PrintTo(const OutputCase& test, std::ostream* out) { *out << test.name; }
+
+class UnattendedOutputTest : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(UnattendedOutputTest, StandardOutputHoldsOnlyWhatIsSentThere) {
+  const OutputCase& test = GetParam();
   Board board;
-  board.WriteProgramFile("CALLBAR.CFG", "Night Board\r\n0\r\nCALLBAR.RPT\r\n");
-  board.WriteProgramFile("CALLBAR.COL", kColours);
+  board.WriteProgramFile("CALLBAR.CFG", SettingsText("Night Board", "0", test.report_path));
+  board.WriteProgramFile("CALLBAR.COL", kPlainColours);
   board.WriteWorkFile("CALLERS.LOG", kCallerLog);
   DetachedResult run = RunDetached(board);
-  ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.standard_output, "");
+  ASSERT_EQ(run.status, test.status);
+  const std::string& output = run.standard_output;
+  if (*test.output == '\0') {
+    EXPECT_EQ(output, "");
+  } else {
+    EXPECT_EQ(output.rfind(test.output, 0), 0u) << output;
+  }
+
+  if (test.status != 0) {
+    // One line: the fatal error's, on standard error too.
+    EXPECT_EQ(output.find("\r\n"), output.size() - 2);
+    EXPECT_EQ(run.standard_error, output.substr(0, output.size() - 2) + "\n");
+    EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
+    return;
+  }
   EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(board.WorkFileNames(), (std::vector<std::string>{"CALLBAR.RPT", "CALLERS.LOG"}));
-  const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+  std::string report = output;
+  if (test.report_in_file) {
+    EXPECT_EQ(board.WorkFileNames(), (std::vector<std::string>{test.report_path, "CALLERS.LOG"}));
+    report = board.ReadWorkFile(test.report_path);
+  }
+  // The report and nothing else: no progress line, no screen clearing.
   EXPECT_EQ(report.rfind("\x02\r\n", 0), 0u);
+  EXPECT_EQ(report.find('\x1B'), std::string::npos);
+  EXPECT_EQ(report.find("Processing"), std::string::npos);
   EXPECT_NE(report.find("Night Board"), std::string::npos);
 }
 
-TEST(UnattendedRunTest, EmptyReportPathSendsTheReportToStandardOutput) {
-  Board board;
-  board.WriteProgramFile("CALLBAR.CFG", "Night Board\r\n0\r\n\r\n");
-  board.WriteProgramFile("CALLBAR.COL", kColours);
-  board.WriteWorkFile("CALLERS.LOG", kCallerLog);
-  DetachedResult run = RunDetached(board);
-  ASSERT_EQ(run.status, 0);
-  // The report and nothing else: no progress line, no screen clearing.
-  EXPECT_EQ(run.standard_output.rfind("\x02\r\n", 0), 0u);
-  EXPECT_EQ(run.standard_output.find('\x1B'), std::string::npos);
-  EXPECT_EQ(run.standard_output.find("Processing"), std::string::npos);
-  EXPECT_NE(run.standard_output.find("Night Board"), std::string::npos);
-}
+const OutputCase kOutputCases[] = {
+    {"NormalRunWritesOnlyTheReportFileAndNothingForCron", "CALLBAR.RPT", 0, true, ""},
+    {"EmptyReportPathSendsTheReportToStandardOutput", "", 0, false, "\x02\r\n"},
+    {"FatalErrorIsTheOnlyLineOnStandardOutput", "NOSUCHDIR/CALLBAR.RPT", 3, false,
+     "callbar: fatal error 3 "},
+};
 
-TEST(UnattendedRunTest, FatalErrorIsTheOnlyLineOnStandardOutput) {
-  Board board;
-  board.WriteProgramFile("CALLBAR.CFG", "Night Board\r\n0\r\nNOSUCHDIR/CALLBAR.RPT\r\n");
-  board.WriteProgramFile("CALLBAR.COL", kColours);
-  board.WriteWorkFile("CALLERS.LOG", kCallerLog);
-  DetachedResult run = RunDetached(board);
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.standard_output.rfind("callbar: fatal error 3 ", 0), 0u) << run.standard_output;
-  EXPECT_EQ(run.standard_output.find("\r\n"), run.standard_output.size() - 2);
-}
+INSTANTIATE_TEST_SUITE_P(UnattendedRunTest, UnattendedOutputTest, testing::ValuesIn(kOutputCases),
+                         [](const testing::TestParamInfo<OutputCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The sysop's usual mistakes, each in a board that is right otherwise.
 struct MistakeCase {
   const char* name;
-  const char* settings;    // CALLBAR.CFG beside the program; null for none
+  const char* node;        // the node line of CALLBAR.CFG beside the program; null for none
   bool colours;            // CALLBAR.COL beside the program
   const char* caller_log;  // what CALLERS.LOG in the work directory is
   std::vector<std::string> arguments;
@@ -144,12 +167,10 @@ struct MistakeCase {
   const char* reason;  // what follows it on standard error
 };
 
-constexpr char kSettings[] = "Night Board\r\n0\r\nCALLBAR.RPT\r\n";
-
 TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
   const MistakeCase cases[] = {
       {"no caller log",
-       kSettings,
+       "0",
        true,
        "none",
        {},
@@ -159,7 +180,7 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
        "work/CALLERS.LOG",
        ": No such file or directory"},
       {"caller log unreadable",
-       kSettings,
+       "0",
        true,
        "unreadable",
        {},
@@ -169,7 +190,7 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
        "work/CALLERS.LOG",
        ": Permission denied"},
       {"caller log a directory",
-       kSettings,
+       "0",
        true,
        "directory",
        {},
@@ -189,7 +210,7 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
        "program/CALLBAR.CFG",
        ": No such file or directory"},
       {"settings path mistyped",
-       kSettings,
+       "0",
        true,
        "file",
        {"BORAD.CFG"},
@@ -199,7 +220,7 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
        "work/BORAD.CFG",
        ": No such file or directory"},
       {"no colour file",
-       kSettings,
+       "0",
        false,
        "file",
        {},
@@ -209,7 +230,7 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
        "program/CALLBAR.COL",
        ": No such file or directory"},
       {"node line not a number",
-       "Night Board\r\nNode 2\r\nCALLBAR.RPT\r\n",
+       "Node 2",
        true,
        "file",
        {},
@@ -222,8 +243,9 @@ TEST(UnattendedRunTest, EachMistakeIsOneLineForCronWithThePathAndTheReason) {
   for (const MistakeCase& c : cases) {
     SCOPED_TRACE(c.name);
     Board board;
-    if (c.settings != nullptr) board.WriteProgramFile("CALLBAR.CFG", c.settings);
-    if (c.colours) board.WriteProgramFile("CALLBAR.COL", kColours);
+    if (c.node != nullptr)
+      board.WriteProgramFile("CALLBAR.CFG", SettingsText("Night Board", c.node));
+    if (c.colours) board.WriteProgramFile("CALLBAR.COL", kPlainColours);
     const std::string_view log_kind = c.caller_log;
     if (log_kind == "file" || log_kind == "unreadable") {
       board.WriteWorkFile("CALLERS.LOG", kCallerLog);

@@ -47,6 +47,9 @@ struct LogCase {
   double first_day = 0;
   double last_day = 0;
   bool first_record = false;
+  // The calls counted, whatever their caller numbers; -1 for one call for each
+  // counted in `hours`, as in a log whose every call has an hour.
+  std::int32_t calls = -1;
 };
 
 const std::vector<LogCase>& LogCases() {
@@ -414,7 +417,8 @@ const std::vector<LogCase>& LogCases() {
        .first_date = "03-15-1994",
        .last_date = "03-17-1994",
        .first_day = 2449440,
-       .last_day = 2449442},
+       .last_day = 2449442,
+       .calls = 3},
   };
   return cases;
 }
@@ -442,7 +446,11 @@ void ExpectTally(const CallTally& tally, const LogCase& c) {
   want.FirstDay = c.first_day;
   want.LastDay = c.last_day;
   want.FirstRecord = c.first_record;
-  want.CountedCalls = tally.CountedCalls;  // the table's cases give no count of calls
+  want.CountedCalls = c.calls;
+  if (c.calls < 0) {
+    want.CountedCalls = 0;
+    for (auto [hour, count] : c.hours) want.CountedCalls += count;
+  }
   ExpectSameTally(tally, want);
 }
 

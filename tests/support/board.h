@@ -12,7 +12,7 @@
 // The tree is removed when the Board goes out of scope.
 //
 //   Board board;
-//   board.WriteProgramFile("CALLBAR.CFG", "My Board\r\n0\r\nCALLBAR.RPT\r\n");
+//   board.WriteProgramFile("CALLBAR.CFG", SettingsText("My Board"));   // support/board_files.h
 //   board.WriteWorkFile("CALLERS.LOG", "...");
 //   RunResult run = RunBoard(board, {});            // see run_board.h
 //   EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine(kSomeMessage));

@@ -58,15 +58,21 @@ std::vector<std::string> InjectorEnvironment(std::vector<std::string> settings) 
 
 bool WaitForTraceLine(const std::string& path, const std::vector<std::string>& parts,
                       std::chrono::milliseconds timeout) {
+  return WaitForTraceLines(path, parts, 1, timeout);
+}
+
+bool WaitForTraceLines(const std::string& path, const std::vector<std::string>& parts, int count,
+                       std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    int found = 0;
+    for (std::string line; found < count && std::getline(in, line);) {
       bool all = true;
       for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
-      if (all) return true;
+      if (all) ++found;
     }
+    if (found >= count) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -21,5 +21,10 @@ std::vector<std::string> InjectorEnvironment(std::vector<std::string> settings);
 bool WaitForTraceLine(const std::string& path, const std::vector<std::string>& parts,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+/// Waits until `count` lines of the trace file at `path` each contain every one of
+/// `parts`; false when they did not within `timeout`.
+bool WaitForTraceLines(const std::string& path, const std::vector<std::string>& parts, int count,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 /// Makes an empty trace file that a run as any user may write.
 void MakeTraceFile(const std::string& path);

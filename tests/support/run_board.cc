@@ -13,7 +13,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -132,6 +134,65 @@ bool RunningProgram::Ended() {
     wait_status = status;
   }
   return reaped;
+}
+
+namespace {
+
+/// The state letter of `pid` in /proc (R running, S asleep, Z ended...); 0 when gone.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  // The name in parentheses may hold any byte; the state follows its last ')'.
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
+}
+
+/// The signal mask `field` ("SigPnd", "ShdPnd", "SigIgn") of `pid` in /proc.
+std::uint64_t ProcessSignalMask(pid_t pid, std::string_view field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+      return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    }
+  }
+  return 0;
+}
+
+/// Polls `done` every 2 ms until it holds or `timeout` has passed.
+template <typename Done>
+bool PollUntil(std::chrono::milliseconds timeout, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+std::uint64_t SignalBit(int number) { return std::uint64_t{1} << (number - 1); }
+
+}  // namespace
+
+bool RunningProgram::WaitUntilAsleep(std::chrono::milliseconds timeout) {
+  bool asleep = false;
+  PollUntil(timeout, [&] {
+    if (Ended()) return true;
+    asleep = ProcessState(pid) == 'S';
+    return asleep;
+  });
+  return asleep;
+}
+
+bool RunningProgram::WaitUntilNotPending(int number, std::chrono::milliseconds timeout) {
+  return PollUntil(timeout, [&] {
+    return Ended() || ((ProcessSignalMask(pid, "SigPnd") | ProcessSignalMask(pid, "ShdPnd")) &
+                       SignalBit(number)) == 0;
+  });
+}
+
+bool RunningProgram::Ignores(int number) {
+  return (ProcessSignalMask(pid, "SigIgn") & SignalBit(number)) != 0;
 }
 
 RunResult RunBoard(const Board& board, const RunOptions& options) {

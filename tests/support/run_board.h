@@ -69,6 +69,17 @@ struct RunningProgram {
   /// True once the program has ended (its status is then kept for RunBoard).
   bool Ended();
 
+  /// Waits until the program sleeps in a call that blocks (a FIFO's open, a read
+  /// of a pipe); false when it did not within `timeout` or ended first.
+  bool WaitUntilAsleep(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  /// Waits until signal `number` is no longer pending: delivered or discarded.
+  bool WaitUntilNotPending(int number,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  /// True when the program ignores signal `number`.
+  bool Ignores(int number);
+
   // Filled by the harness.
   std::mutex mutex;
   std::condition_variable changed;
