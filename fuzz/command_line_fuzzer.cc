@@ -5,7 +5,8 @@
 // word that holds it), the caller logs in order, the window of --since and
 // --until read by the standard library's calendar, --days, the settings path and
 // the extra words. WindowOf is held against the calendar's own day arithmetic,
-// and the words themselves must come back untouched.
+// the words themselves must come back untouched, and each word as a refusal or a
+// warning shows it must hold no byte that steers a terminal.
 //
 // Input: bytes 1 to 3 pick the day of the run (any day of the years 0001 to
 // 9999); the rest, split at NUL bytes, are the words after the program's name. A
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "platform/standard_streams.h"
 #include "run/command_line.h"
 #include "util/calendar.h"
 
@@ -290,6 +292,29 @@ void CheckRun(const CommandLine& line, const Expected& e, CivilDay today) {
   CheckWindow(line, e, today);
 }
 
+/// A word as a refusal or a warning shows it on standard error, byte by byte:
+/// every control byte, DEL and a C1 control in UTF-8 (0xC2 0x80 to 0xC2 0x9F)
+/// become one "?" each; a shorter room takes the front of it.
+void CheckShown(std::string_view word) {
+  std::string expected;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(word[i]);
+    const unsigned char next = i + 1 < word.size() ? static_cast<unsigned char>(word[i + 1]) : 0;
+    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      expected += '?';
+      ++i;
+    } else {
+      expected += byte < 0x20 || byte == 0x7F ? '?' : word[i];
+    }
+  }
+  std::vector<char> shown(word.size() + 1);
+  std::size_t count = ShowSafely(word, shown.data(), shown.size());
+  FUZZ_CHECK(std::string_view(shown.data(), count) == expected);
+  const std::size_t room = word.size() / 2;
+  count = ShowSafely(word, shown.data(), room);
+  FUZZ_CHECK(std::string_view(shown.data(), count) == std::string_view(expected).substr(0, room));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -328,6 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(argv == pointers);
   for (std::size_t i = 0; i < copies.size(); ++i)
     FUZZ_CHECK(argv[i] == std::string_view(copies[i]));
+  for (std::size_t i = 1; i < copies.size(); ++i) CheckShown(copies[i]);
   FUZZ_CHECK(line.action == e.action);
   switch (e.action) {
     case CommandAction::kRun:
