@@ -3,7 +3,8 @@
 // --days read by the command line and turned into the run's window, the window
 // table the pass looks a call's date up in, and the date pieces of the log's
 // detail lines tested against it, cut into the date text the report shows and
-// read back as a day. The calendar's own readers and writers (YYYY-MM-DD,
+// read back as a day, and a caller log of one call for each piece read by the
+// pass with the window. The calendar's own readers and writers (YYYY-MM-DD,
 // MM-DD-YYYY, day counts both ways) are checked on every text and day too.
 //
 // Input: byte 1 holds flags: bits 0 to 2 whether --since, --until and --days are
@@ -21,10 +22,14 @@
 #include <vector>
 
 #include "calllog/call_lines.h"
+#include "calllog/call_tally.h"
 #include "calllog/call_window.h"
+#include "calllog/read_caller_log.h"
 #include "fuzz_check.h"
+#include "model/memory_text.h"
 #include "report/json_output.h"
 #include "run/command_line.h"
+#include "settings/run_settings.h"
 #include "util/calendar.h"
 #include "util/short_text.h"
 
@@ -215,6 +220,41 @@ void CheckPiece(const DateWindow& dates, const CallWindow& window, std::string_v
   CheckDateTexts(piece);
 }
 
+/// The pieces as the date pieces of the calls of a caller log, one record each,
+/// read by the pass with the window: the calls counted are those inside it, and
+/// the first and last dates are those of the first and last of them. A piece is
+/// put in without the bytes that end a line or the text or that make a header.
+void CheckPass(const DateWindow& dates, const CallWindow& window,
+               const std::vector<std::string_view>& pieces) {
+  std::string log;
+  std::int32_t expected = 0;
+  std::string first, last;
+  for (std::string_view raw : pieces) {
+    std::string piece(raw.substr(0, 200));
+    for (char& c : piece) {
+      if (c == '\r' || c == '\n' || c == '\x1A' || c == '#') c = '.';
+    }
+    // What follows " on ": the piece and the rest of the detail line.
+    const std::string after_on = piece + " 2400 Node 1";
+    log += "CALLER # 1\r\nSYSOP at 12:00 on " + after_on + "\r\nASCII\r\n";
+    CivilDay day = 0;
+    if (!dates.limited || (ModelPieceDay(after_on, day) && InDateWindow(dates, day))) {
+      ++expected;
+      if (expected == 1) first = ModelCallDate(after_on);
+      last = ModelCallDate(after_on);
+    }
+  }
+  static RunSettings settings;  // every node
+  MemoryText text(log);
+  CallTally tally;
+  ResetTally(tally);
+  ReadCallerLog(text.reader, settings, tally, window);
+  FUZZ_CHECK(tally.CountedCalls == expected);
+  FUZZ_CHECK(tally.FirstRecord == (expected == 0));
+  FUZZ_CHECK(TextView(tally.FirstDate) == first);
+  FUZZ_CHECK(TextView(tally.LastDate) == last);
+}
+
 std::int32_t RawDay(const std::uint8_t* bytes) {
   std::uint32_t value = 0;
   std::memcpy(&value, bytes, 4);
@@ -303,5 +343,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const CallWindow& used = dates.limited ? window : kEveryCall;
   for (std::size_t i = 3; i < lines.size(); ++i) CheckPiece(dates, used, lines[i]);
+  if (lines.size() > 3) CheckPass(dates, used, {lines.begin() + 3, lines.end()});
   return 0;
 }
