@@ -1,6 +1,6 @@
 // Fuzzes the whole analysis-and-report path on a caller log held in memory: the
-// tally, the canvas with the board's name, the hour bars, the statistics block
-// and the report file's bytes.
+// tally, the facts the outputs show, the canvas with the board's name, the hour
+// bars, the statistics block and the report file's bytes.
 //
 // Input: byte 1 is the length of the board name, byte 2 holds the length of the
 // node line (bits 0 to 2), a flag (bit 3) that replaces the counters after the
@@ -21,6 +21,7 @@
 #include "calllog/day_number.h"
 #include "calllog/read_caller_log.h"
 #include "calllog/record_rules.h"
+#include "calllog/report_facts.h"
 #include "fuzz_check.h"
 #include "memory_file.h"
 #include "model/caller_log_pass.h"
@@ -38,9 +39,9 @@
 
 namespace {
 
-constexpr char kBarCell = static_cast<char>(0xDB);    // █
-constexpr char kBelowZero = static_cast<char>(0xDC);  // ▄
-constexpr char kTopRight = static_cast<char>(0xBB);   // ╗
+constexpr char kBarCell = static_cast<char>(0xDB);   // █
+constexpr char kMarker = static_cast<char>(0xDC);    // ▄
+constexpr char kTopRight = static_cast<char>(0xBB);  // ╗
 constexpr int kCounterCount = 24 + kSpeedCount + 4;
 
 /// Read buffers for the pass over the log as a file: the run's own and small ones
@@ -200,7 +201,8 @@ void CheckDrawnCanvas(const Canvas& built, const Canvas& drawn, const CallTally&
     for (int level = 1; level <= 15; ++level) {
       char cell = 0;
       if (value[hour] >= level) cell = kBarCell;
-      if (value[hour] < 0 && level == 1) cell = kBelowZero;
+      // An hour with calls that the scaling leaves at zero or below shows the marker.
+      if (value[hour] <= 0 && tally.HourCount[hour] > 0 && level == 1) cell = kMarker;
       if (cell == 0) continue;
       SetCharAt(expected.Row[17 - level], 8 + 3 * hour, cell);
       SetCharAt(expected.Row[17 - level], 9 + 3 * hour, cell);
@@ -213,9 +215,12 @@ void CheckDrawnCanvas(const Canvas& built, const Canvas& drawn, const CallTally&
 
 /// The four lines of totals, formatted here on their own.
 void CheckStatistics(const StatisticsBlock& block, const CallTally& tally, bool all_nodes) {
-  const std::int32_t calls = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(tally.LastCaller) - static_cast<std::uint32_t>(tally.FirstCaller) +
-      (all_nodes ? 1u : 0u));
+  const bool counted = !tally.FirstRecord;
+  const std::int32_t calls =
+      counted ? static_cast<std::int32_t>(static_cast<std::uint32_t>(tally.LastCaller) -
+                                          static_cast<std::uint32_t>(tally.FirstCaller) +
+                                          (all_nodes ? 1u : 0u))
+              : 0;
   const std::int32_t* speed = tally.SpeedCount;
   char line[512];
   std::snprintf(line, sizeof line,
@@ -227,7 +232,7 @@ void CheckStatistics(const StatisticsBlock& block, const CallTally& tally, bool 
                 "\xB3  4800: %4" PRId32 " \xB3 9600: %4" PRId32 " \xB3 14400: %4" PRId32
                 " \xB3 16800: %4" PRId32 " \xB3 Days in report: %4.0f \xB3",
                 speed[k4800], speed[k9600], speed[k14400], speed[k16800],
-                tally.LastDay - tally.FirstDay + 1);
+                counted ? tally.LastDay - tally.FirstDay + 1 : 0.0);
   FUZZ_CHECK(TextView(block.Line[1]) == std::string_view(line).substr(0, 255));
   // The dates may hold any byte, a zero too, so they are joined, not formatted.
   std::string expected;
@@ -310,11 +315,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckBuiltCanvas(built, settings.SystemName);
   static Canvas canvas;
   canvas = built;
-  DrawHourBars(tally, canvas);
+  static ReportFacts facts;
+  facts = MakeReportFacts(tally, settings.AllNodes);
+  DrawHourBars(facts, canvas);
   CheckDrawnCanvas(built, canvas, tally);
 
   static StatisticsBlock block;
-  FormatStatisticsBlock(tally, settings.AllNodes, block);
+  FormatStatisticsBlock(facts, block);
   CheckStatistics(block, tally, settings.AllNodes);
 
   static ReportBytes report;

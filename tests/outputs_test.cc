@@ -113,7 +113,7 @@ TEST_F(OutputsTest, JsonMatchesTheSchemaAndTheReportForEveryKindOfBoard) {
       {"hostile name", "\"</script><script>\\\x01\x1B[2J", "0", CallerLog({{5, 1}}), 1, 1,
        "1994-01-02", 1},
       {"node mode", "Node Two", "2", CallerLog({{0, 3}, {14, 9}, {23, 2}}), 7, 7, "1994-01-02", 30},
-      {"empty log", "Quiet", "0", "", 1, 0, nullptr, 1},
+      {"empty log", "Quiet", "0", "", 0, 0, nullptr, 0},
       {"one call", "Solo", "0", CallerLog({{9, 1}}, 77), 1, 1, "1994-01-02", 1},
       // Caller numbers that restart: the report's figure is the span, not a count.
       {"restarted numbers", "Again", "0", CallerLog({{1, 5}}, 900) + CallerLog({{2, 2}}, 1),

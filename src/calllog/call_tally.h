@@ -8,7 +8,7 @@
 
 struct CallTally {
   std::int32_t HourCount[24];
-  std::int32_t SpeedCount[kSpeedCount];  // one for each row of kSpeedTokens
+  std::int32_t SpeedCount[kSpeedCount];  // one for each row of kSpeedRules
   std::int32_t EcCount;
   std::int32_t AnsiCount;
   std::int32_t FirstCaller;  // all nodes: caller number of the first record

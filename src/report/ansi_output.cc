@@ -2,6 +2,7 @@
 // escape in front of each run of one part and a reset at each line's end.
 #include "report/ansi_output.h"
 
+#include "report/canvas_geometry.h"
 #include "report/write_report.h"
 #include "util/conversions.h"
 
@@ -18,10 +19,14 @@ constexpr int kAnyPart = -1;
 /// The part a cell of canvas row `row` belongs to.
 int PartOfCell(int row, int column, char cell, const TitleSpan& title) {
   if (cell == ' ') return kAnyPart;
-  if (row == 1) return column >= title.first && column <= title.last ? kTitlePart : kFramePart;
-  if (row == kCanvasRows) return kHoursPart;
-  if (row == kCanvasRows - 1 || column == 6 || column == kCanvasWidth) return kFramePart;
-  if (column <= 5) return kScalePart;
+  if (row == kTitleRow) {
+    return column >= title.first && column <= title.last ? kTitlePart : kFramePart;
+  }
+  if (row == kHourAxisRow) return kHoursPart;
+  if (row == kBottomEdgeRow || column == kLeftEdgeColumn || column == kRightEdgeColumn) {
+    return kFramePart;
+  }
+  if (column <= kMarginWidth) return kScalePart;
   // Inside the box: the scale lines, and the cells the bars drew (█ and ▄).
   return cell == kScaleLine ? kFramePart : kBarsPart;
 }

@@ -34,9 +34,11 @@ void Draw(Drawn& drawn, std::string_view name) {
   tally.HourCount[0] = 40;
   tally.HourCount[5] = 3;
   StoreText(tally.FirstDate, "01-01-1994");
+  tally.FirstRecord = false;
+  const ReportFacts facts = MakeReportFacts(tally, true);
   BuildCanvas(drawn.settings.SystemName, drawn.canvas);
-  DrawHourBars(tally, drawn.canvas);
-  FormatStatisticsBlock(tally, true, drawn.block);
+  DrawHourBars(facts, drawn.canvas);
+  FormatStatisticsBlock(facts, drawn.block);
 }
 
 std::string Ansi(const Drawn& drawn) {

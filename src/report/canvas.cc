@@ -23,14 +23,26 @@ constexpr int kLongestTitleName = 46;
 
 constexpr std::string_view kHourAxis =
     "       00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21 22 23";
+static_assert(kHourAxis.substr(FirstColumnOfHour(0) - 1, 2) == "00" &&
+                  kHourAxis.substr(FirstColumnOfHour(23) - 1, 2) == "23",
+              "each hour's number stands over the hour's columns");
 
-/// A 79-column row: five margin spaces, the left edge, 72 fill characters, the right edge.
+/// A full-width row: the margin's spaces, the left edge, the fill, the right edge.
 void FillRow(CanvasRow& row, char left, char fill, char right) {
-  for (int i = 0; i < 5; ++i) row.chars[i] = ' ';
-  row.chars[5] = left;
-  for (int i = 6; i < kCanvasWidth - 1; ++i) row.chars[i] = fill;
-  row.chars[kCanvasWidth - 1] = right;
+  for (int column = 1; column <= kCanvasWidth; ++column) {
+    char cell = column < kLeftEdgeColumn ? ' ' : fill;
+    if (column == kLeftEdgeColumn) cell = left;
+    if (column == kRightEdgeColumn) cell = right;
+    row.chars[column - 1] = cell;
+  }
   row.length = kCanvasWidth;
+}
+
+bool IsScaleRow(int row) {
+  for (int scale_row : kScaleRows) {
+    if (row == scale_row) return true;
+  }
+  return false;
 }
 
 /// Centres the title on the top border; a name too long for it keeps its first 46 characters.
@@ -52,15 +64,15 @@ TitleSpan TitleSpanOf(const ShortText& system_name) {
 }
 
 void BuildCanvas(const ShortText& system_name, Canvas& canvas) {
-  FillRow(canvas.Row[1], kTopLeft, kDoubleBar, kTopRight);
-  for (int row = 2; row <= 16; ++row) {
-    if (row == 2 || row == 7 || row == 12) {
+  FillRow(canvas.Row[kTitleRow], kTopLeft, kDoubleBar, kTopRight);
+  for (int row = kTitleRow + 1; row < kBottomEdgeRow; ++row) {
+    if (IsScaleRow(row)) {
       FillRow(canvas.Row[row], kScaleLeft, kSingleBar, kScaleRight);
     } else {
       FillRow(canvas.Row[row], kSide, ' ', kSide);
     }
   }
-  FillRow(canvas.Row[17], kBottomLeft, kDoubleBar, kBottomRight);
-  StoreText(canvas.Row[18], kHourAxis);
-  PlaceTitle(system_name, canvas.Row[1]);
+  FillRow(canvas.Row[kBottomEdgeRow], kBottomLeft, kDoubleBar, kBottomRight);
+  StoreText(canvas.Row[kHourAxisRow], kHourAxis);
+  PlaceTitle(system_name, canvas.Row[kTitleRow]);
 }

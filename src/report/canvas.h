@@ -1,10 +1,8 @@
 // Canvas: the 18 rows of the graph picture.
 #pragma once
 
+#include "report/canvas_geometry.h"
 #include "util/short_text.h"
-
-inline constexpr int kCanvasWidth = 79;
-inline constexpr int kCanvasRows = 18;
 
 using CanvasRow = BoundedText<kCanvasWidth>;
 

@@ -4,29 +4,36 @@
 #include <cstdint>
 #include <string_view>
 
+#include "report/canvas_geometry.h"
 #include "util/conversions.h"
 
 namespace {
 
-constexpr char kBarCell = static_cast<char>(0xDB);    // █
-constexpr char kBelowZero = static_cast<char>(0xDC);  // ▄
-constexpr int kTallestBar = 15;
+constexpr char kBarCell = static_cast<char>(0xDB);  // █
+constexpr char kMarker = static_cast<char>(0xDC);   // ▄ calls too few for a bar
 
-/// Writes a scale label into the margin: five characters fill columns 1 to 5, a
-/// shorter label starts in column 2, a longer one keeps its first five characters.
+/// Writes a scale label into the margin: a label as wide as the margin fills it,
+/// a shorter one starts in column 2, a longer one keeps the margin's width.
 void PlaceLabel(CanvasRow& row, std::int32_t value) {
   ShortText label = FormatInteger(value, 0);
   std::string_view text = TextView(label);
-  text = FirstChars(text, 5);
-  int column = text.size() == 5 ? 1 : 2;
+  text = FirstChars(text, kMarginWidth);
+  int column = text.size() == kMarginWidth ? 1 : 2;
   for (char c : text) SetCharAt(row, column++, c);
 }
 
-/// Fills both columns of hour `hour` at bar level `level` (1 is the bottom row 16).
+/// Fills both columns of hour `hour` at bar level `level`.
 void SetCell(Canvas& canvas, int hour, int level, char cell) {
-  CanvasRow& row = canvas.Row[17 - level];
-  SetCharAt(row, 8 + 3 * hour, cell);
-  SetCharAt(row, 9 + 3 * hour, cell);
+  CanvasRow& row = canvas.Row[RowOfLevel(level)];
+  SetCharAt(row, FirstColumnOfHour(hour), cell);
+  SetCharAt(row, FirstColumnOfHour(hour) + 1, cell);
+}
+
+/// The labels of the three scale lines, top first, five apart.
+void PlaceLabels(Canvas& canvas, std::int32_t top) {
+  for (int line = 0; line < kScaleLineCount; ++line) {
+    PlaceLabel(canvas.Row[kScaleRows[line]], top - 5 * line);
+  }
 }
 
 void DrawBar(Canvas& canvas, int hour, std::int64_t height) {
@@ -47,32 +54,26 @@ std::int64_t ScaleCount(std::int64_t count, std::int64_t passes) {
 
 }  // namespace
 
-void DrawHourBars(const CallTally& tally, Canvas& canvas) {
-  std::int32_t peak = 0;
-  for (std::int32_t count : tally.HourCount) {
-    if (count > peak) peak = count;
-  }
-
+void DrawHourBars(const ReportFacts& facts, Canvas& canvas) {
+  const std::int32_t peak = facts.BusiestCount;
   if (peak <= kTallestBar) {
-    PlaceLabel(canvas.Row[2], 15);
-    PlaceLabel(canvas.Row[7], 10);
-    PlaceLabel(canvas.Row[12], 5);
-    for (int hour = 0; hour < 24; ++hour) DrawBar(canvas, hour, tally.HourCount[hour]);
+    PlaceLabels(canvas, kTallestBar);
+    for (int hour = 0; hour < 24; ++hour) DrawBar(canvas, hour, facts.HourCount[hour]);
     return;
   }
 
   // The passes stop at the first one that brings the peak to 15 or below, so
   // their number is the smallest p with peak - 5p <= 15.
   const std::int64_t passes = (static_cast<std::int64_t>(peak) - kTallestBar + 4) / 5;
-  PlaceLabel(canvas.Row[2], peak);
-  PlaceLabel(canvas.Row[7], peak - 5);
-  PlaceLabel(canvas.Row[12], peak - 10);
+  PlaceLabels(canvas, peak);
   for (int hour = 0; hour < 24; ++hour) {
-    const std::int64_t value = ScaleCount(tally.HourCount[hour], passes);
+    const std::int32_t count = facts.HourCount[hour];
+    const std::int64_t value = ScaleCount(count, passes);
     if (value > 0) {
       DrawBar(canvas, hour, value);
-    } else if (value < 0) {
-      SetCell(canvas, hour, 1, kBelowZero);
+    } else if (count > 0) {
+      // An hour with calls never looks like one without.
+      SetCell(canvas, hour, 1, kMarker);
     }
   }
 }

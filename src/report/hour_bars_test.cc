@@ -26,7 +26,7 @@ Drawn Draw(std::initializer_list<std::pair<int, std::int32_t>> counts) {
   Drawn drawn;
   BuildCanvas(MakeText("Test"), drawn.canvas);
   drawn.blank = drawn.canvas;
-  DrawHourBars(tally, drawn.canvas);
+  DrawHourBars(MakeReportFacts(tally, true), drawn.canvas);
   return drawn;
 }
 
@@ -83,7 +83,7 @@ TEST(DrawHourBarsTest, PeakOf16TakesOnePass) {
   EXPECT_EQ(Shown(drawn.canvas, 1), 11);
   EXPECT_EQ(Shown(drawn.canvas, 2), -1);
   EXPECT_EQ(Shown(drawn.canvas, 3), -1);
-  EXPECT_EQ(Shown(drawn.canvas, 4), 0);
+  EXPECT_EQ(Shown(drawn.canvas, 4), -1);  // 5 calls scaled to exactly 0
   EXPECT_EQ(Shown(drawn.canvas, 5), 1);
   EXPECT_EQ(Shown(drawn.canvas, 6), 5);
   EXPECT_EQ(Shown(drawn.canvas, 0), 0);
@@ -97,9 +97,9 @@ TEST(DrawHourBarsTest, PeakOf37TakesFivePasses) {
   EXPECT_EQ(Shown(drawn.canvas, 10), 12);
   EXPECT_EQ(Shown(drawn.canvas, 11), 1);
   EXPECT_EQ(Shown(drawn.canvas, 12), -1);
-  EXPECT_EQ(Shown(drawn.canvas, 13), 0);
+  EXPECT_EQ(Shown(drawn.canvas, 13), -1);  // 20 calls scaled to exactly 0
   EXPECT_EQ(Shown(drawn.canvas, 14), -1);
-  EXPECT_EQ(Shown(drawn.canvas, 15), 0);
+  EXPECT_EQ(Shown(drawn.canvas, 15), -1);  // 25 calls scaled to exactly 0
   EXPECT_EQ(Shown(drawn.canvas, 16), 5);
 }
 
@@ -121,14 +121,15 @@ TEST(DrawHourBarsTest, LongLabelsFillTheMarginAndAreCutToFive) {
 }
 
 // The passes take 5 from every count above zero until the peak is at most 15;
-// this is that loop, run directly, to check the drawing against it.
+// this is that loop, run directly, to check the drawing against it. An hour with
+// calls that ends at zero or below shows the marker.
 int ShownByPasses(std::int32_t count, std::int32_t peak) {
   std::int64_t value = count, top = peak;
   do {
     if (value > 0) value -= 5;
     top -= 5;
   } while (top > 15);
-  return value > 0 ? static_cast<int>(value) : value < 0 ? -1 : 0;
+  return value > 0 ? static_cast<int>(value) : count > 0 ? -1 : 0;
 }
 
 TEST(DrawHourBarsTest, BarsMatchTheSubtractFiveLoop) {
@@ -151,7 +152,7 @@ TEST(DrawHourBarsTest, LargestPeakEndsWithItsBarAndMarkers) {
   // 2147483647 needs 429496727 passes: 2147483647 - 2147483635 leaves 12 cells.
   Drawn drawn = Draw({{0, 2147483647}, {1, 2147483635}, {2, 2147483636}, {3, 2147483634}});
   EXPECT_EQ(Shown(drawn.canvas, 0), 12);
-  EXPECT_EQ(Shown(drawn.canvas, 1), 0);
+  EXPECT_EQ(Shown(drawn.canvas, 1), -1);
   EXPECT_EQ(Shown(drawn.canvas, 2), 1);
   EXPECT_EQ(Shown(drawn.canvas, 3), -1);
 }
@@ -163,7 +164,7 @@ TEST(DrawHourBarsTest, FullBarsTouchOnlyTheHourColumns) {
   Canvas canvas, blank;
   BuildCanvas(MakeText("Test"), canvas);
   blank = canvas;
-  DrawHourBars(tally, canvas);
+  DrawHourBars(MakeReportFacts(tally, true), canvas);
   for (int row = 1; row <= 18; ++row) {
     std::string_view drawn_row = TextView(canvas.Row[row]);
     std::string_view blank_row = TextView(blank.Row[row]);

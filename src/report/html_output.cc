@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "report/statistics_block.h"
 #include "util/code_page_437.h"
-#include "util/conversions.h"
 
 namespace {
 
@@ -107,9 +105,9 @@ void AddCalls(OutputText& out, std::int32_t count) {
 
 /// The smallest count a bar needs to have its count written: that of the third
 /// busiest hour, ties included; never 0, so that an hour without calls has no label.
-std::int32_t LabelThreshold(const CallTally& tally) {
+std::int32_t LabelThreshold(const ReportFacts& facts) {
   std::int32_t best[kLabelledHours] = {};
-  for (std::int32_t count : tally.HourCount) {
+  for (std::int32_t count : facts.HourCount) {
     for (int place = 0; place < kLabelledHours; ++place) {
       if (count > best[place]) {
         for (int move = kLabelledHours - 1; move > place; --move) best[move] = best[move - 1];
@@ -137,7 +135,7 @@ void AddHead(OutputText& out, const RunSettings& settings) {
   AddBytes(out, "</style>\n</head>\n");
 }
 
-void AddHeading(OutputText& out, const RunSettings& settings, const CallTally& tally) {
+void AddHeading(OutputText& out, const RunSettings& settings, const ReportFacts& facts) {
   AddBytes(out, "<h1>Calls to ");
   AddEscaped(out, TextView(settings.SystemName));
   AddBytes(out, "</h1>\n<p class=\"range\">");
@@ -147,24 +145,23 @@ void AddHeading(OutputText& out, const RunSettings& settings, const CallTally& t
     AddBytes(out, "Node ");
     AddNumber(out, settings.NodeNumber);
   }
-  if (tally.FirstRecord) {
+  if (!facts.Counted) {
     AddBytes(out, ": no calls counted.</p>\n");
     return;
   }
   AddBytes(out, ", from ");
-  AddEscaped(out, TextView(tally.FirstDate));
+  AddEscaped(out, TextView(facts.FirstDateText));
   AddBytes(out, " to ");
-  AddEscaped(out, TextView(tally.LastDate));
+  AddEscaped(out, TextView(facts.LastDateText));
   AddBytes(out, ", ");
-  AddEscaped(out, TextView(FormatReal(DaysShown(tally), 0, 0)));
+  AddEscaped(out, TextView(facts.DaysText));
   AddBytes(out, " days in the report.</p>\n");
 }
 
 /// The bar graph: each bar's height in true proportion to its hour's count.
-void AddGraph(OutputText& out, const CallTally& tally) {
-  std::int32_t peak = 0;
-  for (std::int32_t count : tally.HourCount) peak = count > peak ? count : peak;
-  const std::int32_t threshold = LabelThreshold(tally);
+void AddGraph(OutputText& out, const ReportFacts& facts) {
+  const std::int32_t peak = facts.BusiestCount;
+  const std::int32_t threshold = LabelThreshold(facts);
 
   AddBytes(out, "<figure>\n<svg viewBox=\"0 0 ");
   AddNumber(out, kGraphWidth);
@@ -175,7 +172,7 @@ void AddGraph(OutputText& out, const CallTally& tally) {
            "<title id=\"graph-title\">Calls per hour of the day; the table of hours below "
            "gives every count</title>\n");
   for (int hour = 0; hour < 24; ++hour) {
-    const std::int32_t count = tally.HourCount[hour];
+    const std::int32_t count = facts.HourCount[hour];
     const int x = kGraphLeft + hour * kSlot + (kSlot - kBarWidth) / 2;
     if (count > 0) {
       // Tenths of a unit, so that a small count next to a large one still shows as it is.
@@ -227,37 +224,39 @@ void AddGraph(OutputText& out, const CallTally& tally) {
   AddBytes(out, ".5\"/>\n</svg>\n</figure>\n");
 }
 
-void AddRow(OutputText& out, std::string_view label, std::int32_t value) {
+/// A row of the totals: its label, with `unit` after it, and its value.
+void AddRow(OutputText& out, std::string_view label, std::int32_t value,
+            std::string_view unit = {}) {
   AddBytes(out, "<tr><th scope=\"row\">");
   AddBytes(out, label);
+  AddBytes(out, unit);
   AddBytes(out, "</th><td>");
   AddNumber(out, value);
   AddBytes(out, "</td></tr>\n");
 }
 
 /// The four lines of totals, one figure a row, in the report's order.
-void AddTotals(OutputText& out, const RunSettings& settings, const CallTally& tally) {
-  constexpr std::string_view kSpeedLabels[kSpeedCount] = {
-      "Local", "300 bps", "1200 bps", "2400 bps", "4800 bps", "9600 bps", "14400 bps", "16800 bps"};
+void AddTotals(OutputText& out, const ReportFacts& facts) {
   AddBytes(out, "<table class=\"totals\">\n<caption>Totals</caption>\n<tbody>\n");
   for (int speed = 0; speed < kSpeedCount; ++speed) {
-    AddRow(out, kSpeedLabels[speed], tally.SpeedCount[speed]);
-    if (speed == k2400) AddRow(out, "Number of calls", CallsShown(tally, settings.AllNodes));
+    const SpeedRule& rule = kSpeedRules[speed];
+    AddRow(out, rule.name, facts.SpeedCount[speed], rule.bit_rate ? " bps" : "");
+    if (speed == k2400) AddRow(out, "Number of calls", facts.CallsShown);
   }
   AddBytes(out, "<tr><th scope=\"row\">Days in report</th><td>");
-  AddEscaped(out, TextView(FormatReal(DaysShown(tally), 0, 0)));
+  AddEscaped(out, TextView(facts.DaysText));
   AddBytes(out, "</td></tr>\n");
-  AddRow(out, "Error correction connects", tally.EcCount);
-  AddRow(out, "ANSI graphics selected by", tally.AnsiCount);
+  AddRow(out, "Error correction connects", facts.EcCount);
+  AddRow(out, "ANSI graphics selected by", facts.AnsiCount);
   AddBytes(out, "<tr><th scope=\"row\">From</th><td>");
-  AddEscaped(out, TextView(tally.FirstDate));
+  AddEscaped(out, TextView(facts.FirstDateText));
   AddBytes(out, "</td></tr>\n<tr><th scope=\"row\">To</th><td>");
-  AddEscaped(out, TextView(tally.LastDate));
+  AddEscaped(out, TextView(facts.LastDateText));
   AddBytes(out, "</td></tr>\n</tbody>\n</table>\n");
 }
 
 /// The 24 counts, in two tables of twelve hours, for a screen reader and for print.
-void AddHourTables(OutputText& out, const CallTally& tally) {
+void AddHourTables(OutputText& out, const ReportFacts& facts) {
   for (int first : {0, 12}) {
     AddBytes(out, "<table class=\"hours\">\n<caption>Hours ");
     AddTwoDigits(out, first);
@@ -270,7 +269,7 @@ void AddHourTables(OutputText& out, const CallTally& tally) {
       AddBytes(out, "<tr><th scope=\"row\">");
       AddTwoDigits(out, hour);
       AddBytes(out, ":00</th><td>");
-      AddNumber(out, tally.HourCount[hour]);
+      AddNumber(out, facts.HourCount[hour]);
       AddBytes(out, "</td></tr>\n");
     }
     AddBytes(out, "</tbody>\n</table>\n");
@@ -279,18 +278,18 @@ void AddHourTables(OutputText& out, const CallTally& tally) {
 
 }  // namespace
 
-void ComposeHtml(const RunSettings& settings, const CallTally& tally, const RunFacts& facts,
+void ComposeHtml(const RunSettings& settings, const ReportFacts& facts, const RunFacts& run,
                  OutputText& out) {
   AddHead(out, settings);
   AddBytes(out, "<body>\n<main>\n");
-  AddHeading(out, settings, tally);
-  AddGraph(out, tally);
+  AddHeading(out, settings, facts);
+  AddGraph(out, facts);
   AddBytes(out, "<div class=\"tables\">\n");
-  AddTotals(out, settings, tally);
-  AddHourTables(out, tally);
+  AddTotals(out, facts);
+  AddHourTables(out, facts);
   AddBytes(out, "</div>\n<footer>Made by callbar " CALLBAR_VERSION " on ");
   char iso[11];
-  FormatIsoDate(facts.today, iso);
+  FormatIsoDate(run.today, iso);
   AddBytes(out, std::string_view(iso, 10));
   AddBytes(out, ".</footer>\n</main>\n</body>\n</html>\n");
 }

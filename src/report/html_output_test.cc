@@ -13,10 +13,10 @@ namespace {
 std::string Page(std::string_view name, const CallTally& tally) {
   RunSettings settings;
   StoreText(settings.SystemName, name);
-  RunFacts facts;
-  facts.today = CivilDayOf(2026, 12, 24);
+  RunFacts run;
+  run.today = CivilDayOf(2026, 12, 24);
   OutputText out;
-  ComposeHtml(settings, tally, facts, out);
+  ComposeHtml(settings, MakeReportFacts(tally, settings.AllNodes), run, out);
   std::string page(OutputView(out));
   ReleaseOutput(out);
   return page;

@@ -4,15 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "report/statistics_block.h"
 #include "util/code_page_437.h"
 #include "util/conversions.h"
 
 namespace {
-
-// The keys of "speeds", in SpeedCount's order.
-constexpr std::string_view kSpeedKeys[kSpeedCount] = {"local", "300",  "1200",  "2400",
-                                                      "4800",  "9600", "14400", "16800"};
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -90,17 +85,10 @@ void AddDayOrNull(OutputText& out, bool known, CivilDay day) {
   AddBytes(out, "\"");
 }
 
-void AddDateOfText(OutputText& out, bool counted, std::string_view text) {
-  CivilDay day = 0;
-  const bool known = counted && ParseReportDate(text, day);
-  AddDayOrNull(out, known, day);
-}
-
 /// Days in report as the report writes it, without its padding; null for a value
 /// that is no number.
-void AddDays(OutputText& out, double days) {
-  const ShortText text = FormatReal(days, 0, 0);
-  const std::string_view digits = TextView(text);
+void AddDays(OutputText& out, const ShortText& days) {
+  const std::string_view digits = TextView(days);
   bool number = !digits.empty();
   for (std::size_t at = 0; at < digits.size(); ++at) {
     number = number && (IsDecimalDigit(digits[at]) || (at == 0 && digits[at] == '-'));
@@ -110,16 +98,8 @@ void AddDays(OutputText& out, double days) {
 
 }  // namespace
 
-bool IsoDateOfDateText(std::string_view text, char* iso) {
-  CivilDay day;
-  if (!ParseReportDate(text, day)) return false;
-  FormatIsoDate(day, iso);
-  return true;
-}
-
-void ComposeJson(const RunSettings& settings, const CallTally& tally, const RunFacts& facts,
+void ComposeJson(const RunSettings& settings, const ReportFacts& facts, const RunFacts& run,
                  OutputText& out) {
-  const bool counted = !tally.FirstRecord;
   AddBytes(out, "{\n  \"format\": ");
   AddNumber(out, kJsonFormat);
   AddField(out, "version");
@@ -133,55 +113,55 @@ void ComposeJson(const RunSettings& settings, const CallTally& tally, const RunF
     AddNumber(out, settings.NodeNumber);
   }
   AddField(out, "calls");
-  AddNumber(out, CallsShown(tally, settings.AllNodes));
+  AddNumber(out, facts.CallsShown);
   AddField(out, "counted");
-  AddNumber(out, tally.CountedCalls);
+  AddNumber(out, facts.CountedCalls);
   AddField(out, "first_caller");
-  AddNumber(out, tally.FirstCaller);
+  AddNumber(out, facts.FirstCaller);
   AddField(out, "last_caller");
-  AddNumber(out, tally.LastCaller);
+  AddNumber(out, facts.LastCaller);
   AddField(out, "first_date");
-  AddDateOfText(out, counted, TextView(tally.FirstDate));
+  AddDayOrNull(out, facts.FirstDateKnown, facts.FirstDate);
   AddField(out, "last_date");
-  AddDateOfText(out, counted, TextView(tally.LastDate));
+  AddDayOrNull(out, facts.LastDateKnown, facts.LastDate);
   AddField(out, "first_date_text");
-  AddCp437String(out, TextView(tally.FirstDate));
+  AddCp437String(out, TextView(facts.FirstDateText));
   AddField(out, "last_date_text");
-  AddCp437String(out, TextView(tally.LastDate));
+  AddCp437String(out, TextView(facts.LastDateText));
   AddField(out, "days");
-  AddDays(out, DaysShown(tally));
+  AddDays(out, facts.DaysText);
   AddField(out, "hours");
   for (int hour = 0; hour < 24; ++hour) {
     AddBytes(out, hour == 0 ? "[" : ", ");
-    AddNumber(out, tally.HourCount[hour]);
+    AddNumber(out, facts.HourCount[hour]);
   }
   AddBytes(out, "]");
   AddField(out, "speeds");
   for (int speed = 0; speed < kSpeedCount; ++speed) {
     AddBytes(out, speed == 0 ? "{\"" : ", \"");
-    AddBytes(out, kSpeedKeys[speed]);
+    AddBytes(out, kSpeedRules[speed].key);
     AddBytes(out, "\": ");
-    AddNumber(out, tally.SpeedCount[speed]);
+    AddNumber(out, facts.SpeedCount[speed]);
   }
   AddBytes(out, "}");
   AddField(out, "error_correction");
-  AddNumber(out, tally.EcCount);
+  AddNumber(out, facts.EcCount);
   AddField(out, "ansi");
-  AddNumber(out, tally.AnsiCount);
+  AddNumber(out, facts.AnsiCount);
   // A window open at one end has the calendar's far end there.
-  const DateWindow& window = facts.window;
+  const DateWindow& window = run.window;
   AddField(out, "since");
   AddDayOrNull(out, window.limited && window.first != DateWindow{}.first, window.first);
   AddField(out, "until");
   AddDayOrNull(out, window.limited && window.last != DateWindow{}.last, window.last);
   AddField(out, "logs");
   AddBytes(out, "[");
-  for (int i = 0; i < facts.log_count; ++i) {
+  for (int i = 0; i < run.log_count; ++i) {
     if (i > 0) AddBytes(out, ", ");
-    AddPathString(out, facts.logs[i]);
+    AddPathString(out, run.logs[i]);
   }
   AddBytes(out, "]");
   AddField(out, "generated");
-  AddDayOrNull(out, true, facts.today);
+  AddDayOrNull(out, true, run.today);
   AddBytes(out, "\n}\n");
 }

@@ -1,7 +1,7 @@
-// The tally as one JSON object, for scripts and status pages.
+// The counts as one JSON object, for scripts and status pages.
 #pragma once
 
-#include "calllog/call_tally.h"
+#include "calllog/report_facts.h"
 #include "report/output_text.h"
 #include "report/run_facts.h"
 #include "settings/run_settings.h"
@@ -12,9 +12,5 @@ inline constexpr int kJsonFormat = 1;
 /// The object in UTF-8 with a line end (LF) after it. Texts of the settings and
 /// the log are turned from code page 437, the log paths taken as the host's
 /// UTF-8 names (a byte that is none becomes U+FFFD).
-void ComposeJson(const RunSettings& settings, const CallTally& tally, const RunFacts& facts,
+void ComposeJson(const RunSettings& settings, const ReportFacts& facts, const RunFacts& run,
                  OutputText& out);
-
-/// The ISO form "CCYY-MM-DD" of a date text "MM-DD-CCYY" into `iso` (11 bytes);
-/// false when the text is not such a date of the calendar.
-bool IsoDateOfDateText(std::string_view text, char* iso);

@@ -45,14 +45,14 @@ CallTally Tally(std::string_view first, std::string_view last, std::int32_t coun
   return tally;
 }
 
-json Parse(const RunSettings& settings, const CallTally& tally, RunFacts facts = {}) {
+json Parse(const RunSettings& settings, const CallTally& tally, RunFacts run = {}) {
   static const char* const kLogs[] = {"CALLERS.LOG"};
-  if (facts.logs == nullptr) {
-    facts.logs = kLogs;
-    facts.log_count = 1;
+  if (run.logs == nullptr) {
+    run.logs = kLogs;
+    run.log_count = 1;
   }
   OutputText out;
-  ComposeJson(settings, tally, facts, out);
+  ComposeJson(settings, MakeReportFacts(tally, settings.AllNodes), run, out);
   const std::string text(OutputView(out));
   ReleaseOutput(out);
   EXPECT_FALSE(text.empty());
@@ -193,24 +193,5 @@ TEST(JsonOutputTest, WindowLogsAndDayOfTheRun) {
 }
 
 #endif  // CALLBAR_HAVE_JSON_PARSER
-
-TEST(JsonOutputTest, IsoDateOfDateText) {
-  struct Case {
-    const char* text;
-    const char* iso;  // null: no date
-  } const cases[] = {
-      {"01-01-1994", "1994-01-01"}, {"12-31-1999", "1999-12-31"}, {"02-29-1996", "1996-02-29"},
-      {"02-29-1900", nullptr},      {"00-10-1994", nullptr},      {"01-00-1994", nullptr},
-      {"01-01-0000", nullptr},      {"01/01/1994", nullptr},      {"01-01-199", nullptr},
-      {"01-01-19941", nullptr},     {" 1-01-1994", nullptr},      {"", nullptr},
-  };
-  for (const Case& c : cases) {
-    char iso[11] = {};
-    EXPECT_EQ(IsoDateOfDateText(c.text, iso), c.iso != nullptr) << c.text;
-    if (c.iso != nullptr) {
-      EXPECT_STREQ(iso, c.iso) << c.text;
-    }
-  }
-}
 
 }  // namespace

@@ -1,5 +1,5 @@
 // RunFacts: what the outputs beside the report show of the run itself, besides
-// the settings and the tally.
+// the settings and the counts.
 #pragma once
 
 #include "util/calendar.h"

@@ -2,6 +2,7 @@
 #include "report/statistics_block.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "util/conversions.h"
@@ -11,74 +12,63 @@ namespace {
 // │ is byte 179 in every piece below.
 #define CALLBAR_BAR "\xB3"  // │
 
+// The block lays out the speeds four to a line, each by its name after the blanks
+// that keep its line's bars in their columns.
+constexpr int kSpeedsPerLine = 4;
+constexpr int kBlanksBefore[] = {1, 2, 2, 2, 2, 1, 1, 1};
+static_assert(kSpeedCount == static_cast<int>(std::size(kBlanksBefore)),
+              "the block has a place for each speed of the record rules, and no other");
+
 void JoinCount(ShortText& line, std::int32_t value, int width) {
   ShortText number = FormatInteger(value, width);
   JoinText(line, TextView(number));
 }
 
-}  // namespace
-
-// One node: LastCaller is the number of calls counted, FirstCaller stays 0.
-std::int32_t CallsShown(const CallTally& tally, bool all_nodes) {
-  std::uint32_t span =
-      static_cast<std::uint32_t>(tally.LastCaller) - static_cast<std::uint32_t>(tally.FirstCaller);
-  if (all_nodes) span += 1;
-  return static_cast<std::int32_t>(span);
+/// Joins `text` right-aligned in `width` columns, a wider text whole.
+void JoinRightAligned(ShortText& line, const ShortText& text, int width) {
+  for (int column = text.length; column < width; ++column) JoinText(line, " ");
+  JoinText(line, TextView(text));
 }
 
-double DaysShown(const CallTally& tally) { return tally.LastDay - tally.FirstDay + 1; }
+/// The speeds of one line, each "│", its blanks, "name: " and the count in four columns.
+void JoinSpeeds(ShortText& line, const ReportFacts& facts, int first) {
+  for (int speed = first; speed < first + kSpeedsPerLine; ++speed) {
+    JoinText(line, speed == first ? CALLBAR_BAR : " " CALLBAR_BAR);
+    JoinText(line, std::string_view("  ").substr(0, kBlanksBefore[speed]));
+    JoinText(line, kSpeedRules[speed].name);
+    JoinText(line, ": ");
+    JoinCount(line, facts.SpeedCount[speed], 4);
+  }
+}
 
-// The block lays out the eight speeds of the report, LOCAL to 16800, each by its
-// name under the text of its token. A token the record rules add for another
-// output is counted in a row of its own behind these and shifts nothing here.
-static_assert(kLocal == 0 && k300 == 1 && k1200 == 2 && k2400 == 3 && k4800 == 4 && k9600 == 5 &&
-                  k14400 == 6 && k16800 == 7 && kSpeedCount >= 8,
-              "the report shows exactly the first eight speed rows of the record rules");
-static_assert(kSpeedTokens[kLocal] == "LOCAL" && kSpeedTokens[k300] == "300" &&
-                  kSpeedTokens[k1200] == "1200" && kSpeedTokens[k2400] == "2400" &&
-                  kSpeedTokens[k4800] == "4800" && kSpeedTokens[k9600] == "9600" &&
-                  kSpeedTokens[k14400] == "14400" && kSpeedTokens[k16800] == "16800",
-              "each speed the report shows is counted by the token its label names");
+}  // namespace
 
-void FormatStatisticsBlock(const CallTally& tally, bool all_nodes, StatisticsBlock& block) {
+void FormatStatisticsBlock(const ReportFacts& facts, StatisticsBlock& block) {
   ShortText& one = block.Line[0];
-  StoreText(one, CALLBAR_BAR " Local: ");
-  JoinCount(one, tally.SpeedCount[kLocal], 4);
-  JoinText(one, " " CALLBAR_BAR "  300: ");
-  JoinCount(one, tally.SpeedCount[k300], 4);
-  JoinText(one, " " CALLBAR_BAR "  1200: ");
-  JoinCount(one, tally.SpeedCount[k1200], 4);
-  JoinText(one, " " CALLBAR_BAR "  2400: ");
-  JoinCount(one, tally.SpeedCount[k2400], 4);
+  StoreText(one, "");
+  JoinSpeeds(one, facts, 0);
   JoinText(one, " " CALLBAR_BAR "Number of Calls: ");
-  JoinCount(one, CallsShown(tally, all_nodes), 4);
+  JoinCount(one, facts.CallsShown, 4);
   JoinText(one, " " CALLBAR_BAR);
 
   ShortText& two = block.Line[1];
-  StoreText(two, CALLBAR_BAR "  4800: ");
-  JoinCount(two, tally.SpeedCount[k4800], 4);
-  JoinText(two, " " CALLBAR_BAR " 9600: ");
-  JoinCount(two, tally.SpeedCount[k9600], 4);
-  JoinText(two, " " CALLBAR_BAR " 14400: ");
-  JoinCount(two, tally.SpeedCount[k14400], 4);
-  JoinText(two, " " CALLBAR_BAR " 16800: ");
-  JoinCount(two, tally.SpeedCount[k16800], 4);
+  StoreText(two, "");
+  JoinSpeeds(two, facts, kSpeedsPerLine);
   JoinText(two, " " CALLBAR_BAR " Days in report: ");
-  ShortText days = FormatReal(DaysShown(tally), 4, 0);
-  JoinText(two, TextView(days));
+  JoinRightAligned(two, facts.DaysText, 4);
   JoinText(two, " " CALLBAR_BAR);
 
   ShortText& three = block.Line[2];
   StoreText(three, CALLBAR_BAR " Error Correction Connects: ");
-  JoinCount(three, tally.EcCount, 7);
+  JoinCount(three, facts.EcCount, 7);
   JoinText(three, "     " CALLBAR_BAR " Reports Generated From: ");
-  JoinText(three, TextView(tally.FirstDate));
+  JoinText(three, TextView(facts.FirstDateText));
   JoinText(three, " " CALLBAR_BAR);
 
   ShortText& four = block.Line[3];
   StoreText(four, CALLBAR_BAR " ANSI Graphics Selected By: ");
-  JoinCount(four, tally.AnsiCount, 7);
+  JoinCount(four, facts.AnsiCount, 7);
   JoinText(four, "     " CALLBAR_BAR "                     To: ");
-  JoinText(four, TextView(tally.LastDate));
+  JoinText(four, TextView(facts.LastDateText));
   JoinText(four, " " CALLBAR_BAR);
 }

@@ -14,7 +14,7 @@ struct Lines {
 
 Lines Format(const CallTally& tally, bool all_nodes = true) {
   StatisticsBlock block;
-  FormatStatisticsBlock(tally, all_nodes, block);
+  FormatStatisticsBlock(MakeReportFacts(tally, all_nodes), block);
   return {std::string(TextView(block.Line[0])), std::string(TextView(block.Line[1])),
           std::string(TextView(block.Line[2])), std::string(TextView(block.Line[3]))};
 }
@@ -75,10 +75,10 @@ TEST(FormatStatisticsBlockTest, NoCallsGivesZerosAndEmptyDates) {
   Lines lines = Format(Tally());
   EXPECT_EQ(lines.one,
             "\xB3 Local:    0 \xB3  300:    0 \xB3  1200:    0 \xB3  2400:    0 "
-            "\xB3Number of Calls:    1 \xB3");
+            "\xB3Number of Calls:    0 \xB3");
   EXPECT_EQ(lines.two,
             "\xB3  4800:    0 \xB3 9600:    0 \xB3 14400:    0 \xB3 16800:    0 "
-            "\xB3 Days in report:    1 \xB3");
+            "\xB3 Days in report:    0 \xB3");
   EXPECT_EQ(lines.three,
             "\xB3 Error Correction Connects:       0     \xB3 Reports Generated From:  \xB3");
   EXPECT_EQ(lines.four,
@@ -110,13 +110,16 @@ TEST(FormatStatisticsBlockTest, CallsShown) {
     bool all_nodes;
     std::int32_t first, last;
     std::string_view shown;
+    bool counted = true;
   } cases[] = {
       {true, 1001, 2827, "1827"},
       {true, 5, 5, "   1"},
       {true, 0, 0, "   1"},
       {true, 900, 100, "-799"},
-      {false, 0, 0, "   0"},
       {false, 0, 42, "  42"},
+      // No call counted shows none, in either mode.
+      {true, 0, 0, "   0", false},
+      {false, 0, 0, "   0", false},
       // The span wraps around in 32 bits.
       {true, -2000000000, 2000000000, "-294967295"},
       {true, 0, 2147483647, "-2147483648"},
@@ -126,9 +129,11 @@ TEST(FormatStatisticsBlockTest, CallsShown) {
     CallTally tally = MonthTally();
     tally.FirstCaller = c.first;
     tally.LastCaller = c.last;
+    tally.FirstRecord = !c.counted;
     Lines lines = Format(tally, c.all_nodes);
     EXPECT_EQ(lines.one.substr(73), std::string(c.shown) + " \xB3")
-        << c.first << ".." << c.last << (c.all_nodes ? " all nodes" : " one node");
+        << c.first << ".." << c.last << (c.all_nodes ? " all nodes" : " one node")
+        << (c.counted ? "" : ", none counted");
   }
 }
 
@@ -136,17 +141,21 @@ TEST(FormatStatisticsBlockTest, DaysShown) {
   struct Case {
     double first, last;
     std::string_view shown;
+    bool counted = true;
   } cases[] = {
       {2449440, 2449440, "   1"},  // one day
       {2415033, 2451557, "36525"}, {2449440, 2449435, "  -4"},  {2449440, 2449439, "   0"},
       {2449440, 2448440, "-999"},  {2449440, 2447440, "-1999"}, {0, 0, "   1"},
+      {0, 0, "   0", false},  // no call counted: no day
   };
   for (const Case& c : cases) {
     CallTally tally = MonthTally();
     tally.FirstDay = c.first;
     tally.LastDay = c.last;
+    tally.FirstRecord = !c.counted;
     Lines lines = Format(tally);
-    EXPECT_EQ(lines.two.substr(73), std::string(c.shown) + " \xB3") << c.first << ".." << c.last;
+    EXPECT_EQ(lines.two.substr(73), std::string(c.shown) + " \xB3")
+        << c.first << ".." << c.last << (c.counted ? "" : ", none counted");
   }
 }
 

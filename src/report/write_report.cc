@@ -39,12 +39,10 @@ void ComposeReport(const Canvas& canvas, const StatisticsBlock& block, ReportByt
   for (const ShortText& line : block.Line) JoinLine(report, TextView(line));
 }
 
-void WriteReport(const RunSettings& settings, const CallTally& tally, const Canvas& canvas) {
+void WriteReport(const RunSettings& settings, const Canvas& canvas, const StatisticsBlock& block) {
   ConsoleClearScreen();
   ConsoleWrite("Processing Graph Now. . .\r\n");
 
-  StatisticsBlock block;
-  FormatStatisticsBlock(tally, settings.AllNodes, block);
   ReportBytes report;
   ComposeReport(canvas, block, report);
 

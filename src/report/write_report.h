@@ -3,7 +3,6 @@
 
 #include <cstddef>
 
-#include "calllog/call_tally.h"
 #include "report/canvas.h"
 #include "report/statistics_block.h"
 #include "settings/run_settings.h"
@@ -26,4 +25,4 @@ void CutReportPath(const RunSettings& settings, char (&path)[kLongestReportPath 
 
 /// Clears the screen, shows the report of the drawn canvas and the totals and
 /// writes the report file (standard output when ReportPath is empty).
-void WriteReport(const RunSettings& settings, const CallTally& tally, const Canvas& canvas);
+void WriteReport(const RunSettings& settings, const Canvas& canvas, const StatisticsBlock& block);

@@ -12,9 +12,10 @@ namespace {
 std::string Compose(const CallTally& tally, std::string_view name) {
   Canvas canvas;
   BuildCanvas(MakeText(name), canvas);
-  DrawHourBars(tally, canvas);
+  const ReportFacts facts = MakeReportFacts(tally, true);
+  DrawHourBars(facts, canvas);
   StatisticsBlock block;
-  FormatStatisticsBlock(tally, true, block);
+  FormatStatisticsBlock(facts, block);
   ReportBytes report;
   ComposeReport(canvas, block, report);
   return std::string(report.bytes, report.length);
@@ -58,6 +59,7 @@ TEST(ComposeReportTest, WidestValuesFit) {
   StoreText(tally.LastDate, "12-31-1999");
   tally.FirstDay = 0;
   tally.LastDay = 1e10;
+  tally.FirstRecord = false;
   std::string report = Compose(tally, std::string(255, 'x'));
   EXPECT_EQ(report.substr(report.size() - 14), "12-31-1999 \xB3\r\n");
   EXPECT_NE(report.find("Days in report: 10000000001 \xB3\r\n"), std::string::npos);

@@ -6,6 +6,7 @@
 
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
+#include "calllog/report_facts.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
@@ -17,6 +18,7 @@
 #include "platform/standard_streams.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
+#include "report/statistics_block.h"
 #include "report/write_report.h"
 #include "run/caller_logs.h"
 #include "run/command_line.h"
@@ -35,7 +37,9 @@ constexpr std::size_t kCallerLogBufferSize = 256 * 1024;
 // The program-wide records live for the whole run, in static storage.
 RunSettings settings;
 CallTally tally;
+ReportFacts facts;
 Canvas canvas;
+StatisticsBlock block;
 TextReader caller_log;
 CallerLogs caller_logs;
 CallWindow call_window;
@@ -108,9 +112,12 @@ int RunPhases(const CommandLine& line) {
   // Before anything is written, so that a path that would overwrite a file of
   // the run leaves every file as it was.
   CheckOutputPaths(line, settings);
-  DrawHourBars(tally, canvas);
-  WriteReport(settings, tally, canvas);
-  WriteOutputs(line, dates, today, settings, tally, canvas);
+  // What the report and the outputs show, worked out once.
+  facts = MakeReportFacts(tally, settings.AllNodes);
+  DrawHourBars(facts, canvas);
+  FormatStatisticsBlock(facts, block);
+  WriteReport(settings, canvas, block);
+  WriteOutputs(line, dates, today, settings, facts, canvas, block);
   return 0;
 }
 

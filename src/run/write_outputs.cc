@@ -75,26 +75,25 @@ bool AsksForOutputs(const CommandLine& line) {
 }
 
 void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay today,
-                  const RunSettings& settings, const CallTally& tally, const Canvas& canvas) {
+                  const RunSettings& settings, const ReportFacts& facts, const Canvas& canvas,
+                  const StatisticsBlock& block) {
   if (!AsksForOutputs(line)) return;
-  RunFacts facts;
-  facts.today = today;
-  facts.window = window;
-  facts.logs = line.log_count > 0 ? line.logs : kDefaultLogs;
-  facts.log_count = line.log_count > 0 ? line.log_count : 1;
+  RunFacts run;
+  run.today = today;
+  run.window = window;
+  run.logs = line.log_count > 0 ? line.logs : kDefaultLogs;
+  run.log_count = line.log_count > 0 ? line.log_count : 1;
 
   OutputText out;
   if (line.json_path != nullptr) {
-    ComposeJson(settings, tally, facts, out);
+    ComposeJson(settings, facts, run, out);
     PutOutput(line.json_path, out);
   }
   if (line.html_path != nullptr) {
-    ComposeHtml(settings, tally, facts, out);
+    ComposeHtml(settings, facts, run, out);
     PutOutput(line.html_path, out);
   }
   if (line.ansi_path != nullptr) {
-    StatisticsBlock block;
-    FormatStatisticsBlock(tally, settings.AllNodes, block);
     ComposeAnsi(settings, canvas, block, out);
     PutOutput(line.ansi_path, out);
   }

@@ -2,8 +2,9 @@
 // and the coloured report.
 #pragma once
 
-#include "calllog/call_tally.h"
+#include "calllog/report_facts.h"
 #include "report/canvas.h"
+#include "report/statistics_block.h"
 #include "run/command_line.h"
 #include "settings/run_settings.h"
 #include "util/calendar.h"
@@ -19,6 +20,7 @@ bool AsksForOutputs(const CommandLine& line);
 /// Writes each output asked for, in the order JSON, HTML, ANSI, after the report
 /// file; a file is replaced as the report file is, "-" goes to standard output.
 /// `window` is the window of dates the calls were counted in, `today` the day of
-/// the run.
+/// the run; `canvas` and `block` are the report's, drawn and formatted.
 void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay today,
-                  const RunSettings& settings, const CallTally& tally, const Canvas& canvas);
+                  const RunSettings& settings, const ReportFacts& facts, const Canvas& canvas,
+                  const StatisticsBlock& block);

@@ -1,0 +1,59 @@
+#include "calllog/report_facts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "util/conversions.h"
+
+namespace {
+
+// One node: LastCaller is the number of calls counted, FirstCaller stays 0.
+std::int32_t CallsShownOf(const CallTally& tally, bool all_nodes) {
+  if (tally.FirstRecord) return 0;
+  std::uint32_t span =
+      static_cast<std::uint32_t>(tally.LastCaller) - static_cast<std::uint32_t>(tally.FirstCaller);
+  if (all_nodes) span += 1;
+  return static_cast<std::int32_t>(span);
+}
+
+/// The day of a counted call's date text into `day`; false, `day` 0, when no call
+/// was counted or the text is no date of the calendar.
+bool DayOfDateText(bool counted, const ShortText& text, CivilDay& day) {
+  day = 0;
+  return counted && ParseReportDate(TextView(text), day);
+}
+
+}  // namespace
+
+ReportFacts MakeReportFacts(const CallTally& tally, bool all_nodes) {
+  ReportFacts facts;
+  std::copy(std::begin(tally.HourCount), std::end(tally.HourCount), facts.HourCount);
+  std::copy(std::begin(tally.SpeedCount), std::end(tally.SpeedCount), facts.SpeedCount);
+  facts.EcCount = tally.EcCount;
+  facts.AnsiCount = tally.AnsiCount;
+  facts.CountedCalls = tally.CountedCalls;
+  facts.FirstCaller = tally.FirstCaller;
+  facts.LastCaller = tally.LastCaller;
+
+  facts.Counted = !tally.FirstRecord;
+  facts.CallsShown = CallsShownOf(tally, all_nodes);
+  facts.DaysShown = facts.Counted ? tally.LastDay - tally.FirstDay + 1 : 0;
+  facts.DaysText = FormatReal(facts.DaysShown, 0, 0);
+
+  facts.FirstDateText = tally.FirstDate;
+  facts.LastDateText = tally.LastDate;
+  facts.FirstDateKnown = DayOfDateText(facts.Counted, tally.FirstDate, facts.FirstDate);
+  facts.LastDateKnown = DayOfDateText(facts.Counted, tally.LastDate, facts.LastDate);
+
+  // The first hour that beats every hour before it, from 0 calls on.
+  facts.BusiestHour = 0;
+  facts.BusiestCount = 0;
+  for (int hour = 0; hour < 24; ++hour) {
+    if (tally.HourCount[hour] > facts.BusiestCount) {
+      facts.BusiestHour = hour;
+      facts.BusiestCount = tally.HourCount[hour];
+    }
+  }
+  return facts;
+}

@@ -1,0 +1,48 @@
+// ReportFacts: what the report and every output show of the counts, worked out
+// once after the pass, so that each output only formats it.
+#pragma once
+
+#include <cstdint>
+
+#include "calllog/call_tally.h"
+#include "calllog/record_rules.h"
+#include "util/calendar.h"
+#include "util/short_text.h"
+
+struct ReportFacts {
+  // The counters as the pass left them.
+  std::int32_t HourCount[24];
+  std::int32_t SpeedCount[kSpeedCount];  // one for each row of kSpeedRules
+  std::int32_t EcCount;
+  std::int32_t AnsiCount;
+  std::int32_t CountedCalls;
+  std::int32_t FirstCaller;
+  std::int32_t LastCaller;
+
+  bool Counted;  // at least one call was counted
+  // Number of Calls: all nodes the span of caller numbers, both ends counted; one
+  // node the calls counted; 0 when none was counted. Wraps around in 32 bits, as
+  // the counters do.
+  std::int32_t CallsShown;
+  // Days in report: the day numbers' span, both ends counted; 0 when no call was
+  // counted.
+  double DaysShown;
+  ShortText DaysText;  // DaysShown as the report writes it, without its padding
+
+  // The first and last counted call's dates as the report writes them (MM-DD-CCYY),
+  // and as days of the calendar where the text is a date the calendar has.
+  ShortText FirstDateText;
+  ShortText LastDateText;
+  bool FirstDateKnown;
+  bool LastDateKnown;
+  CivilDay FirstDate;  // 0 when not known
+  CivilDay LastDate;
+
+  // The first hour with the most calls, and that count; hour 0 with 0 calls when
+  // none was counted.
+  int BusiestHour;
+  std::int32_t BusiestCount;
+};
+
+/// The facts of `tally`, the tally of a run in all-nodes mode when `all_nodes`.
+ReportFacts MakeReportFacts(const CallTally& tally, bool all_nodes);
