@@ -24,6 +24,7 @@
 #include "calllog/call_tally.h"
 #include "calllog/day_number.h"
 #include "calllog/record_rules.h"
+#include "calllog/report_facts.h"
 #include "fuzz_check.h"
 #include "report/ansi_output.h"
 #include "report/canvas.h"
@@ -147,9 +148,26 @@ void CheckCharacters(std::u32string_view got, std::string_view cp437) {
 struct Run {
   RunSettings settings;
   CallTally tally;
-  RunFacts facts;
+  ReportFacts facts;  // what the outputs show of the counts, made from the tally
+  RunFacts run;
   std::vector<std::string> logs;
 };
+
+/// Number of Calls by its rule: all nodes the span of caller numbers, both ends
+/// counted, one node the calls counted, in 32 bits; 0 when none was counted.
+std::int32_t ExpectedCalls(const Run& run) {
+  if (run.tally.FirstRecord) return 0;
+  const std::uint32_t span = static_cast<std::uint32_t>(run.tally.LastCaller) -
+                             static_cast<std::uint32_t>(run.tally.FirstCaller) +
+                             (run.settings.AllNodes ? 1u : 0u);
+  return static_cast<std::int32_t>(span);
+}
+
+/// Days in report by its rule: the day numbers' span, both ends counted; 0 when
+/// none was counted.
+double ExpectedDays(const Run& run) {
+  return run.tally.FirstRecord ? 0 : run.tally.LastDay - run.tally.FirstDay + 1;
+}
 
 void CheckJson(std::string_view text, const Run& run) {
   FUZZ_CHECK(DecodeUtf8(text, nullptr));
@@ -168,7 +186,7 @@ void CheckJson(std::string_view text, const Run& run) {
   } else {
     FUZZ_CHECK(json.at("node") == settings.NodeNumber);
   }
-  FUZZ_CHECK(json.at("calls") == CallsShown(tally, settings.AllNodes));
+  FUZZ_CHECK(json.at("calls") == ExpectedCalls(run));
   FUZZ_CHECK(json.at("counted") == tally.CountedCalls);
   FUZZ_CHECK(json.at("first_caller") == tally.FirstCaller);
   FUZZ_CHECK(json.at("last_caller") == tally.LastCaller);
@@ -180,7 +198,7 @@ void CheckJson(std::string_view text, const Run& run) {
   const Json& days = json.at("days");
   FUZZ_CHECK(days.is_null() || days.is_number_integer());
   if (days.is_number_integer()) {
-    FUZZ_CHECK(days.get<double>() == std::nearbyint(DaysShown(tally)));
+    FUZZ_CHECK(days.get<double>() == std::nearbyint(ExpectedDays(run)));
   }
 
   const ShortText* dates[2] = {&tally.FirstDate, &tally.LastDate};
@@ -195,12 +213,12 @@ void CheckJson(std::string_view text, const Run& run) {
     CheckCharacters(shown, date_text);
   }
 
-  const DateWindow& window = run.facts.window;
+  const DateWindow& window = run.run.window;
   const bool since = window.limited && window.first != DateWindow{}.first;
   const bool until = window.limited && window.last != DateWindow{}.last;
   FUZZ_CHECK(since ? json.at("since") == IsoOf(window.first) : json.at("since").is_null());
   FUZZ_CHECK(until ? json.at("until") == IsoOf(window.last) : json.at("until").is_null());
-  FUZZ_CHECK(json.at("generated") == IsoOf(run.facts.today));
+  FUZZ_CHECK(json.at("generated") == IsoOf(run.run.today));
 
   // A path in UTF-8 comes back as it is; any other byte stands as U+FFFD.
   const Json& logs = json.at("logs");
@@ -276,7 +294,7 @@ void CheckHtml(std::string_view page, const Run& run) {
     FUZZ_CHECK(TextAfter(page, "<th scope=\"row\">To</th><td>", text));
     CheckCharacters(text, TextView(run.tally.LastDate));
   }
-  FUZZ_CHECK(page.find("on " + IsoOf(run.facts.today) + ".</footer>") != std::string_view::npos);
+  FUZZ_CHECK(page.find("on " + IsoOf(run.run.today) + ".</footer>") != std::string_view::npos);
 }
 
 /// True when `ansi` is `report` with escapes of `inserted` put in: a walk that
@@ -422,12 +440,13 @@ void MakeRun(const Head& head, std::string_view rest, Run& run) {
   }
   if (run.logs.empty()) run.logs.emplace_back("CALLERS.LOG");
 
-  run.facts = RunFacts{};
-  run.facts.today = DayOfPick(head.today);
+  run.facts = MakeReportFacts(tally, run.settings.AllNodes);
+  run.run = RunFacts{};
+  run.run.today = DayOfPick(head.today);
   if (head.flags & kLimited) {
-    run.facts.window.limited = true;
-    run.facts.window.first = head.flags & kOpenStart ? DateWindow{}.first : DayOfPick(head.first);
-    run.facts.window.last = head.flags & kOpenEnd ? DateWindow{}.last : DayOfPick(head.last);
+    run.run.window.limited = true;
+    run.run.window.first = head.flags & kOpenStart ? DateWindow{}.first : DayOfPick(head.first);
+    run.run.window.last = head.flags & kOpenEnd ? DateWindow{}.last : DayOfPick(head.last);
   }
 }
 
@@ -444,20 +463,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MakeRun(head, rest, run);
   std::vector<const char*> logs;
   for (const std::string& log : run.logs) logs.push_back(log.c_str());
-  run.facts.logs = logs.data();
-  run.facts.log_count = static_cast<int>(logs.size());
+  run.run.logs = logs.data();
+  run.run.log_count = static_cast<int>(logs.size());
 
   static Canvas canvas;
   BuildCanvas(run.settings.SystemName, canvas);
-  DrawHourBars(run.tally, canvas);
+  DrawHourBars(run.facts, canvas);
   static StatisticsBlock block;
-  FormatStatisticsBlock(run.tally, run.settings.AllNodes, block);
+  FormatStatisticsBlock(run.facts, block);
 
   OutputText out;
-  ComposeJson(run.settings, run.tally, run.facts, out);
+  ComposeJson(run.settings, run.facts, run.run, out);
   CheckJson(OutputView(out), run);
   ReleaseOutput(out);
-  ComposeHtml(run.settings, run.tally, run.facts, out);
+  ComposeHtml(run.settings, run.facts, run.run, out);
   CheckHtml(OutputView(out), run);
   ReleaseOutput(out);
   ComposeAnsi(run.settings, canvas, block, out);

@@ -4,8 +4,8 @@
 // table the pass looks a call's date up in, and the date pieces of the log's
 // detail lines tested against it, cut into the date text the report shows and
 // read back as a day, and a caller log of one call for each piece read by the
-// pass with the window. The calendar's own readers and writers (YYYY-MM-DD,
-// MM-DD-YYYY, day counts both ways) are checked on every text and day too.
+// pass with the window, down to the dates the outputs show. The calendar's own readers and writers
+// (YYYY-MM-DD, MM-DD-YYYY, day counts both ways) are checked on every text and day too.
 //
 // Input: byte 1 holds flags: bits 0 to 2 whether --since, --until and --days are
 // given, bit 3 that the window's ends are instead the raw days of bytes 5 to 12,
@@ -25,9 +25,9 @@
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "calllog/read_caller_log.h"
+#include "calllog/report_facts.h"
 #include "fuzz_check.h"
 #include "model/memory_text.h"
-#include "report/json_output.h"
 #include "run/command_line.h"
 #include "settings/run_settings.h"
 #include "util/calendar.h"
@@ -128,15 +128,6 @@ void CheckDateTexts(std::string_view text) {
   const bool report = ModelReportDate(text, expected);
   FUZZ_CHECK(ParseReportDate(text, day) == report);
   FUZZ_CHECK(day == (report ? expected : untouched));
-  std::memset(written, '?', sizeof written);
-  FUZZ_CHECK(IsoDateOfDateText(text, written) == report);
-  if (report) {
-    // The same date, its fields turned around.
-    const std::string turned = std::string(text.substr(6, 4)) + "-" +
-                               std::string(text.substr(0, 2)) + "-" +
-                               std::string(text.substr(3, 2));
-    FUZZ_CHECK(std::string_view(written, 10) == turned);
-  }
 }
 
 /// The calendar's day counts both ways, on a day the standard library can name.
@@ -253,6 +244,13 @@ void CheckPass(const DateWindow& dates, const CallWindow& window,
   FUZZ_CHECK(tally.FirstRecord == (expected == 0));
   FUZZ_CHECK(TextView(tally.FirstDate) == first);
   FUZZ_CHECK(TextView(tally.LastDate) == last);
+  // The facts the outputs show: the dates as days where the calendar has them.
+  const ReportFacts facts = MakeReportFacts(tally, settings.AllNodes);
+  CivilDay day = 0;
+  FUZZ_CHECK(facts.FirstDateKnown == (expected > 0 && ModelReportDate(first, day)));
+  FUZZ_CHECK(facts.FirstDate == (facts.FirstDateKnown ? day : 0));
+  FUZZ_CHECK(facts.LastDateKnown == (expected > 0 && ModelReportDate(last, day)));
+  FUZZ_CHECK(facts.LastDate == (facts.LastDateKnown ? day : 0));
 }
 
 std::int32_t RawDay(const std::uint8_t* bytes) {
