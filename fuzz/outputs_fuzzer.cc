@@ -195,6 +195,10 @@ void CheckJson(std::string_view text, const Run& run) {
   FUZZ_CHECK(json.at("hours").size() == 24);
   for (int hour = 0; hour < 24; ++hour) FUZZ_CHECK(json.at("hours")[hour] == tally.HourCount[hour]);
   FUZZ_CHECK(json.at("speeds").size() == static_cast<std::size_t>(kSpeedCount));
+  for (int speed = 0; speed < kSpeedCount; ++speed) {
+    const std::string key(kSpeedRules[speed].key);
+    FUZZ_CHECK(json.at("speeds").at(key) == tally.SpeedCount[speed]);
+  }
   const Json& days = json.at("days");
   FUZZ_CHECK(days.is_null() || days.is_number_integer());
   if (days.is_number_integer()) {
@@ -295,6 +299,12 @@ void CheckHtml(std::string_view page, const Run& run) {
     CheckCharacters(text, TextView(run.tally.LastDate));
   }
   FUZZ_CHECK(page.find("on " + IsoOf(run.run.today) + ".</footer>") != std::string_view::npos);
+  // The tables of hours give every count.
+  for (int hour = 0; hour < 24; ++hour) {
+    char row[64];
+    std::snprintf(row, sizeof row, ">%02d:00</th><td>%d</td>", hour, run.tally.HourCount[hour]);
+    FUZZ_CHECK(page.find(row) != std::string_view::npos);
+  }
 }
 
 /// True when `ansi` is `report` with escapes of `inserted` put in: a walk that
