@@ -7,6 +7,9 @@
 #   make package   the Debian package of the Release build, checked by lintian
 #   make fuzz      the fuzz targets of fuzz/ (FUZZ_SECONDS each)
 #   make plain     the tests in a build without the vector scans (CALLBAR_VECTOR=OFF)
+#   make debug     the tests in a Debug build without the sanitizers
+#   make minsizerel  the tests in a MinSizeRel build
+#                  (these two with g++; COMPILER=clang++ builds them with clang)
 #   make aarch64   a cross build for 64-bit ARM and its unit tests under qemu-user
 # These are the developers' builds: a warning stops them.
 
@@ -16,16 +19,20 @@ CLANG_DIR := build-clang
 RELEASE_DIR := build-release
 FUZZ_DIR := build-fuzz
 PLAIN_DIR := build-plain
+DEBUG_DIR := build-debug
+MINSIZEREL_DIR := build-minsizerel
 AARCH64_DIR := build-aarch64
 DEMO_DIR := $(BUILD_DIR)/demo
 JOBS ?= 8
 CLANG_BUILD_TYPE ?= MinSizeRel
+COMPILER ?= g++
 
 # The sub-makes of the CMake build say nothing of the directories they enter.
 MAKEFLAGS += --no-print-directory
 CONFIGURE := cmake -S . --log-level=WARNING -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
-.PHONY: all configure build demo test asan clang release package fuzz plain aarch64 clean
+.PHONY: all configure build demo test asan clang release package fuzz plain debug minsizerel \
+  aarch64 clean
 
 all: build
 
@@ -38,7 +45,8 @@ build: configure
 # The demo sets up build/demo as a board directory with its own copy of the program
 # beside the example settings and colours, so nothing is written into the source
 # tree, and runs it there with no argument, as a sysop would. Whatever the run adds
-# to the directory, besides an error log, is the report.
+# to the directory, besides an error log, is the report; without a terminal, where
+# the run showed nothing, it is shown here in UTF-8.
 demo: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS) --target callbar
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
@@ -50,7 +58,12 @@ demo: configure
 	for file in $(DEMO_DIR)/*; do \
 	  case "$${file##*/}" in \
 	    callbar|CALLBAR.CFG|CALLBAR.COL|CALLERS.LOG|callbar.err) ;; \
-	    *) echo "report file: $$file (on a UTF-8 terminal: iconv -f CP437 -t UTF-8 $$file)";; \
+	    *) if (: </dev/tty) 2>/dev/null; then \
+	         echo "report file: $$file (on a UTF-8 terminal: iconv -f CP437 -t UTF-8 $$file)"; \
+	       else \
+	         echo "report file: $$file, without its first line, in UTF-8:"; \
+	         tail -n +2 "$$file" | iconv -f CP437 -t UTF-8 | tr -d '\r'; \
+	       fi;; \
 	  esac; \
 	done; \
 	if [ -f $(DEMO_DIR)/callbar.err ]; then echo "error log $(DEMO_DIR)/callbar.err:"; cat $(DEMO_DIR)/callbar.err; fi; \
@@ -84,6 +97,20 @@ plain:
 	@cmake --build $(PLAIN_DIR) -j$(JOBS)
 	@ctest --test-dir $(PLAIN_DIR) --output-on-failure -j$(JOBS)
 
+# The two build types no other target builds as they are: Debug without the
+# sanitizers, which inlines nothing, and MinSizeRel with g++, which inlines less.
+debug:
+	@$(CONFIGURE) -B $(DEBUG_DIR) -DCMAKE_CXX_COMPILER=$(COMPILER) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCALLBAR_BENCH=OFF
+	@cmake --build $(DEBUG_DIR) -j$(JOBS)
+	@ctest --test-dir $(DEBUG_DIR) --output-on-failure -j$(JOBS)
+
+minsizerel:
+	@$(CONFIGURE) -B $(MINSIZEREL_DIR) -DCMAKE_CXX_COMPILER=$(COMPILER) \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DCALLBAR_BENCH=OFF
+	@cmake --build $(MINSIZEREL_DIR) -j$(JOBS)
+	@ctest --test-dir $(MINSIZEREL_DIR) --output-on-failure -j$(JOBS)
+
 # The program and its unit tests built for 64-bit ARM, the tests run under
 # qemu-user; the whole-program tests, which start the program themselves, are not
 # built there.
@@ -100,7 +127,8 @@ package: release
 	@lintian --info --fail-on error,warning,info $(RELEASE_DIR)/callbar_*.deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(CLANG_DIR) $(RELEASE_DIR) $(FUZZ_DIR) $(PLAIN_DIR) $(AARCH64_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(CLANG_DIR) $(RELEASE_DIR) $(FUZZ_DIR) $(PLAIN_DIR) $(AARCH64_DIR) \
+	  $(DEBUG_DIR) $(MINSIZEREL_DIR)
 
 # The fuzz targets of fuzz/, in a clang build of their own; each runs FUZZ_SECONDS.
 #   make fuzz                  every target for 60 seconds

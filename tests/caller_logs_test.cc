@@ -166,24 +166,28 @@ struct MissingCase {
   std::string script;  // instead of the arguments, when not empty
   const char* tried;   // the log named on standard error: a work file, or "" for standard input
   const char* reason;
+  int status;  // the exit status its reason gives
 };
 
-// A log that cannot be opened is the board's log missing: the error log's line,
-// no report (an old one stays), status 0, and nothing of the other logs counted
-// or shown. Standard error, terminal or not, names the log and says why.
+// A log named with --log that cannot be opened is the board's log missing: the
+// error log's line, no report (an old one stays), nothing of the other logs
+// counted or shown, and the status of its reason, for the script that named it. Standard error,
+// terminal or not, names the log and says why.
 TEST(CallerLogsTest, ALogThatCannotBeOpenedLeavesNothingCounted) {
   const MissingCase cases[] = {
       {"a missing second log",
        {"--log=oldest.log", "--log=missing.log", "--log=newest.log"},
        "",
        "missing.log",
-       "No such file or directory"},
-      {"a directory", {"--log=oldest.log", "--log=."}, "", ".", "Is a directory"},
+       "No such file or directory",
+       2},
+      {"a directory", {"--log=oldest.log", "--log=."}, "", ".", "Is a directory", 5},
       {"standard input a directory",
        {},
        "\"$0\" --log=oldest.log --log=- < .",
        "",
-       "Is a directory"},
+       "Is a directory",
+       5},
   };
   for (const MissingCase& c : cases) {
     for (bool terminal : {false, true}) {
@@ -194,7 +198,7 @@ TEST(CallerLogsTest, ALogThatCannotBeOpenedLeavesNothingCounted) {
       const RunOptions options = {.arguments = c.arguments, .standard_error_on_terminal = terminal};
       const RunResult run =
           c.script.empty() ? RunBoard(board, options) : RunFromShell(board, c.script, options);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, c.status);
       EXPECT_EQ(run.standard_output, "");
       EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine(kCallerLogMissing));
       EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), "old report\r\n");
@@ -212,7 +216,7 @@ TEST(CallerLogsTest, ALogTheRunMayNotReadCountsAsMissing) {
   ASSERT_EQ(chmod(board.WorkPath("newest.log").c_str(), 0600), 0);
   const RunResult run =
       RunBoard(board, {.arguments = {"--log=oldest.log", "--log=newest.log"}, .uid = kNobody});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 5);
   EXPECT_NE(run.standard_error.find("(" + board.WorkPath("newest.log") + ": Permission denied)\n"),
             std::string::npos)
       << run.standard_error;
@@ -252,9 +256,80 @@ TEST(CallerLogsTest, ManyLogsAreReadUnderALowLimitOfOpenFiles) {
   const std::string report = board.ReadWorkFile("CALLBAR.RPT");
   const RunResult limited = RunFromShell(board, "ulimit -n 64 && exec \"$0\"" + logs);
   EXPECT_EQ(limited.status, 0);
-  EXPECT_EQ(limited.standard_error, "");
+  EXPECT_EQ(limited.standard_error, plain.standard_error);
   EXPECT_FALSE(board.WorkFileExists("callbar.err"));
   EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
+}
+
+// Where the host's hard limit is still too few for the logs named, the run ends
+// as too many open files and says the limit; a soft limit is raised first.
+TEST(CallerLogsTest, TooManyLogsForTheOpenFileLimitEndTheRun) {
+  struct LimitCase {
+    const char* limit;
+    int status;
+  };
+  for (const LimitCase& c : {LimitCase{"ulimit -Sn 24", 0}, LimitCase{"ulimit -n 24", 4}}) {
+    SCOPED_TRACE(c.limit);
+    Board board;
+    SetUpBoard(board);
+    board.WriteWorkFile("CALLBAR.RPT", "old report\r\n");
+    std::string logs;
+    for (int i = 0; i < 40; ++i) logs += " --log=oldest.log";
+    const RunResult run = RunFromShell(board, std::string(c.limit) + " && exec \"$0\"" + logs);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_FALSE(board.WorkFileExists("callbar.err"));
+    if (c.status == 0) continue;
+    EXPECT_EQ(run.standard_output,
+              "callbar: fatal error 4 (too many open files) opening oldest.log: more caller logs "
+              "than the open-file limit of 24 lets the run open\r\n");
+    EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), "old report\r\n");
+  }
+}
+
+// Logs named newest first are read as named, with a warning to name them oldest
+// first: a log whose first counted call lies before the last one of the logs
+// before it.
+TEST(CallerLogsTest, LogsNamedNewestFirstAreWarnedAbout) {
+  struct OrderCase {
+    std::vector<std::string> arguments;
+    const char* warned;  // the log warned about and the one before it, or null
+  };
+  const OrderCase cases[] = {
+      {{"--log=oldest.log", "--log=middle.log", "--log=newest.log"}, nullptr},
+      {{"--log=newest.log", "--log=middle.log", "--log=oldest.log"},
+       "'middle.log' begin before "
+       "those of 'newest.log'"},
+      {{"--log=oldest.log", "--log=newest.log", "--log=middle.log"},
+       "'middle.log' begin before "
+       "those of 'newest.log'"},
+      {{"--log=middle.log", "--log=middle.log"}, "'middle.log' begin before those of 'middle.log'"},
+      // Outside the window the old log counts nothing, so nothing is out of order.
+      {{"--since=1994-01-05", "--log=newest.log", "--log=oldest.log"}, nullptr},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    Board board;
+    SetUpBoard(board);
+    const RunResult run = RunBoard(board, {.arguments = c.arguments});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(board.WorkFileExists("callbar.err"));
+    if (c.warned == nullptr) {
+      EXPECT_EQ(run.standard_error, "");
+    } else {
+      EXPECT_EQ(run.standard_error, std::string("callbar: warning: the calls of caller log ") +
+                                        c.warned +
+                                        ", named before it, end; name the caller logs oldest "
+                                        "first\n");
+    }
+  }
+  // The counts are those of the logs as named: the report holds the first and the
+  // last call read, as without the warning.
+  Board board;
+  SetUpBoard(board);
+  RunBoard(board, {.arguments = {"--log=newest.log", "--log=oldest.log"}});
+  const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+  EXPECT_NE(report.find("01-07-1994"), std::string::npos) << report;
+  EXPECT_NE(report.find("01-04-1994"), std::string::npos) << report;
 }
 
 /// The date `days_ago` days before today, by the local clock, as MM-DD-YY.

@@ -60,6 +60,12 @@ const OptionCase kOptionCases[] = {
      {"--help", "--bogus"},
      "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
     {"Version", {"--version"}, "callbar " CALLBAR_VERSION "\n"},
+    {"ShortHelp", {"-h"}, "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
+    {"ShortVersion", {"-V"}, "callbar " CALLBAR_VERSION "\n"},
+    {"HelpAmongLetters", {"-qh"}, "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
+    {"HelpAfterTheNewOptions",
+     {"--no-report", "--node=2", "--report=x", "-q", "--help"},
+     "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionTest, testing::ValuesIn(kOptionCases),
@@ -78,9 +84,11 @@ TEST(OptionTest, HelpNamesTheFilesAndTheManual) {
   Board board;
   RunResult run = RunBoard(board, {.arguments = {"--help"}});
   for (const char* word :
-       {"CALLBAR.CFG", "CALLBAR.COL", "CALLERS.LOG", "callbar.err", "--version", "callbar(1)",
-        "--json=FILE", "--html=FILE", "--ansi=FILE", "--log=PATH", "--since=DATE", "--until=DATE",
-        "--days=N", "\n  255 ", "\n  128+N ", " 101 "}) {
+       {"CALLBAR.CFG",  "CALLBAR.COL",  "CALLERS.LOG", "callbar.err",   "--version",
+        "callbar(1)",   "--json=FILE",  "--html=FILE", "--ansi=FILE",   "--log=PATH",
+        "--since=DATE", "--until=DATE", "--days=N",    "--report=FILE", "--no-report",
+        "--node=N",     "-q, --quiet",  "-h, --help",  "-V, --version", "\n  255 ",
+        "\n  128+N ",   " 101 "}) {
     EXPECT_NE(run.standard_output.find(word), std::string::npos) << word;
   }
 }
@@ -137,8 +145,9 @@ struct UnknownCase {
 // even where a settings file of that name lies in the current directory.
 TEST(UnknownOptionTest, IsRefusedOnStandardErrorAndTouchesNothing) {
   const UnknownCase cases[] = {
-      {{"-h"}, "-h"},
-      {{"-V"}, "-V"},
+      {{"-H"}, "-H"},
+      {{"-v"}, "-v"},
+      {{"-qx"}, "-qx"},
       {{"-"}, "-"},
       {{"--helpx"}, "--helpx"},
       {{"--HELP"}, "--HELP"},
@@ -225,6 +234,17 @@ TEST(UsageErrorTest, IsRefusedOnStandardErrorAndTouchesNothing) {
       {"--until=1994-04-31"},
       {"--since=2026-12-24", "--until=2026-12-23"},
       {"--log=-", "--log=-"},
+      // A value that begins with "-" is the next option: the one before lacks its value.
+      {"--json", "--html=x.html"},
+      {"--log", "--days=1"},
+      {"--report", "-q"},
+      {"--report=a.rpt", "--report=b.rpt"},
+      {"--report=a.rpt", "--no-report"},
+      {"--no-report", "--report=-"},
+      {"--report="},
+      {"--node"},
+      {"--node="},
+      {"--node=1", "--node=2"},
   };
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments.back());

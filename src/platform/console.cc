@@ -146,8 +146,8 @@ void WriteScreen(std::string_view prefix, std::string_view cp437, bool keep_line
 
 volatile std::sig_atomic_t console_break_pressed = 0;
 
-void SetUpConsole() {
-  if (terminal < 0) {
+void SetUpConsole(bool quiet) {
+  if (terminal < 0 && !quiet) {
     terminal = RetryInterrupted([] { return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
   }
   terminal_is_cp437 = EnvironmentUsesCp437();

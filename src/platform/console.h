@@ -8,8 +8,10 @@
 #include <csignal>
 #include <string_view>
 
-/// Opens the terminal; call once, before any other operation of the screen.
-void SetUpConsole();
+/// Opens the terminal; call once, before any other operation of the screen. A
+/// quiet run (`quiet` true) leaves it closed: screen output is dropped, as with
+/// no terminal.
+void SetUpConsole(bool quiet = false);
 
 /// True when screen output goes to a terminal.
 bool ConsoleActive();

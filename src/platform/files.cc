@@ -79,15 +79,24 @@ void WidenPipe(FileHandle file, std::size_t size) {
   fcntl(file.descriptor, F_SETPIPE_SZ, static_cast<int>(size));
 }
 
-void AllowOpenFiles(int count) {
+void AllowOpenFiles() {
   struct rlimit limit;
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
-  // Two for each file (its own and the one HoldFileRead keeps), and room for
-  // what the run opens besides: the error log, the report and its directory.
-  const rlim_t wanted = limit.rlim_cur + 2 * static_cast<rlim_t>(count) + 32;
-  limit.rlim_cur =
-      limit.rlim_max == RLIM_INFINITY || wanted < limit.rlim_max ? wanted : limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);  // without it, the logs past the limit cannot be opened
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  // A hard limit the kernel does not take as it stands (no limit) leaves the
+  // soft one; the logs past it end the run as too many open files.
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+long OpenFileLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+  return static_cast<long>(limit.rlim_cur);
+}
+
+bool OpenFailedForLimit() {
+  const int error_number = LastOpenErrorNumber();
+  return error_number == EMFILE || error_number == ENFILE;
 }
 
 bool OpenFixedName(std::string_view directory, std::string_view name, FileHandle& file) {

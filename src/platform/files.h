@@ -36,10 +36,17 @@ bool OpenStandardInput(FileHandle& file);
 /// anything else is left as it is.
 void WidenPipe(FileHandle file, std::size_t size);
 
-/// Lets the run open `count` more files for reading than it could now, as far
-/// as the host's hard limit allows (each file read takes two descriptors: one
-/// keeps its identity for ReplaceFileContents).
-void AllowOpenFiles(int count);
+/// Lets the run open as many files as the host allows: the open-file limit is
+/// raised to its hard limit (each file read takes two descriptors: one keeps its
+/// identity for ReplaceFileContents).
+void AllowOpenFiles();
+
+/// The number of files the run may have open at once now; -1 for no limit.
+long OpenFileLimit();
+
+/// True when the last failure noted for LastOpenFailure came of the open-file
+/// limit (the run's, or the host's own), not of the file itself.
+bool OpenFailedForLimit();
 
 /// Opens `name` in `directory` ("" for the current directory, else ending in "/")
 /// for reading: the exact name, else the one entry whose name matches it when

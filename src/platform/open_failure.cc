@@ -12,6 +12,7 @@ namespace {
 // kPathCapacity bytes, the current directory as long again.
 char failure[2 * kPathCapacity + 256];
 std::size_t failure_length = 0;
+int failure_error_number = 0;
 
 void Join(std::string_view piece) {
   const std::size_t room = sizeof failure - failure_length;
@@ -24,6 +25,7 @@ void Join(std::string_view piece) {
 
 void NoteOpenFailure(std::string_view path, int error_number, bool is_path) {
   failure_length = 0;
+  failure_error_number = error_number;
   if (is_path && (path.empty() || path.front() != '/')) {
     // A directory that cannot be named (removed while the run is in it) leaves
     // the path as it was given.
@@ -40,3 +42,5 @@ void NoteOpenFailure(std::string_view path, int error_number, bool is_path) {
 }
 
 std::string_view LastOpenFailure() { return std::string_view(failure, failure_length); }
+
+int LastOpenErrorNumber() { return failure_error_number; }

@@ -13,3 +13,6 @@ void NoteOpenFailure(std::string_view path, int error_number, bool is_path = tru
 /// "PATH: reason" of the last failure noted, e.g. "/srv/bbs/CALLERS.LOG: Permission
 /// denied"; "" when none was. Valid until the next failure is noted.
 std::string_view LastOpenFailure();
+
+/// The host's error number of the last failure noted; 0 when none was.
+int LastOpenErrorNumber();

@@ -34,7 +34,7 @@ void JoinRightAligned(ShortText& line, const ShortText& text, int width) {
 void JoinSpeeds(ShortText& line, const ReportFacts& facts, int first) {
   for (int speed = first; speed < first + kSpeedsPerLine; ++speed) {
     JoinText(line, speed == first ? CALLBAR_BAR : " " CALLBAR_BAR);
-    JoinText(line, std::string_view("  ").substr(0, kBlanksBefore[speed]));
+    JoinText(line, FirstChars("  ", kBlanksBefore[speed]));
     JoinText(line, kSpeedRules[speed].name);
     JoinText(line, ": ");
     JoinCount(line, facts.SpeedCount[speed], 4);

@@ -39,7 +39,7 @@ void ComposeReport(const Canvas& canvas, const StatisticsBlock& block, ReportByt
   for (const ShortText& line : block.Line) JoinLine(report, TextView(line));
 }
 
-void WriteReport(const RunSettings& settings, const Canvas& canvas, const StatisticsBlock& block) {
+void WriteReport(const Canvas& canvas, const StatisticsBlock& block, const char* path) {
   ConsoleClearScreen();
   ConsoleWrite("Processing Graph Now. . .\r\n");
 
@@ -50,11 +50,10 @@ void WriteReport(const RunSettings& settings, const Canvas& canvas, const Statis
   const std::string_view file_bytes(report.bytes, report.length);
   ConsoleWrite(CharsFrom(file_bytes, 3));
 
-  if (settings.ReportPath.length == 0) {
+  if (path == nullptr) return;
+  if (*path == '\0') {
     WriteTextToStandardOutput(file_bytes);
     return;
   }
-  char path[kLongestReportPath + 1];
-  CutReportPath(settings, path);
   ReplaceFileContents(path, file_bytes);
 }

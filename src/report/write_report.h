@@ -24,5 +24,6 @@ inline constexpr std::size_t kLongestReportPath = 79;
 void CutReportPath(const RunSettings& settings, char (&path)[kLongestReportPath + 1]);
 
 /// Clears the screen, shows the report of the drawn canvas and the totals and
-/// writes the report file (standard output when ReportPath is empty).
-void WriteReport(const RunSettings& settings, const Canvas& canvas, const StatisticsBlock& block);
+/// writes the report file to `path`: standard output when it is "", no file when
+/// it is null.
+void WriteReport(const Canvas& canvas, const StatisticsBlock& block, const char* path);

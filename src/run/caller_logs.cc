@@ -1,9 +1,15 @@
 #include "run/caller_logs.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "calllog/read_caller_log.h"
 #include "platform/console.h"
+#include "platform/fatal.h"
+#include "platform/standard_streams.h"
+#include "util/calendar.h"
+#include "util/conversions.h"
 
 namespace {
 
@@ -14,6 +20,30 @@ constexpr char kStandardInputName[] = "standard input";
 bool OpenNamedLog(const char* path, FileHandle& file) {
   if (std::strcmp(path, "-") == 0) return OpenStandardInput(file);
   return OpenForReading(path, file);
+}
+
+/// Ends the run with too many open files for the log `path`, saying the limit.
+[[noreturn]] void FailForOpenFileLimit(const char* path) {
+  static char reason[96];
+  ShortText text = MakeText("more caller logs than the open-file limit of ");
+  const long limit = OpenFileLimit();
+  JoinText(text, limit < 0 || limit > INT32_MAX
+                     ? "the host"
+                     : TextView(FormatInteger(static_cast<int>(limit), 0)));
+  JoinText(text, " lets the run open");
+  const std::size_t length = text.length < sizeof reason - 1 ? text.length : sizeof reason - 1;
+  std::memcpy(reason, text.chars, length);
+  reason[length] = '\0';
+  FailIoWithReason(EMFILE, IoOperation::kOpen, path, reason);
+}
+
+/// True when the first counted call of a log, `first`, lies before `last`, the
+/// last counted call of the logs before it; false when either names no day.
+bool BeginsBefore(const ShortText& first, const ShortText& last) {
+  CivilDay first_day = 0;
+  CivilDay last_day = 0;
+  return ParseReportDate(TextView(first), first_day) && ParseReportDate(TextView(last), last_day) &&
+         first_day < last_day;
 }
 
 }  // namespace
@@ -27,11 +57,14 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
     logs.count = 1;
     return true;
   }
-  AllowOpenFiles(line.log_count);
+  AllowOpenFiles();
   for (int i = 0; i < line.log_count; ++i) {
     const char* path = line.logs[i];
     if (!OpenNamedLog(path, logs.files[i])) {
+      const bool limited = OpenFailedForLimit();
       for (int opened = 0; opened < i; ++opened) CloseFile(logs.files[opened], logs.paths[opened]);
+      // A log the limit keeps closed is no missing log: the run ends, counting nothing.
+      if (limited) FailForOpenFileLimit(path);
       return false;
     }
     // A log through a pipe (standard input, a FIFO, <(zcat ...)) takes a third
@@ -43,13 +76,37 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
   return true;
 }
 
-void ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                    const RunSettings& settings, const CallWindow& window, CallTally& tally) {
+int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
+                   const RunSettings& settings, const CallWindow& window, CallTally& tally) {
+  int out_of_order = -1;
   for (int i = 0; i < logs.count; ++i) {
     AttachTextFile(reader, logs.files[i], logs.paths[i], buffer, size);
     logs.files[i] = FileHandle{};  // the reader closes it
+    // After a log that counted a call, the pass takes this log's first call for
+    // the run's first, so that it can be compared; the run's own is put back.
+    const CallTally before = tally;
+    const bool compared = !before.FirstRecord;
+    tally.FirstRecord = true;
     ReadCallerLog(reader, settings, tally, window);
+    if (!compared) continue;
+    if (!tally.FirstRecord && out_of_order < 0 && BeginsBefore(tally.FirstDate, before.LastDate)) {
+      out_of_order = i;
+    }
+    tally.FirstRecord = false;
+    tally.FirstCaller = before.FirstCaller;
+    tally.FirstDate = before.FirstDate;
+    tally.FirstDay = before.FirstDay;
   }
   // One progress line over all the logs.
   ConsoleWrite("\r\n");
+  return out_of_order;
+}
+
+void WarnAboutLogOrder(const CallerLogs& logs, int out_of_order) {
+  if (out_of_order <= 0) return;
+  WriteStandardError("callbar: warning: the calls of caller log '");
+  WriteShown(logs.paths[out_of_order]);
+  WriteStandardError("' begin before those of '");
+  WriteShown(logs.paths[out_of_order - 1]);
+  WriteStandardError("', named before it, end; name the caller logs oldest first\n");
 }

@@ -25,11 +25,18 @@ struct CallerLogs {
 
 /// Opens the caller logs of `line`; false when one cannot be opened, with the
 /// logs opened before it closed again and the one that failed noted for
-/// LastOpenFailure.
+/// LastOpenFailure. A log the open-file limit keeps closed, once the limit is
+/// raised as far as the host allows, ends the run as too many open files.
 bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs);
 
 /// Reads the open logs one after the other through `reader`, with `buffer` of
 /// `size` bytes, into `tally`, each as ReadCallerLog reads a log, counting the
-/// calls inside `window`; then ends the progress line.
-void ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                    const RunSettings& settings, const CallWindow& window, CallTally& tally);
+/// calls inside `window`; then ends the progress line. Gives the first log whose
+/// first counted call lies before the last counted call of the logs before it,
+/// or -1 when the logs were named oldest first.
+int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
+                   const RunSettings& settings, const CallWindow& window, CallTally& tally);
+
+/// Warns on standard error that the logs are named newest first, naming the log
+/// ReadCallerLogs gave and the one before it; nothing for -1.
+void WarnAboutLogOrder(const CallerLogs& logs, int out_of_order);

@@ -12,19 +12,37 @@
 
 namespace {
 
-enum OptionId { kHelp, kVersion, kJson, kHtml, kAnsi, kLog, kSince, kUntil, kDays };
+enum OptionId {
+  kHelp,
+  kVersion,
+  kJson,
+  kHtml,
+  kAnsi,
+  kLog,
+  kSince,
+  kUntil,
+  kDays,
+  kReport,
+  kNoReport,
+  kQuiet,
+  kNode,
+};
 
 constexpr LongOption kOptions[] = {
-    {"help", false, kHelp},  {"version", false, kVersion}, {"json", true, kJson},
-    {"html", true, kHtml},   {"ansi", true, kAnsi},        {"log", true, kLog},
-    {"since", true, kSince}, {"until", true, kUntil},      {"days", true, kDays},
+    {"help", false, kHelp, 'h'},     {"version", false, kVersion, 'V'},
+    {"json", true, kJson},           {"html", true, kHtml},
+    {"ansi", true, kAnsi},           {"log", true, kLog},
+    {"since", true, kSince},         {"until", true, kUntil},
+    {"days", true, kDays},           {"report", true, kReport},
+    {"no-report", false, kNoReport}, {"quiet", false, kQuiet, 'q'},
+    {"node", true, kNode},
 };
 
 // What --help shows, around the settings directory this program reads. These
 // answers are for a Unix shell, so their lines end in LF.
 constexpr std::string_view kSynopsis =
     "Usage: callbar [OPTION]... [--] [SETTINGS-FILE]\n"
-    "       callbar --help | --version\n";
+    "       callbar -h | --help | -V | --version\n";
 
 constexpr std::string_view kHelpText =
     "\n"
@@ -52,16 +70,26 @@ constexpr std::string_view kHelpText =
     "  --html=FILE    a web page with the graph and the totals, for the board's site\n"
     "  --ansi=FILE    the report in the colours of CALLBAR.COL, for ANSI callers\n"
     "\n"
+    "This run only, instead of the settings:\n"
+    "  --report=FILE  write the report to FILE (- for standard output)\n"
+    "  --no-report    write no report file; the outputs above only\n"
+    "  --node=N       count the calls of node N only; --node=all: of every node\n"
+    "  -q, --quiet    nothing on the terminal: no graph, no progress line (problems\n"
+    "                 still go to standard error and callbar.err)\n"
+    "\n"
     "  --             ends the options: a SETTINGS-FILE that begins with \"-\" follows\n"
-    "  --help         show this text and exit\n"
-    "  --version      show the version and exit\n"
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "Examples:\n"
     "  callbar --days=30                         the last 30 days\n"
     "  callbar --since=2026-12-01 --until=2026-12-31\n"
-    "  zcat CALLERS.LOG.*.gz | callbar --log=-   rotated, compressed logs\n"
+    "  zcat $(ls -tr CALLERS.LOG.*.gz) | callbar --log=-\n"
+    "                                            rotated, compressed logs, oldest first\n"
     "  callbar --html=/var/www/bbs/calls.html --json=/var/www/bbs/calls.json\n"
     "  callbar --ansi=/srv/bbs/text/calls.ans    the graph in colour for ANSI callers\n"
+    "  callbar -q --no-report --days=1 --json=- | jq .counted\n"
+    "                                            today's calls, for a status line\n"
     "\n"
     "Settings directory of this program: ";
 
@@ -69,10 +97,11 @@ constexpr std::string_view kHelpEnd =
     "\n"
     "\n"
     "Exit status:\n"
-    "  0         the report was written, or there was no caller log\n"
+    "  0         the report was written, or there was no CALLERS.LOG\n"
     "  1         the settings file is missing, or the command line is wrong\n"
     "  2 3 4 5   a fatal error: file not found, path not found, too many open files,\n"
-    "            access denied\n"
+    "            access denied; also for a log named with --log that cannot be\n"
+    "            opened (the reason on standard error; no report, no output)\n"
     "  100 101   a fatal error: read fault, write fault (a full disk too)\n"
     "  255       interrupted with Ctrl-C\n"
     "  128+N     ended by signal N: 129 hang-up, 131 quit, 143 termination\n"
@@ -105,10 +134,17 @@ bool TakeValue(CommandLine& line, int id, const char* value, const char* text) {
     Refuse(line, text, "the value is empty");
     return false;
   }
-  const char** path = id == kJson   ? &line.json_path
-                      : id == kHtml ? &line.html_path
-                      : id == kAnsi ? &line.ansi_path
-                                    : nullptr;
+  // "--json --html=x.html" names no JSON file "--html=x.html": --json lacks its value.
+  if (value[0] == '-' && value[1] != '\0') {
+    Refuse(line, text, "needs a value, not one that begins with \"-\"");
+    return false;
+  }
+  const char** path = id == kJson     ? &line.json_path
+                      : id == kHtml   ? &line.html_path
+                      : id == kAnsi   ? &line.ansi_path
+                      : id == kReport ? &line.report_path
+                      : id == kNode   ? &line.node
+                                      : nullptr;
   if (path != nullptr) {
     if (*path != nullptr) {
       Refuse(line, text, "given twice");
@@ -171,6 +207,7 @@ void ReadCommandLine(int argc, char** argv, CommandLine& line) {
   OptionCursor cursor;
   const char* days_text = nullptr;
   const char* until_text = nullptr;
+  const char* no_report_text = nullptr;
   for (;;) {
     const int id = ReadNextOption(argc, argv, kOptions, cursor);
     if (id == kOptionsEnd) break;
@@ -187,12 +224,21 @@ void ReadCommandLine(int argc, char** argv, CommandLine& line) {
       line.action = id == kHelp ? CommandAction::kHelp : CommandAction::kVersion;
       return;
     }
+    if (id == kQuiet || id == kNoReport) {
+      (id == kQuiet ? line.quiet : line.no_report) = true;
+      if (id == kNoReport) no_report_text = cursor.text;
+      continue;
+    }
     if (!TakeValue(line, id, cursor.value, cursor.text)) return;
     if (id == kDays) days_text = cursor.text;
     if (id == kUntil) until_text = cursor.text;
   }
   if (line.days != 0 && line.window.limited) {
     Refuse(line, days_text, "cannot be given with --since or --until");
+    return;
+  }
+  if (line.no_report && line.report_path != nullptr) {
+    Refuse(line, no_report_text, "cannot be given with --report");
     return;
   }
   if (line.window.limited && line.window.first > line.window.last) {

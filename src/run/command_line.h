@@ -26,6 +26,15 @@ struct CommandLine {
   const char* json_path = nullptr;
   const char* html_path = nullptr;
   const char* ansi_path = nullptr;
+  // The report file of this run instead of the settings' path: --report's path or
+  // "-" for standard output, or --no-report for none; neither given: the settings'.
+  const char* report_path = nullptr;
+  bool no_report = false;
+  // --quiet: nothing on the terminal (problems still go to standard error).
+  bool quiet = false;
+  // --node: the node line of this run instead of the settings' one, as written;
+  // "all" stands for every node. Null when not given.
+  const char* node = nullptr;
   // The window of dates: --since and --until as given, or --days (0: not given),
   // which the run turns into a window ending today.
   DateWindow window;
@@ -43,7 +52,9 @@ struct CommandLine {
 /// Reads the options, which come before the settings path, and the settings path.
 /// --help and --version answer at once, whatever follows them; the first problem
 /// met (an unknown option, a bad or missing value, an option given twice) ends the
-/// reading. After "--" the next word is the settings path, whatever it begins with.
+/// reading. A value that begins with "-", other than "-" itself, is taken for an
+/// option that follows one whose value is missing, and refused. After "--" the next word is the
+/// settings path, whatever it begins with.
 void ReadCommandLine(int argc, char** argv, CommandLine& line);
 
 /// The window of `line` for a run on `today`: --days counts back from today.

@@ -28,7 +28,10 @@ struct RefusedCase {
 
 TEST(CommandLineTest, ProblemsEndTheReading) {
   const RefusedCase cases[] = {
-      {{"-h"}, CommandAction::kUnknownOption, ""},
+      {{"-x"}, CommandAction::kUnknownOption, ""},
+      {{"-qx"}, CommandAction::kUnknownOption, ""},
+      {{"--quiet=1"}, CommandAction::kUnknownOption, ""},
+      {{"--no-rep"}, CommandAction::kUnknownOption, ""},
       {{"-"}, CommandAction::kUnknownOption, ""},
       {{"--hel"}, CommandAction::kUnknownOption, ""},  // no shortened names
       {{"--jso=x"}, CommandAction::kUnknownOption, ""},
@@ -48,7 +51,7 @@ TEST(CommandLineTest, ProblemsEndTheReading) {
       {{"--since=2026-1-05"}, CommandAction::kUsageError, "not a date"},
       {{"--until=1900-02-29"}, CommandAction::kUsageError, "not a date"},
       {{"--days=0"}, CommandAction::kUsageError, "not a number of days"},
-      {{"--days=-3"}, CommandAction::kUsageError, "not a number of days"},
+      {{"--days=-3"}, CommandAction::kUsageError, "needs a value, not one that begins"},
       {{"--days=100000"}, CommandAction::kUsageError, "not a number of days"},
       {{"--days=3x"}, CommandAction::kUsageError, "not a number of days"},
       {{"--days=30", "--since=2026-01-01"}, CommandAction::kUsageError, "cannot be given with"},
@@ -56,7 +59,15 @@ TEST(CommandLineTest, ProblemsEndTheReading) {
       {{"--since=2026-01-02", "--until=2026-01-01"}, CommandAction::kUsageError, "the window"},
       {{"--log=-", "--log=a", "--log=-"}, CommandAction::kUsageError, "standard input"},
       {{"--json=x", "--bogus", "--help"}, CommandAction::kUnknownOption, ""},
+      {{"--json", "--html=x.html"}, CommandAction::kUsageError, "needs a value, not one"},
+      {{"--json", "--"}, CommandAction::kUsageError, "needs a value, not one"},
+      {{"--log=--x"}, CommandAction::kUsageError, "needs a value, not one"},
+      {{"--report=a", "--report=a"}, CommandAction::kUsageError, "given twice"},
+      {{"--report=a", "--no-report"}, CommandAction::kUsageError, "cannot be given with"},
+      {{"--node=1", "--node", "1"}, CommandAction::kUsageError, "given twice"},
       {{"--help", "--bogus"}, CommandAction::kHelp, ""},
+      {{"-h", "--bogus"}, CommandAction::kHelp, ""},
+      {{"-qV"}, CommandAction::kVersion, ""},
       {{"--json=a", "--version", "--json=b"}, CommandAction::kVersion, ""},
   };
   for (const RefusedCase& c : cases) {
@@ -89,6 +100,29 @@ TEST(CommandLineTest, OptionsThenTheSettingsPathThenExtraWords) {
   EXPECT_FALSE(line.window.limited);
 }
 
+TEST(CommandLineTest, TheSettingsOfOneRun) {
+  std::vector<std::string> words = {"callbar",    "-q",       "--node", " 2",
+                                    "--report=-", "--json=-", "cfg"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  static CommandLine line;
+  ReadCommandLine(static_cast<int>(argv.size()), argv.data(), line);
+  ASSERT_EQ(line.action, CommandAction::kRun);
+  EXPECT_TRUE(line.quiet);
+  EXPECT_FALSE(line.no_report);
+  EXPECT_STREQ(line.node, " 2");  // as written, as the settings' node line is kept
+  EXPECT_STREQ(line.report_path, "-");
+  EXPECT_STREQ(line.settings_path, "cfg");
+  const CommandLine none = Read({"--quiet", "--no-report"});
+  ASSERT_EQ(none.action, CommandAction::kRun);
+  EXPECT_TRUE(none.no_report);
+  EXPECT_EQ(none.report_path, nullptr);
+  const CommandLine neither = Read({});
+  EXPECT_FALSE(neither.quiet);
+  EXPECT_FALSE(neither.no_report);
+  EXPECT_EQ(neither.node, nullptr);
+}
+
 TEST(CommandLineTest, DoubleDashEndsTheOptions) {
   struct Case {
     std::vector<std::string> words;
@@ -102,7 +136,6 @@ TEST(CommandLineTest, DoubleDashEndsTheOptions) {
       {{"--json=j", "--", "--json=k"}, "--json=k", 0},
       {{"--", "a", "b"}, "a", 1},
       {{"--"}, nullptr, 0},
-      {{"--json", "--", "cfg"}, "cfg", 0},  // "--" is the value of --json
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.back());

@@ -44,6 +44,7 @@ TextReader caller_log;
 CallerLogs caller_logs;
 CallWindow call_window;
 CommandLine command_line;
+int log_out_of_order = -1;  // the first log named out of order, or -1
 char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 
 // --version's answer, for a Unix shell: its line ends in LF.
@@ -76,10 +77,29 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
   }
 }
 
+/// The settings' node line, or --node's in its place: "all" stands for every node.
+SettingsOutcome ChooseNode(const CommandLine& line, SettingsOutcome outcome) {
+  if (line.node == nullptr || outcome == SettingsOutcome::kMissing) return outcome;
+  const std::string_view node = std::string_view(line.node) == "all" ? "0" : line.node;
+  return TakeNodeLine(node, settings) ? SettingsOutcome::kRead : SettingsOutcome::kNodeInvalid;
+}
+
+/// The report file of the run, as WriteReport takes it: --report's path ("" for
+/// "-", standard output), none with --no-report, else the settings' path, cut
+/// into `settings_path`.
+const char* ReportPathOf(const CommandLine& line, char (&settings_path)[kLongestReportPath + 1]) {
+  if (line.no_report) return nullptr;
+  if (line.report_path == nullptr) {
+    CutReportPath(settings, settings_path);
+    return settings_path;
+  }
+  return std::string_view(line.report_path) == "-" ? "" : line.report_path;
+}
+
 /// The phases of a run, from the console set-up to the exit status.
 int RunPhases(const CommandLine& line) {
-  SetUpConsole();
-  const SettingsOutcome outcome = LoadSettings(line.settings_path, settings);
+  SetUpConsole(line.quiet);
+  const SettingsOutcome outcome = ChooseNode(line, LoadSettings(line.settings_path, settings));
   NoteFilesToRead(line, settings);
   switch (outcome) {
     case SettingsOutcome::kMissing:
@@ -87,7 +107,8 @@ int RunPhases(const CommandLine& line) {
       return 1;
     case SettingsOutcome::kNodeInvalid:
       // Written with the settings file closed, ahead of the colour file's line.
-      AppendErrorLine(kNodeInvalid, DescribeNodeLine(settings));
+      AppendErrorLine(kNodeInvalid,
+                      DescribeNodeLine(settings, line.node != nullptr ? "--node" : "node line"));
       break;
     case SettingsOutcome::kRead:
       break;
@@ -98,25 +119,30 @@ int RunPhases(const CommandLine& line) {
   if (!OpenCallerLogs(line, caller_logs)) {
     // Nothing is shown and the old report stays as it was.
     AppendErrorLine(kCallerLogMissing, LastOpenFailure());
-    return 0;
+    // The board's own log missing is the board's affair; a log the command line
+    // names is one a script counts on: its reason gives the status.
+    if (line.log_count == 0) return 0;
+    return ExitCodeForError(LastOpenErrorNumber(), IoOperation::kOpen);
   }
   // Without a window, every call counts as before, and no date is looked at.
   const CivilDay today = DayOfRun(line);
   const DateWindow dates = WindowOf(line, today);
   if (dates.limited) MakeCallWindow(dates, call_window);
-  ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
-                 call_window, tally);
+  log_out_of_order = ReadCallerLogs(caller_logs, caller_log, caller_log_buffer,
+                                    sizeof caller_log_buffer, settings, call_window, tally);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles("callbar.err");
   // Before anything is written, so that a path that would overwrite a file of
   // the run leaves every file as it was.
-  CheckOutputPaths(line, settings);
+  char settings_report_path[kLongestReportPath + 1];
+  const char* report_path = ReportPathOf(line, settings_report_path);
+  CheckOutputPaths(line, report_path);
   // What the report and the outputs show, worked out once.
   facts = MakeReportFacts(tally, settings.AllNodes);
   DrawHourBars(facts, canvas);
   FormatStatisticsBlock(facts, block);
-  WriteReport(settings, canvas, block);
+  WriteReport(canvas, block, report_path);
   WriteOutputs(line, dates, today, settings, facts, canvas, block);
   return 0;
 }
@@ -149,5 +175,6 @@ int RunCallbar(int argc, char** argv) {
   const int status = RunPhases(command_line);
   // After the report: for a sysop at the terminal, and for cron's mail.
   RepeatErrorLines();
+  WarnAboutLogOrder(caller_logs, log_out_of_order);
   return status;
 }

@@ -44,10 +44,8 @@ void PutOutput(const char* path, OutputText& out) {
 
 }  // namespace
 
-void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
-  char report_path[kLongestReportPath + 1];
-  CutReportPath(settings, report_path);
-  bool standard_output_taken = report_path[0] == '\0';
+void CheckOutputPaths(const CommandLine& line, const char* report_path) {
+  bool standard_output_taken = report_path != nullptr && report_path[0] == '\0';
   const char* checked[3];
   int checked_count = 0;
   for (const char* path : {line.json_path, line.html_path, line.ansi_path}) {
@@ -60,7 +58,7 @@ void CheckOutputPaths(const CommandLine& line, const RunSettings& settings) {
     if (NamesRunFile(path)) {
       RefusePath(path, "the output would overwrite a file this run uses");
     }
-    if (report_path[0] != '\0' && NameSameFile(path, report_path)) {
+    if (report_path != nullptr && report_path[0] != '\0' && NameSameFile(path, report_path)) {
       RefusePath(path, "the output would overwrite the report file");
     }
     for (int i = 0; i < checked_count; ++i) {

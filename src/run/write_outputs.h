@@ -11,8 +11,9 @@
 
 /// Ends the run with access denied before anything is written when an output's
 /// path names a file the run uses (a file it read, the error log, the program),
-/// the report file or another output; "-", standard output, serves one of them.
-void CheckOutputPaths(const CommandLine& line, const RunSettings& settings);
+/// the report file `report_path` ("" standard output, null none) or another
+/// output; "-", standard output, serves one of them.
+void CheckOutputPaths(const CommandLine& line, const char* report_path);
 
 /// True when the command line asks for an output beside the report file.
 bool AsksForOutputs(const CommandLine& line);

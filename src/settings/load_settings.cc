@@ -16,7 +16,11 @@ bool FillSettings(const SettingLine& lines, RunSettings& settings) {
   // Its other lines are paths and numbers, taken byte for byte either way.
   settings.SystemName = lines.MarkedUtf8 ? Cp437FromUtf8(TextView(lines.Slot[1])) : lines.Slot[1];
   settings.ReportPath = lines.Slot[3];
-  settings.NodeText = lines.Slot[2];
+  return TakeNodeLine(TextView(lines.Slot[2]), settings);
+}
+
+bool TakeNodeLine(std::string_view text, RunSettings& settings) {
+  StoreText(settings.NodeText, text);
   ParsedInteger node = ParseInteger(TextView(settings.NodeText));
   // A node number is kept in 16 bits. A value that does not fit is refused like
   // any other non-number rather than wrapped, so that 65536 cannot turn into 0
@@ -27,12 +31,13 @@ bool FillSettings(const SettingLine& lines, RunSettings& settings) {
   return valid;
 }
 
-std::string_view DescribeNodeLine(const RunSettings& settings) {
-  constexpr std::string_view kFront = "node line '";
+std::string_view DescribeNodeLine(const RunSettings& settings, std::string_view source) {
+  constexpr std::string_view kQuote = " '";
   constexpr std::string_view kBack = "' is not a node number";
-  static char described[kFront.size() + kShortTextCapacity + kBack.size()];
+  static char described[kLongestNodeSource + kQuote.size() + kShortTextCapacity + kBack.size()];
+  source = FirstChars(source, kLongestNodeSource);
   std::size_t used = 0;
-  for (std::string_view piece : {kFront, TextView(settings.NodeText), kBack}) {
+  for (std::string_view piece : {source, kQuote, TextView(settings.NodeText), kBack}) {
     std::memcpy(described + used, piece.data(), piece.size());
     used += piece.size();
   }

@@ -1,6 +1,7 @@
 // Finding and reading the settings file CALLBAR.CFG.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "settings/run_settings.h"
@@ -26,6 +27,16 @@ SettingsOutcome LoadSettings(const char* named_path, RunSettings& settings);
 /// counted).
 bool FillSettings(const SettingLine& lines, RunSettings& settings);
 
+/// Makes `text` the node line: NodeText, NodeNumber and AllNodes as a node line
+/// of the settings file gives them; false when it is not a number (all nodes are
+/// counted).
+bool TakeNodeLine(std::string_view text, RunSettings& settings);
+
+/// The longest name of where a node line came from that DescribeNodeLine shows.
+inline constexpr std::size_t kLongestNodeSource = 32;
+
 /// What is wrong with a node line that is not a node number, with the line as it
-/// was read: "node line 'x' is not a node number". Valid until the next call.
-std::string_view DescribeNodeLine(const RunSettings& settings);
+/// was read and `source`, where it came from: "node line 'x' is not a node
+/// number". Valid until the next call.
+std::string_view DescribeNodeLine(const RunSettings& settings,
+                                  std::string_view source = "node line");

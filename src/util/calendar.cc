@@ -1,6 +1,7 @@
 #include "util/calendar.h"
 
 #include "util/conversions.h"
+#include "util/short_text.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ YearMonthDay DateOfCivilDay(CivilDay day) {
 bool ParseIsoDate(std::string_view text, CivilDay& day) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   const int year = DigitsValue(text, 4);
-  const int month = DigitsValue(text.substr(5), 2);
-  const int day_of_month = DigitsValue(text.substr(8), 2);
+  const int month = DigitsValue(CharsFrom(text, 5), 2);
+  const int day_of_month = DigitsValue(CharsFrom(text, 8), 2);
   if (year < 1 || month < 0 || day_of_month < 0) return false;
   if (!IsCalendarDate(year, month, day_of_month)) return false;
   day = CivilDayOf(year, month, day_of_month);
@@ -66,8 +67,8 @@ bool ParseIsoDate(std::string_view text, CivilDay& day) {
 bool ParseReportDate(std::string_view text, CivilDay& day) {
   if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
   const int month = DigitsValue(text, 2);
-  const int day_of_month = DigitsValue(text.substr(3), 2);
-  const int year = DigitsValue(text.substr(6), 4);
+  const int day_of_month = DigitsValue(CharsFrom(text, 3), 2);
+  const int year = DigitsValue(CharsFrom(text, 6), 4);
   if (year < 1 || month < 0 || day_of_month < 0) return false;
   if (!IsCalendarDate(year, month, day_of_month)) return false;
   day = CivilDayOf(year, month, day_of_month);
