@@ -3,10 +3,11 @@
 // a plain reading of the option rules worked out word by word gives: the action,
 // the argument and problem of a refusal, every value (as a pointer into the very
 // word that holds it), the caller logs in order, the window of --since and
-// --until read by the standard library's calendar, --days, the settings path and
-// the extra words. WindowOf is held against the calendar's own day arithmetic,
-// the words themselves must come back untouched, and each word as a refusal or a
-// warning shows it must hold no byte that steers a terminal.
+// --until read by the standard library's calendar, --days, the report options,
+// --quiet and its letter among joined letters, the settings path and the extra
+// words. WindowOf is held against the calendar's own day arithmetic, the words
+// themselves must come back untouched, and each word as a refusal or a warning
+// shows it must hold no byte that steers a terminal.
 //
 // Input: bytes 1 to 3 pick the day of the run (any day of the years 0001 to
 // 9999); the rest, split at NUL bytes, are the words after the program's name. A
@@ -31,18 +32,37 @@ namespace {
 namespace chrono = std::chrono;
 
 /// What an option does with its value, in the plain reading.
-enum class Kind { kHelp, kVersion, kJson, kHtml, kAnsi, kLog, kSince, kUntil, kDays };
+enum class Kind {
+  kHelp,
+  kVersion,
+  kJson,
+  kHtml,
+  kAnsi,
+  kLog,
+  kSince,
+  kUntil,
+  kDays,
+  kReport,
+  kNoReport,
+  kQuiet,
+  kNode
+};
 
 struct ModelOption {
   std::string_view name;  // after "--"
   bool takes_value;
   Kind kind;
+  char letter;  // after "-", alone or joined with others; 0 for none
 };
 
 constexpr ModelOption kModelOptions[] = {
-    {"help", false, Kind::kHelp},  {"version", false, Kind::kVersion}, {"json", true, Kind::kJson},
-    {"html", true, Kind::kHtml},   {"ansi", true, Kind::kAnsi},        {"log", true, Kind::kLog},
-    {"since", true, Kind::kSince}, {"until", true, Kind::kUntil},      {"days", true, Kind::kDays},
+    {"help", false, Kind::kHelp, 'h'},        {"version", false, Kind::kVersion, 'V'},
+    {"json", true, Kind::kJson, 0},           {"html", true, Kind::kHtml, 0},
+    {"ansi", true, Kind::kAnsi, 0},           {"log", true, Kind::kLog, 0},
+    {"since", true, Kind::kSince, 0},         {"until", true, Kind::kUntil, 0},
+    {"days", true, Kind::kDays, 0},           {"report", true, Kind::kReport, 0},
+    {"no-report", false, Kind::kNoReport, 0}, {"quiet", false, Kind::kQuiet, 'q'},
+    {"node", true, Kind::kNode, 0},
 };
 
 /// The days from 0001-01-01 to 9999-12-31, the days a run's clock can name.
@@ -55,7 +75,7 @@ CivilDay DayOf(chrono::year_month_day date) {
 }
 
 /// YYYY-MM-DD, year 0001 to 9999, a date the standard library's calendar has.
-bool ModelIsoDate(std::string_view text, CivilDay& day) {
+bool ModelIsoDate(std::string_view text, CivilDay &day) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   int fields[3] = {0, 0, 0};
   const std::size_t starts[3] = {0, 5, 8};
@@ -75,7 +95,7 @@ bool ModelIsoDate(std::string_view text, CivilDay& day) {
 }
 
 /// One to five decimal digits of a number from 1 to 99999.
-bool ModelDays(std::string_view text, int& days) {
+bool ModelDays(std::string_view text, int &days) {
   if (text.empty() || text.size() > 5) return false;
   int value = 0;
   for (char c : text) {
@@ -90,42 +110,53 @@ bool ModelDays(std::string_view text, int& days) {
 /// What the command line should come to.
 struct Expected {
   CommandAction action = CommandAction::kRun;
-  const char* argument = nullptr;
+  const char *argument = nullptr;
   std::string_view problem;
-  const char* json = nullptr;
-  const char* html = nullptr;
-  const char* ansi = nullptr;
-  std::vector<const char*> logs;
+  const char *json = nullptr;
+  const char *html = nullptr;
+  const char *ansi = nullptr;
+  const char *report = nullptr;
+  const char *node = nullptr;
+  bool no_report = false;
+  bool quiet = false;
+  std::vector<const char *> logs;
   bool since_given = false;
   bool until_given = false;
   CivilDay since = 0;
   CivilDay until = 0;
-  const char* since_text = nullptr;
-  const char* until_text = nullptr;
+  const char *since_text = nullptr;
+  const char *until_text = nullptr;
   int days = 0;
-  const char* settings_path = nullptr;
+  const char *settings_path = nullptr;
   int first_extra = 0;
   int extra_count = 0;
 };
 
 /// Ends the plain reading with a usage error.
-void Refused(Expected& e, const char* argument, std::string_view problem) {
+void Refused(Expected &e, const char *argument, std::string_view problem) {
   e.action = CommandAction::kUsageError;
   e.argument = argument;
   e.problem = problem;
 }
 
 /// Takes a value in the plain reading; false when it is refused.
-bool ModelTake(Expected& e, Kind kind, const char* value, const char* word) {
+bool ModelTake(Expected &e, Kind kind, const char *value, const char *word) {
   const std::string_view text(value);
   if (text.empty()) {
     Refused(e, word, "the value is empty");
     return false;
   }
-  const char** path = kind == Kind::kJson   ? &e.json
-                      : kind == Kind::kHtml ? &e.html
-                      : kind == Kind::kAnsi ? &e.ansi
-                                            : nullptr;
+  // A value that begins with "-" is an option: the one before it lacks its value.
+  if (text.size() > 1 && text[0] == '-') {
+    Refused(e, word, "needs a value, not one that begins with \"-\"");
+    return false;
+  }
+  const char **path = kind == Kind::kJson     ? &e.json
+                      : kind == Kind::kHtml   ? &e.html
+                      : kind == Kind::kAnsi   ? &e.ansi
+                      : kind == Kind::kReport ? &e.report
+                      : kind == Kind::kNode   ? &e.node
+                                              : nullptr;
   if (path != nullptr) {
     if (*path != nullptr) {
       Refused(e, word, "given twice");
@@ -141,7 +172,7 @@ bool ModelTake(Expected& e, Kind kind, const char* value, const char* word) {
         return false;
       }
       if (text == "-") {
-        for (const char* log : e.logs) {
+        for (const char *log : e.logs) {
           if (std::string_view(log) == "-") {
             Refused(e, word, "standard input is named twice");
             return false;
@@ -152,7 +183,7 @@ bool ModelTake(Expected& e, Kind kind, const char* value, const char* word) {
       return true;
     case Kind::kSince:
     case Kind::kUntil: {
-      bool& given = kind == Kind::kSince ? e.since_given : e.until_given;
+      bool &given = kind == Kind::kSince ? e.since_given : e.until_given;
       if (given) {
         Refused(e, word, "given twice");
         return false;
@@ -183,15 +214,16 @@ bool ModelTake(Expected& e, Kind kind, const char* value, const char* word) {
 /// The command line read word by word: options until the first word that is
 /// none ("", "-" and words not starting with "-" included) or "--"; an option is
 /// "--" and a whole name, "=VALUE" after it or, for one taking a value, the next
-/// word as its value.
-Expected ReadPlainly(int argc, char** argv) {
+/// word as its value, or "-" and letters of options that take none, each in turn.
+Expected ReadPlainly(int argc, char **argv) {
   Expected e;
-  const char* days_word = nullptr;
-  const char* until_word = nullptr;
+  const char *days_word = nullptr;
+  const char *until_word = nullptr;
+  const char *no_report_word = nullptr;
   bool dashes = false;
   int at = 1;
   while (at < argc) {
-    const char* word = argv[at];
+    const char *word = argv[at];
     const std::string_view text(word);
     if (text.size() < 2 || text[0] != '-') break;
     if (text == "--") {
@@ -199,11 +231,32 @@ Expected ReadPlainly(int argc, char** argv) {
       ++at;
       break;
     }
-    const std::string_view rest = text.substr(0, 2) == "--" ? text.substr(2) : std::string_view();
+    if (text[1] != '-') {
+      // Joined letters: the first that is no option's ends the reading.
+      for (const char letter : text.substr(1)) {
+        const ModelOption *option = nullptr;
+        for (const ModelOption &candidate : kModelOptions) {
+          if (candidate.letter != 0 && candidate.letter == letter) option = &candidate;
+        }
+        if (option == nullptr) {
+          e.action = CommandAction::kUnknownOption;
+          e.argument = word;
+          return e;
+        }
+        if (option->kind == Kind::kHelp || option->kind == Kind::kVersion) {
+          e.action = option->kind == Kind::kHelp ? CommandAction::kHelp : CommandAction::kVersion;
+          return e;
+        }
+        e.quiet = true;
+      }
+      ++at;
+      continue;
+    }
+    const std::string_view rest = text.substr(2);
     const std::size_t equals = rest.find('=');
     const std::string_view name = rest.substr(0, equals);
-    const ModelOption* option = nullptr;
-    for (const ModelOption& candidate : kModelOptions) {
+    const ModelOption *option = nullptr;
+    for (const ModelOption &candidate : kModelOptions) {
       if (!rest.empty() && candidate.name == name) option = &candidate;
     }
     if (option == nullptr || (!option->takes_value && equals != std::string_view::npos)) {
@@ -215,7 +268,13 @@ Expected ReadPlainly(int argc, char** argv) {
       e.action = option->kind == Kind::kHelp ? CommandAction::kHelp : CommandAction::kVersion;
       return e;
     }
-    const char* value = nullptr;
+    if (option->kind == Kind::kQuiet || option->kind == Kind::kNoReport) {
+      (option->kind == Kind::kQuiet ? e.quiet : e.no_report) = true;
+      if (option->kind == Kind::kNoReport) no_report_word = word;
+      ++at;
+      continue;
+    }
+    const char *value = nullptr;
     if (equals != std::string_view::npos) {
       value = word + 2 + equals + 1;
       at += 1;
@@ -232,6 +291,10 @@ Expected ReadPlainly(int argc, char** argv) {
   }
   if (e.days != 0 && (e.since_given || e.until_given)) {
     Refused(e, days_word, "cannot be given with --since or --until");
+    return e;
+  }
+  if (e.no_report && e.report != nullptr) {
+    Refused(e, no_report_word, "cannot be given with --report");
     return e;
   }
   if (e.since_given && e.until_given && e.since > e.until) {
@@ -251,7 +314,7 @@ Expected ReadPlainly(int argc, char** argv) {
 }
 
 /// The window of a run on `today`, by the standard library's day arithmetic.
-void CheckWindow(const CommandLine& line, const Expected& e, CivilDay today) {
+void CheckWindow(const CommandLine &line, const Expected &e, CivilDay today) {
   const DateWindow window = WindowOf(line, today);
   if (e.days == 0) {
     FUZZ_CHECK(window.limited == line.window.limited);
@@ -267,10 +330,14 @@ void CheckWindow(const CommandLine& line, const Expected& e, CivilDay today) {
   FUZZ_CHECK(static_cast<std::int64_t>(window.last) - window.first + 1 == e.days);
 }
 
-void CheckRun(const CommandLine& line, const Expected& e, CivilDay today) {
+void CheckRun(const CommandLine &line, const Expected &e, CivilDay today) {
   FUZZ_CHECK(line.json_path == e.json);
   FUZZ_CHECK(line.html_path == e.html);
   FUZZ_CHECK(line.ansi_path == e.ansi);
+  FUZZ_CHECK(line.report_path == e.report);
+  FUZZ_CHECK(line.node == e.node);
+  FUZZ_CHECK(line.no_report == e.no_report);
+  FUZZ_CHECK(line.quiet == e.quiet);
   FUZZ_CHECK(line.log_count == static_cast<int>(e.logs.size()));
   for (int i = 0; i < line.log_count; ++i) FUZZ_CHECK(line.logs[i] == e.logs[i]);
   FUZZ_CHECK(line.since_given == e.since_given);
@@ -317,12 +384,12 @@ void CheckShown(std::string_view word) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size < 3) return 0;
   const std::uint32_t pick =
       data[0] | (std::uint32_t{data[1]} << 8) | (std::uint32_t{data[2]} << 16);
   const CivilDay today = kFirstDay + static_cast<CivilDay>(pick % kDayCount);
-  const std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const std::string_view rest(reinterpret_cast<const char *>(data) + 3, size - 3);
 
   std::vector<std::string> words = {"callbar"};
   for (std::size_t start = 0; start <= rest.size();) {
@@ -337,10 +404,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     start = end + 1;
   }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
+  std::vector<char *> argv;
+  for (std::string &word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const std::vector<char*> pointers = argv;
+  const std::vector<char *> pointers = argv;
   const std::vector<std::string> copies = words;
   const int argc = static_cast<int>(words.size());
 
