@@ -14,16 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "calllog/detail_scan.h"
-#include "calllog/header_search.h"
-#include "calllog/line_kernels.h"
 #include "calllog/record_rules.h"
+#include "calllog/scan/detail_scan.h"
+#include "calllog/scan/header_search.h"
+#include "calllog/scan/text_finds.h"
+#include "calllog/scan/vector_width.h"
 #include "fuzz_check.h"
 #include "memory_file.h"
 #include "model/line_rule.h"
 #include "platform/line_reader.h"
 #include "util/short_text.h"
-#include "util/vector_width.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void CheckScans(std::string_view line) {
 /// One reader of the text, and where the line rule says it stands.
 struct Reading {
   TextReader reader;
-  WideIndex index;
+  HeaderIndex index;
   std::size_t position = 0;
 };
 
@@ -108,12 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (Reading& reading : readings) {
       if (wide && (skips & (1u << (lines % 8)))) {
-        const bool found = SkipToHeader(reading.reader);
+        const bool found = SkipToHeader(reading.reader, reading.index);
         FollowSkip(text, reading.position, ReaderOffset(reading.reader, text), found);
       }
       bool may_hold = false;
-      const std::string_view line =
-          wide ? ReadLineNoting(reading.reader, may_hold) : ReadLineView(reading.reader);
+      const std::string_view line = wide ? ReadLineNoting(reading.reader, reading.index, may_hold)
+                                         : ReadLineView(reading.reader);
       CheckLineShape(line);
       // The note may say a line holds the mark when it does not, never the other way.
       if (wide && line.find(kMark) != std::string_view::npos) FUZZ_CHECK(may_hold);
@@ -125,11 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Reading past the end is harmless: an empty line, and the end stays.
   for (int i = 0; i < 2; ++i) {
     for (Reading& reading : readings) {
-      if (wide) FUZZ_CHECK(!SkipToHeader(reading.reader));
+      if (wide) FUZZ_CHECK(!SkipToHeader(reading.reader, reading.index));
       FUZZ_CHECK(ReadLineView(reading.reader).empty());
       FUZZ_CHECK(AtEndOfText(reading.reader));
     }
   }
-  CloseFile(readings[1].reader.file, "fuzz text");
+  CloseText(readings[1].reader);
   return 0;
 }

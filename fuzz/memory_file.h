@@ -34,19 +34,12 @@ inline int MemoryFile(std::string_view bytes) {
 /// in memory stands: the offset of the next byte it will hand out. `source` is
 /// the whole input of a text in memory.
 inline std::size_t ReaderOffset(const TextReader& reader, std::string_view text) {
-  std::size_t offset;
-  if (reader.final) {
-    // The buffer ends where the text ends (at the file's end or at a byte 26).
-    offset = text.size() - (reader.end - reader.position);
-  } else if (reader.source != nullptr || reader.file.descriptor < 0) {
-    const std::size_t taken = static_cast<std::size_t>(reader.source - text.data());
-    offset = taken - (reader.end - reader.position);
-  } else {
-    off_t read = lseek(reader.file.descriptor, 0, SEEK_CUR);
-    FUZZ_CHECK(read >= 0);
-    offset = static_cast<std::size_t>(read) - (reader.end - reader.position);
-  }
+  const ReadProgress progress = ProgressOf(reader);
+  // At the end the buffer ends where the text ends (at the file's end or at a
+  // byte 26); before it, where the bytes taken in end.
+  const std::size_t offset =
+      (progress.final ? text.size() : static_cast<std::size_t>(progress.taken)) - progress.unread;
   // A line feed still owed to a carriage return at the end of the last fill.
-  if (reader.skip_line_feed && offset < text.size() && text[offset] == '\n') ++offset;
+  if (progress.owes_line_feed && offset < text.size() && text[offset] == '\n') return offset + 1;
   return offset;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "calllog/scan/header_search.h"
 #include "platform/line_reader.h"
 #include "sample_logs.h"
 
@@ -85,8 +86,8 @@ void BM_ReadFileBuffered(benchmark::State& state) {
     file.descriptor = source;
     TextReader reader;
     AttachTextFile(reader, file, "test file", buffer.data(), buffer.size());
-    static WideIndex index;
-    UseWideIndex(reader, index);
+    static HeaderIndex index;
+    StartHeaderSearch(reader, index);
     while (!AtEndOfText(reader)) benchmark::DoNotOptimize(ReadLineView(reader).data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -4,16 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "calllog/scan/header_search.h"
 #include "platform/line_reader.h"
 
 /// A text held in memory, read through a read buffer as large as the caller log's,
-/// the whole of it indexed.
+/// the whole of it indexed as the caller log is.
 struct TextInMemory {
   explicit TextInMemory(const std::string& text)
       : buffer(kMostBufferedText + kReadBehind + kReadAhead) {
     AttachMemoryText(reader, text.data(), text.size(), buffer.data(), buffer.size());
-    static WideIndex index;
-    UseWideIndex(reader, index);
+    static HeaderIndex index;
+    StartHeaderSearch(reader, index);
   }
   std::vector<char> buffer;
   TextReader reader;

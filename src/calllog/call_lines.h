@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "calllog/line_kernels.h"
 #include "calllog/record_rules.h"
+#include "calllog/scan/text_finds.h"
 #include "util/conversions.h"
 #include "util/short_text.h"
 #include "util/text_ops.h"

@@ -8,11 +8,10 @@
 #include "calllog/call_lines.h"
 #include "calllog/call_window.h"
 #include "calllog/day_number.h"
-#include "calllog/detail_scan.h"
-#include "calllog/header_search.h"
 #include "calllog/record_rules.h"
+#include "calllog/scan/detail_scan.h"
+#include "calllog/scan/header_search.h"
 #include "platform/console.h"
-#include "platform/files.h"
 #include "util/conversions.h"
 #include "util/short_text.h"
 
@@ -20,7 +19,7 @@ namespace {
 
 // The indexes of the caller log's buffer, which a pass keeps for as long as the
 // log is read (a pass reads one log at a time).
-WideIndex caller_log_index;
+HeaderIndex caller_log_index;
 
 /// Where the pass stands in the caller log.
 struct Pass {
@@ -48,10 +47,10 @@ struct Pass {
 [[gnu::always_inline]] inline std::string_view ReadRecordLine(Pass& pass) {
   // An empty line that lies in the buffer, as every line the reader hands out,
   // so that the bytes around it can be read.
-  const std::string_view nothing(pass.log.buffer + pass.log.position, 0);
+  const std::string_view nothing = EmptyLineHere(pass.log);
   if (pass.record_ended) return nothing;
   bool may_hold;
-  const std::string_view line = ReadLineNoting(pass.log, may_hold);
+  const std::string_view line = ReadLineNoting(pass.log, caller_log_index, may_hold);
   if (!may_hold || !HoldsCallerMark(line)) return line;
   StoreText(pass.next_header, line);
   pass.has_next_header = true;
@@ -126,7 +125,7 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
     } else {
       if (AtEndOfText(log)) break;
       // Lines between records are passed over in bulk.
-      const bool at_header = SkipToHeader(log);
+      const bool at_header = SkipToHeader(log, caller_log_index);
       header = ReadLineView(log);
       if (!at_header && !HoldsCallerMark(header)) continue;
     }
@@ -157,5 +156,5 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
     tally.FirstDay = DayNumber(TextView(tally.FirstDate));
     tally.LastDay = DayNumber(TextView(tally.LastDate));
   }
-  if (log.file.descriptor >= 0) CloseFile(log.file, log.path);
+  CloseText(log);
 }

@@ -514,7 +514,7 @@ TEST_F(CallerLogFileTest, TalliesEachLogReadFromAFile) {
       ResetTally(tally);
       ReadCallerLog(reader, settings, tally);
       ExpectTally(tally, c);
-      EXPECT_LT(reader.file.descriptor, 0) << "the log is closed";
+      EXPECT_FALSE(HoldsOpenFile(reader)) << "the log is closed";
     }
   }
 }

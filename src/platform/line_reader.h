@@ -9,16 +9,21 @@
 // is skipped; a line feed anywhere else is an ordinary character. In both, only
 // the first 255 characters of a line are seen and the rest of it is skipped, a
 // byte 26 ends the text for good, and reading past the end gives an empty line.
+// This file is the one home of that rule.
+//
+// The reader's state is its own: the rest of the program reads lines with
+// ReadLineView, and a fast caller looks at the buffered bytes (BufferedBytes),
+// says how far it got (ConsumeBytes, PassRestOfLine, PassWholeLines) and asks
+// for more (FillBuffer), as a buffered reader with a refill does.
 #pragma once
 
-#include <bit>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "platform/files.h"
-#include "util/byte_masks.h"
 #include "util/short_text.h"
 
 /// Bytes behind the text in the buffer, and behind a line handed out, that may be
@@ -41,83 +46,39 @@ inline constexpr std::size_t kSmallBufferedText = 4096;
 /// so that a search for the next set bit stops there at the latest.
 constexpr std::size_t IndexWords(std::size_t text) { return text / 64 + 3; }
 
-/// Room for the indexes of a reader of a large text, whose whole buffer (up to
-/// kMostBufferedText) is then used: the line ends, and the places of a pair of
-/// bytes when one is asked for.
-struct WideIndex {
-  alignas(64) std::uint64_t line_ends[IndexWords(kMostBufferedText)];
-  alignas(64) std::uint64_t pair_ends[IndexWords(kMostBufferedText)];
-};
+// ---- The index of the buffer's bytes: one bit for each byte, bit k of word j
+// for byte 64 j + k, set where the byte is one sought, so that line ends are
+// found with a few word operations instead of a search for each.
 
-struct TextReader {
-  FileHandle file;               // the open file; none for a text held in memory
-  const char* path = "";         // named in the report of a failed read
-  const char* source = nullptr;  // a text held in memory: its bytes not yet read
-  std::size_t source_left = 0;
-  char* buffer = nullptr;    // the text of the read buffer, kReadBehind bytes into it
-  std::size_t room = 0;      // the text the buffer can hold
-  std::size_t capacity = 0;  // the text read into it at most: room, as far as the index goes
-  std::size_t position = 0;  // the unread bytes are buffer[position, end)
-  std::size_t end = 0;
-  std::uint32_t fills = 0;      // grows whenever the bytes of the buffer move or grow
-  char line_end = 0;            // kCarriageReturn or kLineFeed once the first line end is read
-  bool final = false;           // no byte follows `end`: the end of the file or a byte 26
-  bool skip_line_feed = false;  // a line ended in a carriage return at the buffer's end
-  // A line that the buffer cannot show whole, kReadBehind bytes into it.
-  char scratch[kReadBehind + kShortTextCapacity + kReadAhead];
-  // Where the lines of the buffer end, found once for each fill, so that the lines
-  // need no search of their own: in own_line_ends, or in a WideIndex.
-  std::uint64_t* line_ends = nullptr;
-  // Where the pair of bytes `pair` ends (the place of its second byte), when a
-  // WideIndex with a pair is in use.
-  std::uint64_t* pair_ends = nullptr;
-  char pair[2] = {};
-  // The first pair end from `pair_from` on, as last found: none stands in
-  // buffer[pair_from, next_pair_end).
-  std::size_t pair_from = ~std::size_t{0};
-  std::size_t next_pair_end = 0;
-  std::uint64_t own_line_ends[IndexWords(kSmallBufferedText)];
-};
+/// The lowest `count` bits of a word, all of them from 64 on. No branch: the
+/// counts of the lines' words differ from line to line.
+inline std::uint64_t LowBits(std::size_t count) {
+  const std::uint64_t all_of_word = std::uint64_t{0} - std::uint64_t{count >= 64};
+  return ((std::uint64_t{1} << (count & 63)) - 1) | all_of_word;
+}
 
-/// Reads `file` through `buffer` of `size` bytes (more than kReadBehind and
-/// kReadAhead together); the caller keeps the buffer alive and closes the file.
-void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
-                    std::size_t size);
+/// The place of the lowest set bit of a word that has one. std::countr_zero
+/// would also answer 64 for a word without one, at the cost of a branch where the
+/// processor has no instruction for it.
+inline unsigned LowestSetBit(std::uint64_t bits) {
+  return static_cast<unsigned>(__builtin_ctzll(bits));
+}
 
-/// Reads the `length` bytes at `text` as if they were a file, through `buffer`.
-void AttachMemoryText(TextReader& reader, const char* text, std::size_t length, char* buffer,
-                      std::size_t size);
+/// The place of the highest set bit of a word that has one.
+inline unsigned HighestSetBit(std::uint64_t bits) {
+  return 63 - static_cast<unsigned>(__builtin_clzll(bits));
+}
 
-/// Lets `reader` read through the whole of its buffer (up to kMostBufferedText),
-/// indexed in `index`, which it uses from now on; with a `pair` of two bytes it
-/// also has the places where that pair stands indexed, in the same look. Bytes
-/// already read stay where they are.
-void UseWideIndex(TextReader& reader, WideIndex& index, const char* pair = nullptr);
+/// Sets the bits of the index of a text from its `end` on, and of the two words
+/// behind the one that holds the end.
+inline void SetBitsFromEnd(std::uint64_t* bits, std::size_t end) {
+  bits[end / 64] |= ~LowBits(end % 64);
+  bits[end / 64 + 1] = bits[end / 64 + 2] = ~std::uint64_t{0};
+}
 
-/// Moves the unread bytes to the front of the buffer and reads more behind them.
-/// False when nothing was added: the text has ended, or the buffer is full.
-bool FillBuffer(TextReader& reader);
-
-/// True when no byte is left or the next byte is 26. Consumes nothing.
-inline bool AtEndOfText(TextReader& reader);
-
-/// The next line (at most 255 characters), valid until the next read, with the
-/// bytes around it that kReadAhead and kReadBehind allow.
-[[gnu::always_inline]] inline std::string_view ReadLineView(TextReader& reader);
-
-/// Moves the reader behind the line end at `eol`, and behind one line feed
-/// directly after a carriage return, which may come with the next fill.
-void PassLineEnd(TextReader& reader, std::size_t eol);
-
-/// Passes the rest of the line whose bytes go on at `from`, across as many fills
-/// as it takes, and its line end.
-void PassRestOfLine(TextReader& reader, std::size_t from);
-
-// The common cases, inline; the rest is in line_reader.cc.
-
-/// The first byte at or after `from` whose bit is set in `bits`; `end` at the latest.
-inline std::size_t NextSetBit(const TextReader& reader, const std::uint64_t* bits,
-                              std::size_t from) {
+/// The first byte at or after `from` whose bit is set in `bits`, whose bits are
+/// set from `end` on; `end` at the latest.
+inline std::size_t NextSetBit(const std::uint64_t* bits, std::size_t from, std::size_t end) {
   std::size_t word = from / 64;
   const std::uint64_t first = bits[word] & (~std::uint64_t{0} << (from % 64));
   const std::uint64_t second = bits[word + 1];
@@ -132,10 +93,10 @@ inline std::size_t NextSetBit(const TextReader& reader, const std::uint64_t* bit
     while (bits[word] == 0) ++word;
     found = word * 64 + LowestSetBit(bits[word]);
   }
-  return found < reader.end ? found : reader.end;
+  return found < end ? found : end;
 }
 
-/// The last byte of buffer[from, to) whose bit is set in `bits`, or `to` when none is.
+/// The last byte of [from, to) whose bit is set in `bits`, or `to` when none is.
 inline std::size_t LastSetBitBefore(const std::uint64_t* bits, std::size_t from, std::size_t to) {
   if (to == from) return to;
   std::size_t word = (to - 1) / 64;
@@ -148,46 +109,471 @@ inline std::size_t LastSetBitBefore(const std::uint64_t* bits, std::size_t from,
   return found >= from ? found : to;
 }
 
-/// The first line end from `from` on, or `end` when the buffer holds none.
-inline std::size_t NextLineEnd(const TextReader& reader, std::size_t from) {
-  return NextSetBit(reader, reader.line_ends, from);
-}
-
-/// The place of the second byte of the first indexed pair that ends at or after
-/// `from`, or `end`. Pairs that stand far apart are sought once for all the
-/// lines in between.
-inline std::size_t NextPairEnd(TextReader& reader, std::size_t from) {
-  if (from < reader.pair_from || from > reader.next_pair_end) {
-    reader.pair_from = from;
-    reader.next_pair_end = NextSetBit(reader, reader.pair_ends, from);
+/// Sets the bit of every place of text[0, length) where `byte` stands (with a
+/// `front`, only of those where *front stands right in front of it, which can be
+/// read), as (length + 63) / 64 words, the bits past `length` clear. Each place
+/// is found with the C library's memchr, vectorised on every processor: the
+/// plain index of a reader, which the vector indexes of a fast caller fall back
+/// to and are held against.
+inline void SetBitsOfByte(const char* text, std::size_t length, char byte, std::uint64_t* bits,
+                          const char* front = nullptr) {
+  std::memset(bits, 0, (length + 63) / 64 * sizeof *bits);
+  for (const char* at = text;
+       (at = static_cast<const char*>(
+            std::memchr(at, byte, static_cast<std::size_t>(text + length - at)))) != nullptr;
+       ++at) {
+    const std::size_t place = static_cast<std::size_t>(at - text);
+    if (front == nullptr || at[-1] == *front) bits[place / 64] |= std::uint64_t{1} << (place % 64);
   }
-  return reader.next_pair_end;
 }
 
-/// AtEndOfText when the buffer holds no byte that is left.
-bool AtEndOfBuffer(TextReader& reader);
+/// Indexes the text of a fill, text[0, length): sets the bit of every `line_end`
+/// byte in `line_ends` ((length + 63) / 64 words, the bits past `length` clear)
+/// and may index more of the same bytes for `context`, in the same look. True
+/// when a byte `stop` stands in the text. The byte in front of the text and the
+/// bytes up to the next multiple of 64 past `length` can be read.
+using IndexFill = bool (*)(void* context, const char* text, std::size_t length, char line_end,
+                           char stop, std::uint64_t* line_ends);
+
+/// Room for the line-end index of a reader of a large text, whose whole buffer
+/// (up to kMostBufferedText) is then used.
+struct WideIndex {
+  alignas(64) std::uint64_t line_ends[IndexWords(kMostBufferedText)];
+};
+
+/// What a fast caller may look at: the text of the buffer is text[0, end), of
+/// which text[position, end) is not read yet; kReadBehind bytes in front of the
+/// text and kReadAhead behind `end` can be read. `fills` grows whenever the bytes
+/// move or grow; `final` says that no byte follows `end`.
+struct BufferedText {
+  const char* text;
+  std::size_t position;
+  std::size_t end;
+  std::uint32_t fills;
+  bool final;
+};
+
+class TextReader;
+
+/// Reads `file` through `buffer` of `size` bytes (more than kReadBehind and
+/// kReadAhead together); the caller keeps the buffer alive.
+inline void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
+                           std::size_t size);
+
+/// Reads the `length` bytes at `text` as if they were a file, through `buffer`.
+inline void AttachMemoryText(TextReader& reader, const char* text, std::size_t length, char* buffer,
+                             std::size_t size);
+
+/// Closes the file that `reader` reads, if it reads one.
+inline void CloseText(TextReader& reader);
+
+/// True while `reader` holds a file open.
+inline bool HoldsOpenFile(const TextReader& reader);
+
+/// Lets `reader` read through the whole of its buffer (up to kMostBufferedText),
+/// its line ends indexed in `index`, by `index_fill` (with `context`) when one is
+/// given: a caller that indexes more of the bytes does it in the same look. Bytes
+/// already read stay where they are.
+inline void UseWideIndex(TextReader& reader, WideIndex& index, IndexFill index_fill = nullptr,
+                         void* context = nullptr);
+
+/// True when no byte is left or the next byte is 26. Consumes nothing.
+inline bool AtEndOfText(TextReader& reader);
+
+/// The next line (at most 255 characters), valid until the next read, with the
+/// bytes around it that kReadAhead and kReadBehind allow.
+[[gnu::always_inline]] inline std::string_view ReadLineView(TextReader& reader);
+
+/// An empty line where the reader stands, with the bytes around it of every line.
+inline std::string_view EmptyLineHere(const TextReader& reader);
+
+/// The bytes of the buffer, for a fast caller.
+inline BufferedText BufferedBytes(const TextReader& reader);
+
+/// Moves the unread bytes to the front of the buffer and reads more behind them.
+/// False when nothing was added: the text has ended, or the buffer is full.
+inline bool FillBuffer(TextReader& reader);
+
+/// Passes `count` of the unread bytes; the reader then stands at a line's start.
+inline void ConsumeBytes(TextReader& reader, std::size_t count);
+
+/// Passes the rest of the line whose bytes go on at `from`, across as many fills
+/// as it takes, and its line end.
+inline void PassRestOfLine(TextReader& reader, std::size_t from);
+
+/// Passes the lines of the buffer from `from` (a line's start) on that end in it;
+/// the reader then stands at the start of the last, unfinished one.
+inline void PassWholeLines(TextReader& reader, std::size_t from);
+
+/// Where the line that holds the byte at `at` begins, when a line begins at
+/// `start`: right at `at` when the bytes in front of it end a line, else behind
+/// the last line end in between and the line feed that may follow it.
+inline std::size_t LineStartOf(const TextReader& reader, std::size_t start, std::size_t at);
+
+/// How far `reader` has come: the bytes taken in from the text, those of them
+/// not handed out yet, and whether a line feed that may come next is still owed
+/// to a carriage return (for the tests that follow a reader).
+struct ReadProgress {
+  std::uint64_t taken;
+  std::size_t unread;
+  bool final;
+  bool owes_line_feed;
+};
+inline ReadProgress ProgressOf(const TextReader& reader);
+
+// ---- Private part: the reader's fields, and the steps that see them.
+
+class TextReader {
+ private:
+  FileHandle file;               // the open file; none for a text held in memory
+  const char* path = "";         // named in the report of a failed read
+  const char* source = nullptr;  // a text held in memory: its bytes not yet read
+  std::size_t source_left = 0;
+  std::uint64_t taken = 0;   // the bytes taken in from the file or the text
+  char* buffer = nullptr;    // the text of the read buffer, kReadBehind bytes into it
+  std::size_t room = 0;      // the text the buffer can hold
+  std::size_t capacity = 0;  // the text read into it at most: room, as far as the index goes
+  std::size_t position = 0;  // the unread bytes are buffer[position, end)
+  std::size_t end = 0;
+  std::uint32_t fills = 0;      // grows whenever the bytes of the buffer move or grow
+  char line_end = 0;            // kCarriageReturn or kLineFeed once the first line end is read
+  bool final = false;           // no byte follows `end`: the end of the file or a byte 26
+  bool skip_line_feed = false;  // a line ended in a carriage return at the buffer's end
+  // A line that the buffer cannot show whole, kReadBehind bytes into it.
+  char scratch[kReadBehind + kShortTextCapacity + kReadAhead];
+  // Where the lines of the buffer end, found once for each fill, so that the lines
+  // need no search of their own: in own_line_ends, or in a WideIndex.
+  std::uint64_t* line_ends = nullptr;
+  IndexFill index_fill = nullptr;  // indexes a fill, when a caller indexes more of it
+  void* index_context = nullptr;
+  std::uint64_t own_line_ends[IndexWords(kSmallBufferedText)];
+
+  friend struct ReaderSteps;
+  friend void AttachTextFile(TextReader&, FileHandle, const char*, char*, std::size_t);
+  friend void AttachMemoryText(TextReader&, const char*, std::size_t, char*, std::size_t);
+  friend void CloseText(TextReader&);
+  friend bool HoldsOpenFile(const TextReader&);
+  friend void UseWideIndex(TextReader&, WideIndex&, IndexFill, void*);
+  friend bool AtEndOfText(TextReader&);
+  friend std::string_view ReadLineView(TextReader&);
+  friend std::string_view EmptyLineHere(const TextReader&);
+  friend BufferedText BufferedBytes(const TextReader&);
+  friend bool FillBuffer(TextReader&);
+  friend void ConsumeBytes(TextReader&, std::size_t);
+  friend void PassRestOfLine(TextReader&, std::size_t);
+  friend void PassWholeLines(TextReader&, std::size_t);
+  friend std::size_t LineStartOf(const TextReader&, std::size_t, std::size_t);
+  friend ReadProgress ProgressOf(const TextReader&);
+};
+
+/// The reader's own steps, which only this file takes.
+struct ReaderSteps {
+  static constexpr std::size_t kSeen = kShortTextCapacity;  // the characters of a line seen
+
+  /// The place of the first `byte` in text[from, to), or `to` when there is none.
+  static std::size_t Find(const char* text, char byte, std::size_t from, std::size_t to) {
+    const void* found = std::memchr(text + from, byte, to - from);
+    return found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - text);
+  }
+
+  // ---- The line rule.
+
+  /// True when a line end drops the byte `before` in front of it: a carriage
+  /// return right before the line feed of a Unix text.
+  static bool DropsByteBefore(const TextReader& r, char before) {
+    return r.line_end == kLineFeed && before == kCarriageReturn;
+  }
+
+  /// Where the next line begins behind the line end at `eol`, with the bytes up
+  /// to `limit` known: behind one line feed directly after a carriage return.
+  static std::size_t Behind(const TextReader& r, std::size_t eol, std::size_t limit) {
+    const std::size_t next = eol + 1;
+    return next + (r.line_end == kCarriageReturn && next < limit && r.buffer[next] == kLineFeed);
+  }
+
+  /// True when a line begins at `at`, as the bytes in front of it (from `start`,
+  /// where a line begins, on) tell: a line end, or the line feed of a CR LF.
+  static bool EndsLineBefore(const TextReader& r, std::size_t start, std::size_t at) {
+    const char* before = r.buffer + at - 1;
+    return *before == r.line_end || (r.line_end == kCarriageReturn && *before == kLineFeed &&
+                                     at - 1 > start && before[-1] == kCarriageReturn);
+  }
+
+  /// The length of the line from `start` to the line end at `eol`, and in `next`
+  /// where the line behind it begins; the byte behind `eol` lies in the buffer.
+  static std::size_t LineLength(const TextReader& r, std::size_t start, std::size_t eol,
+                                std::size_t& next) {
+    std::size_t length = eol - start;
+    if (r.line_end == kCarriageReturn) {
+      next = Behind(r, eol, r.end);
+    } else {
+      next = eol + 1;
+      length -= length > 0 && DropsByteBefore(r, r.buffer[eol - 1]);
+    }
+    return length;
+  }
+
+  /// Moves the reader behind the line end at `eol`, and behind one line feed
+  /// directly after a carriage return, which may come with the next fill.
+  static void PassLineEnd(TextReader& r, std::size_t eol) {
+    r.position = Behind(r, eol, r.end);
+    if (r.line_end == kCarriageReturn && eol + 1 == r.end && !r.final) r.skip_line_feed = true;
+  }
+
+  /// Takes in `count` new bytes at the end of the buffer: while no line end has
+  /// been read, the first carriage return or line feed among them decides which
+  /// kind of line end the text has.
+  static void TakeInBytes(TextReader& r, std::size_t count) {
+    const std::size_t from = r.end;
+    r.end += count;
+    r.taken += count;
+    if (r.line_end == 0) {
+      // Only a line end in front of a byte 26 decides; the index finds the mark later on.
+      const std::size_t mark = Find(r.buffer, kEndOfTextMark, from, r.end);
+      const std::size_t cr = Find(r.buffer, kCarriageReturn, from, mark);
+      if (Find(r.buffer, kLineFeed, from, cr) < cr) {
+        r.line_end = kLineFeed;
+      } else if (cr < mark) {
+        r.line_end = kCarriageReturn;
+      }
+    }
+    if (r.skip_line_feed && r.position < r.end) {
+      if (r.buffer[r.position] == kLineFeed) ++r.position;
+      r.skip_line_feed = false;
+    }
+  }
+
+  // ---- The index of the line ends.
+
+  /// The first line end from `from` on, or `end` when the buffer holds none.
+  static std::size_t NextLineEnd(const TextReader& r, std::size_t from) {
+    return NextSetBit(r.line_ends, from, r.end);
+  }
+
+  /// Indexes the line ends of buffer[0, end) (by the caller's IndexFill, when one
+  /// is in use), ends the text at its first byte 26, and sets the bit of every
+  /// byte from `end` on.
+  static void BuildIndex(TextReader& r) {
+    // While no line end is read, blanks are indexed in their place, and their bits
+    // are then cleared.
+    const char single = r.line_end != 0 ? r.line_end : ' ';
+    bool stopped;
+    if (r.index_fill != nullptr) {
+      stopped = r.index_fill(r.index_context, r.buffer, r.end, single, kEndOfTextMark, r.line_ends);
+    } else {
+      SetBitsOfByte(r.buffer, r.end, single, r.line_ends);
+      stopped = std::memchr(r.buffer, kEndOfTextMark, r.end) != nullptr;
+    }
+    // A byte 26 may stand only behind the end: it ends the text only when in front of it.
+    const std::size_t mark = stopped ? Find(r.buffer, kEndOfTextMark, 0, r.end) : r.end;
+    if (mark < r.end) {
+      r.end = mark;
+      r.final = true;
+    }
+    const std::size_t words = r.end / 64 + 1;  // the last one holds the end
+    if (r.line_end == 0) std::fill(r.line_ends, r.line_ends + words, 0);
+    SetBitsFromEnd(r.line_ends, r.end);
+  }
+
+  // ---- Lines that do not lie whole in the buffer.
+
+  /// AtEndOfText when the buffer holds no byte that is left.
+  static bool AtEndOfBuffer(TextReader& r) {
+    while (r.position == r.end) {
+      if (!FillBuffer(r)) return true;
+    }
+    return false;
+  }
+
+  /// The next line when the buffer cannot show it whole: its first characters are
+  /// copied out, across as many fills as it takes, and the rest of it is passed.
+  static std::string_view ReadLongLine(TextReader& r) {
+    // One byte more than is seen is kept, so that a carriage return right before
+    // the line feed of a Unix text is told from a 256th character.
+    constexpr std::size_t kKept = kSeen + 1;
+    char* line = r.scratch + kReadBehind;
+    std::size_t kept = 0;
+    for (;;) {
+      const std::size_t start = r.position;
+      const std::size_t eol = NextLineEnd(r, start);
+      const std::size_t take = std::min(eol - start, kKept - kept);
+      if (take > 0) std::memcpy(line + kept, r.buffer + start, take);
+      kept += take;
+      if (eol < r.end) {
+        if (take == eol - start && kept > 0 && DropsByteBefore(r, line[kept - 1])) --kept;
+        PassLineEnd(r, eol);
+        break;
+      }
+      r.position = r.end;
+      if (!FillBuffer(r)) break;
+    }
+    return std::string_view(line, std::min(kept, kSeen));
+  }
+
+  /// ReadLineView for a line that does not lie whole in the buffer.
+  static std::string_view ReadLineApart(TextReader& r) {
+    for (;;) {
+      const std::size_t start = r.position;
+      const std::size_t eol = NextLineEnd(r, start);
+      if (eol < r.end || r.final) {
+        std::size_t length = eol - start;
+        if (eol < r.end) {
+          length -= length > 0 && DropsByteBefore(r, r.buffer[eol - 1]);
+          PassLineEnd(r, eol);
+        } else {
+          r.position = r.end;
+        }
+        return std::string_view(r.buffer + start, std::min(length, kSeen));
+      }
+      // The line goes on past the bytes read: they are carried to the front and
+      // more are read, unless the buffer already holds more of it than is seen.
+      if (eol - start > kSeen || !FillBuffer(r)) return ReadLongLine(r);
+    }
+  }
+};
+
+// ---- The face.
+
+inline void AttachTextFile(TextReader& reader, FileHandle file, const char* path, char* buffer,
+                           std::size_t size) {
+  reader.file = file;
+  reader.path = path;
+  reader.source = nullptr;
+  reader.source_left = 0;
+  reader.taken = 0;
+  // Blanks in front of the text, which a look in front of a line may see.
+  std::memset(buffer, ' ', kReadBehind);
+  std::memset(reader.scratch, ' ', kReadBehind);
+  reader.buffer = buffer + kReadBehind;
+  reader.room = std::min(size - kReadBehind - kReadAhead, kMostBufferedText);
+  reader.capacity = std::min(reader.room, kSmallBufferedText);
+  reader.line_ends = reader.own_line_ends;
+  reader.index_fill = nullptr;
+  reader.index_context = nullptr;
+  reader.position = 0;
+  reader.end = 0;
+  reader.fills = 0;
+  reader.line_end = 0;
+  reader.final = false;
+  reader.skip_line_feed = false;
+  ReaderSteps::BuildIndex(reader);
+}
+
+inline void AttachMemoryText(TextReader& reader, const char* text, std::size_t length, char* buffer,
+                             std::size_t size) {
+  AttachTextFile(reader, FileHandle{}, "", buffer, size);
+  reader.source = text;
+  reader.source_left = length;
+}
+
+inline void CloseText(TextReader& reader) {
+  if (reader.file.descriptor >= 0) CloseFile(reader.file, reader.path);
+}
+
+inline bool HoldsOpenFile(const TextReader& reader) { return reader.file.descriptor >= 0; }
+
+inline void UseWideIndex(TextReader& reader, WideIndex& index, IndexFill index_fill,
+                         void* context) {
+  reader.capacity = reader.room;
+  reader.line_ends = index.line_ends;
+  reader.index_fill = index_fill;
+  reader.index_context = context;
+  ++reader.fills;  // the places of the index are new
+  ReaderSteps::BuildIndex(reader);
+}
 
 inline bool AtEndOfText(TextReader& reader) {
-  return reader.position == reader.end && AtEndOfBuffer(reader);
+  return reader.position == reader.end && ReaderSteps::AtEndOfBuffer(reader);
 }
-
-/// ReadLineView for a line that does not lie whole in the buffer.
-std::string_view ReadLineApart(TextReader& reader);
 
 [[gnu::always_inline]] inline std::string_view ReadLineView(TextReader& reader) {
   const std::size_t start = reader.position;
-  const std::size_t eol = NextLineEnd(reader, start);
+  const std::size_t eol = ReaderSteps::NextLineEnd(reader, start);
   // The line and the byte behind its end, which tells a line feed to be skipped,
   // lie in the buffer.
-  if (eol + 1 >= reader.end) return ReadLineApart(reader);
-  std::size_t length = eol - start;
-  std::size_t next = eol + 1;
-  if (reader.line_end == kCarriageReturn) {
-    next += reader.buffer[next] == kLineFeed;
-  } else if (length > 0 && reader.buffer[eol - 1] == kCarriageReturn) {
-    --length;  // a Unix text drops a carriage return right before the line feed
-  }
+  if (eol + 1 >= reader.end) return ReaderSteps::ReadLineApart(reader);
+  std::size_t next;
+  const std::size_t length = ReaderSteps::LineLength(reader, start, eol, next);
   reader.position = next;
-  const std::size_t seen = kShortTextCapacity;
+  const std::size_t seen = ReaderSteps::kSeen;
   return std::string_view(reader.buffer + start, length < seen ? length : seen);
+}
+
+inline std::string_view EmptyLineHere(const TextReader& reader) {
+  return std::string_view(reader.buffer + reader.position, 0);
+}
+
+inline BufferedText BufferedBytes(const TextReader& reader) {
+  return BufferedText{reader.buffer, reader.position, reader.end, reader.fills, reader.final};
+}
+
+inline bool FillBuffer(TextReader& reader) {
+  if (reader.final) return false;
+  const bool moved = reader.position > 0;
+  if (moved) {
+    reader.end -= reader.position;
+    std::memmove(reader.buffer, reader.buffer + reader.position, reader.end);
+    reader.position = 0;
+  }
+  const std::size_t room = reader.capacity - reader.end;
+  std::size_t got = 0;
+  if (room > 0) {
+    if (reader.source != nullptr) {
+      got = std::min(room, reader.source_left);
+      std::memcpy(reader.buffer + reader.end, reader.source, got);
+      reader.source += got;
+      reader.source_left -= got;
+    } else {
+      got = ReadFileBytes(reader.file, reader.buffer + reader.end, room, reader.path);
+    }
+    if (got == 0) {
+      reader.final = true;
+      reader.skip_line_feed = false;
+    } else {
+      ReaderSteps::TakeInBytes(reader, got);
+    }
+  }
+  if (moved || got > 0) {
+    ++reader.fills;
+    ReaderSteps::BuildIndex(reader);
+  }
+  return got > 0;
+}
+
+inline void ConsumeBytes(TextReader& reader, std::size_t count) { reader.position += count; }
+
+inline void PassRestOfLine(TextReader& reader, std::size_t from) {
+  for (;;) {
+    const std::size_t eol = ReaderSteps::NextLineEnd(reader, from);
+    if (eol < reader.end) {
+      ReaderSteps::PassLineEnd(reader, eol);
+      return;
+    }
+    reader.position = reader.end;
+    if (!FillBuffer(reader)) return;
+    from = reader.position;
+  }
+}
+
+inline void PassWholeLines(TextReader& reader, std::size_t from) {
+  const std::size_t last = LastSetBitBefore(reader.line_ends, from, reader.end);
+  if (last < reader.end) {
+    ReaderSteps::PassLineEnd(reader, last);
+  } else {
+    reader.position = from;
+  }
+}
+
+inline std::size_t LineStartOf(const TextReader& reader, std::size_t start, std::size_t at) {
+  if (at == start) return at;
+  if (reader.line_end == 0) return start;  // no line end is read yet, so none stands in between
+  // Most often the bytes in front tell it.
+  if (ReaderSteps::EndsLineBefore(reader, start, at)) return at;
+  const std::size_t eol = LastSetBitBefore(reader.line_ends, start, at);
+  return eol == at ? start : ReaderSteps::Behind(reader, eol, at);
+}
+
+inline ReadProgress ProgressOf(const TextReader& reader) {
+  return ReadProgress{reader.taken, reader.end - reader.position, reader.final,
+                      reader.skip_line_feed};
 }

@@ -99,10 +99,10 @@ TEST(LineReaderTest, LinesThroughBuffersOfEverySize) {
       SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(capacity));
       MemoryText memory(c.bytes, capacity);
       EXPECT_EQ(ReadAll(memory.reader), c.lines);
-      // The same through a wide index, which also indexes a pair of bytes.
+      // The same through a wide index.
       static WideIndex index;
       MemoryText wide(c.bytes, capacity);
-      UseWideIndex(wide.reader, index, " #");
+      UseWideIndex(wide.reader, index);
       EXPECT_EQ(ReadAll(wide.reader), c.lines);
 
       FileHandle file;

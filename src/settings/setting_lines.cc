@@ -15,13 +15,18 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 /// Passes over a UTF-8 byte-order mark at the start of the text; true when one stood there.
 bool SkipByteOrderMark(TextReader& reader) {
-  while (reader.end - reader.position < kByteOrderMark.size() && FillBuffer(reader)) {
+  const auto unread = [&reader] {
+    const BufferedText bytes = BufferedBytes(reader);
+    return std::string_view(bytes.text + bytes.position, bytes.end - bytes.position);
+  };
+  while (unread().size() < kByteOrderMark.size() && FillBuffer(reader)) {
   }
-  if (reader.end - reader.position < kByteOrderMark.size() ||
-      std::string_view(reader.buffer + reader.position, kByteOrderMark.size()) != kByteOrderMark) {
+  const std::string_view left = unread();
+  if (left.size() < kByteOrderMark.size() ||
+      std::string_view(left.data(), kByteOrderMark.size()) != kByteOrderMark) {
     return false;
   }
-  reader.position += kByteOrderMark.size();
+  ConsumeBytes(reader, kByteOrderMark.size());
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "calllog/detail_scan.h"
+#include "calllog/scan/detail_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "calllog/record_rules.h"
+#include "calllog/scan/vector_width.h"
 #include "platform/line_reader.h"
-#include "util/vector_width.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
       " at on ",
       " an  ot ",
       // - the searches of the other record lines read up to 15 bytes behind a line
-      //   (line_kernels.h), the scan of a detail line up to 98.
+      //   (text_finds.h), the scan of a detail line up to 98.
       std::string(255, 'z'),
   };
   for (const std::string& line : cases) ExpectSame(line);

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "calllog/record_rules.h"
+#include "calllog/scan/vector_width.h"
 #include "platform/line_reader.h"
-#include "util/vector_width.h"
 
 #if defined(CALLBAR_X86_VECTORS)
 #include <emmintrin.h>

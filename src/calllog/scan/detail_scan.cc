@@ -11,7 +11,7 @@
 // with 64-bit words on every other processor (the plain scan, which the tests
 // also hold the vector scans against). Everything the blocks assume of the
 // marks and tokens is checked below at compile time, against the record rules.
-#include "calllog/detail_scan.h"
+#include "calllog/scan/detail_scan.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,9 +20,9 @@
 #include <string_view>
 
 #include "calllog/record_rules.h"
+#include "calllog/scan/eight_bytes.h"
+#include "calllog/scan/vector_width.h"
 #include "platform/line_reader.h"
-#include "util/byte_masks.h"
-#include "util/vector_width.h"
 
 #if defined(CALLBAR_X86_VECTORS)
 #include <immintrin.h>
@@ -171,19 +171,11 @@ struct MarkPlaces {
   return bits & LowBits(places);
 }
 
-/// The eight bytes at `p` as a word, first byte lowest.
-[[gnu::always_inline]] inline std::uint64_t Load8(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
 /// The word of the eight bytes from three in front of `pair` on, first byte lowest.
 /// The three bytes in front of the line can be read and the one right in front is
 /// no digit, so the look needs no test of where the line begins.
 [[gnu::always_inline]] inline std::uint64_t WordAround(const char* pair) {
-  return Load8(pair - kWordFront);
+  return LoadEightBytes(pair - kWordFront);
 }
 
 /// `speeds` without the tokens that run on past the `room` bytes of the line
@@ -295,7 +287,8 @@ MarkPlaces PlacesPlain(const char* p) {
   MarkPlaces places;
   for (unsigned eighth = 0; eighth < 4; ++eighth) {
     const char* q = p + 8 * eighth;
-    const std::uint64_t b0 = Load8(q), b1 = Load8(q + 1), b2 = Load8(q + 2), b3 = Load8(q + 3);
+    const std::uint64_t b0 = LoadEightBytes(q), b1 = LoadEightBytes(q + 1),
+                        b2 = LoadEightBytes(q + 2), b3 = LoadEightBytes(q + 3);
     const std::uint64_t spaced = Unlike(b0, kTimeMark.front()) | Unlike(b3, kTimeMark.back());
     const unsigned shift = 8 * eighth;
     places.ats |= Gather(ZeroBytes(spaced | Unlike(b1, kTimeMark[1]) | Unlike(b2, kTimeMark[2])))

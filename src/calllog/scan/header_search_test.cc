@@ -1,4 +1,4 @@
-#include "calllog/header_search.h"
+#include "calllog/scan/header_search.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +46,13 @@ TEST(HeaderSearchTest, SkipsToTheLinesThatHoldTheMark) {
         SCOPED_TRACE("capacity " + std::to_string(capacity) + (skipping ? ", skipping" : ""));
         MemoryText memory(text, capacity);
         TextReader& log = memory.reader;
-        static WideIndex index;
+        static HeaderIndex index;
         StartHeaderSearch(log, index);
         std::vector<std::string> found;
         while (!AtEndOfText(log)) {
           std::string_view line;
           if (skipping) {
-            const bool at_mark = SkipToHeader(log);
+            const bool at_mark = SkipToHeader(log, index);
             line = ReadLineView(log);
             // A skip that says it stopped at the mark is right; one that did not say
             // so may still stand in front of such a line, at the edge of a fill.
@@ -61,7 +61,7 @@ TEST(HeaderSearchTest, SkipsToTheLinesThatHoldTheMark) {
             }
           } else {
             bool may_hold = false;
-            line = ReadLineNoting(log, may_hold);
+            line = ReadLineNoting(log, index, may_hold);
             if (HoldsMark(line)) {
               EXPECT_TRUE(may_hold) << line;
             }

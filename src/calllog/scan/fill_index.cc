@@ -1,0 +1,110 @@
+// With the vector instructions of x86-64 the index is made 16 or 32 bytes at a
+// time: each block of bytes, and the block one byte in front of it, is compared
+// with each byte sought at once, and the answers of its bytes gathered into the
+// bits of a word. On every other processor (and in a build without the vector
+// scans) it is the reader's plain index (SetBitsOfByte), one byte sought after the other.
+#include "calllog/scan/fill_index.h"
+
+#include <cstring>
+
+#include "calllog/scan/vector_width.h"
+#include "platform/line_reader.h"
+
+#if defined(CALLBAR_X86_VECTORS)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+#if defined(CALLBAR_X86_VECTORS)
+
+/// Clears the bits past the text's end in the last word.
+void ClearPastEnd(std::size_t length, std::uint64_t* bits) {
+  if (length % 64 != 0) bits[length / 64] &= LowBits(length % 64);
+}
+
+/// 16 bytes a step: every x86-64 processor has these.
+bool IndexBy16(const char* text, std::size_t length, char single, const char* pair, char stop,
+               std::uint64_t* single_bits, std::uint64_t* pair_bits) {
+  const __m128i a = _mm_set1_epi8(single), c = _mm_set1_epi8(stop);
+  const __m128i p0 = _mm_set1_epi8(pair[0]), p1 = _mm_set1_epi8(pair[1]);
+  const auto load = [](const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  const auto bits = [](__m128i equal) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal))};
+  };
+  __m128i stops = _mm_setzero_si128();
+  for (std::size_t word = 0; 64 * word < length; ++word) {
+    std::uint64_t in_single = 0, in_pair = 0;
+    for (int part = 0; part < 4; ++part) {
+      const char* p = text + 64 * word + 16 * part;
+      const __m128i bytes = load(p);
+      in_single |= bits(_mm_cmpeq_epi8(bytes, a)) << (16 * part);
+      in_pair |= bits(_mm_and_si128(_mm_cmpeq_epi8(load(p - 1), p0), _mm_cmpeq_epi8(bytes, p1)))
+                 << (16 * part);
+      // The bytes past the end are looked at too; a stop among them is sought in vain.
+      stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, c));
+    }
+    single_bits[word] = in_single;
+    pair_bits[word] = in_pair;
+  }
+  return _mm_movemask_epi8(stops) != 0;
+}
+
+[[gnu::target("avx2")]] inline __m256i Load32(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+/// The bits of the 64 bytes `low` and `high` whose mask byte is set.
+[[gnu::target("avx2")]] inline std::uint64_t Bits64(__m256i low, __m256i high) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+/// The places of `bytes` where `second` stands behind `first` (`front` is the
+/// block one byte in front of `bytes`).
+[[gnu::target("avx2")]] inline __m256i PairEnds32(__m256i front, __m256i bytes, __m256i first,
+                                                  __m256i second) {
+  return _mm256_and_si256(_mm256_cmpeq_epi8(front, first), _mm256_cmpeq_epi8(bytes, second));
+}
+
+/// 32 bytes a step.
+[[gnu::target("avx2")]] bool IndexBy32(const char* text, std::size_t length, char single,
+                                       const char* pair, char stop, std::uint64_t* single_bits,
+                                       std::uint64_t* pair_bits) {
+  const __m256i a = _mm256_set1_epi8(single), c = _mm256_set1_epi8(stop);
+  const __m256i p0 = _mm256_set1_epi8(pair[0]);
+  const __m256i p1 = _mm256_set1_epi8(pair[1]);
+  __m256i stops = _mm256_setzero_si256();
+  for (std::size_t word = 0; 64 * word < length; ++word) {
+    const char* p = text + 64 * word;
+    const __m256i low = Load32(p), high = Load32(p + 32);
+    single_bits[word] = Bits64(_mm256_cmpeq_epi8(low, a), _mm256_cmpeq_epi8(high, a));
+    pair_bits[word] =
+        Bits64(PairEnds32(Load32(p - 1), low, p0, p1), PairEnds32(Load32(p + 31), high, p0, p1));
+    stops = _mm256_or_si256(stops,
+                            _mm256_or_si256(_mm256_cmpeq_epi8(low, c), _mm256_cmpeq_epi8(high, c)));
+  }
+  return _mm256_movemask_epi8(stops) != 0;
+}
+
+#endif
+
+}  // namespace
+
+bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, const char* pair,
+                        char stop, std::uint64_t* line_bits, std::uint64_t* pair_bits) {
+#if defined(CALLBAR_X86_VECTORS)
+  const bool stopped = WideVectorsInUse()
+                           ? IndexBy32(text, length, line_end, pair, stop, line_bits, pair_bits)
+                           : IndexBy16(text, length, line_end, pair, stop, line_bits, pair_bits);
+  ClearPastEnd(length, pair_bits);
+  ClearPastEnd(length, line_bits);
+  return stopped;
+#else
+  SetBitsOfByte(text, length, line_end, line_bits);
+  SetBitsOfByte(text, length, pair[1], pair_bits, &pair[0]);
+  return std::memchr(text, stop, length) != nullptr;
+#endif
+}
