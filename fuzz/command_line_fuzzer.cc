@@ -75,7 +75,7 @@ CivilDay DayOf(chrono::year_month_day date) {
 }
 
 /// YYYY-MM-DD, year 0001 to 9999, a date the standard library's calendar has.
-bool ModelIsoDate(std::string_view text, CivilDay &day) {
+bool ModelIsoDate(std::string_view text, CivilDay& day) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   int fields[3] = {0, 0, 0};
   const std::size_t starts[3] = {0, 5, 8};
@@ -95,7 +95,7 @@ bool ModelIsoDate(std::string_view text, CivilDay &day) {
 }
 
 /// One to five decimal digits of a number from 1 to 99999.
-bool ModelDays(std::string_view text, int &days) {
+bool ModelDays(std::string_view text, int& days) {
   if (text.empty() || text.size() > 5) return false;
   int value = 0;
   for (char c : text) {
@@ -110,37 +110,37 @@ bool ModelDays(std::string_view text, int &days) {
 /// What the command line should come to.
 struct Expected {
   CommandAction action = CommandAction::kRun;
-  const char *argument = nullptr;
+  const char* argument = nullptr;
   std::string_view problem;
-  const char *json = nullptr;
-  const char *html = nullptr;
-  const char *ansi = nullptr;
-  const char *report = nullptr;
-  const char *node = nullptr;
+  const char* json = nullptr;
+  const char* html = nullptr;
+  const char* ansi = nullptr;
+  const char* report = nullptr;
+  const char* node = nullptr;
   bool no_report = false;
   bool quiet = false;
-  std::vector<const char *> logs;
+  std::vector<const char*> logs;
   bool since_given = false;
   bool until_given = false;
   CivilDay since = 0;
   CivilDay until = 0;
-  const char *since_text = nullptr;
-  const char *until_text = nullptr;
+  const char* since_text = nullptr;
+  const char* until_text = nullptr;
   int days = 0;
-  const char *settings_path = nullptr;
+  const char* settings_path = nullptr;
   int first_extra = 0;
   int extra_count = 0;
 };
 
 /// Ends the plain reading with a usage error.
-void Refused(Expected &e, const char *argument, std::string_view problem) {
+void Refused(Expected& e, const char* argument, std::string_view problem) {
   e.action = CommandAction::kUsageError;
   e.argument = argument;
   e.problem = problem;
 }
 
 /// Takes a value in the plain reading; false when it is refused.
-bool ModelTake(Expected &e, Kind kind, const char *value, const char *word) {
+bool ModelTake(Expected& e, Kind kind, const char* value, const char* word) {
   const std::string_view text(value);
   if (text.empty()) {
     Refused(e, word, "the value is empty");
@@ -151,7 +151,7 @@ bool ModelTake(Expected &e, Kind kind, const char *value, const char *word) {
     Refused(e, word, "needs a value, not one that begins with \"-\"");
     return false;
   }
-  const char **path = kind == Kind::kJson     ? &e.json
+  const char** path = kind == Kind::kJson     ? &e.json
                       : kind == Kind::kHtml   ? &e.html
                       : kind == Kind::kAnsi   ? &e.ansi
                       : kind == Kind::kReport ? &e.report
@@ -172,7 +172,7 @@ bool ModelTake(Expected &e, Kind kind, const char *value, const char *word) {
         return false;
       }
       if (text == "-") {
-        for (const char *log : e.logs) {
+        for (const char* log : e.logs) {
           if (std::string_view(log) == "-") {
             Refused(e, word, "standard input is named twice");
             return false;
@@ -183,7 +183,7 @@ bool ModelTake(Expected &e, Kind kind, const char *value, const char *word) {
       return true;
     case Kind::kSince:
     case Kind::kUntil: {
-      bool &given = kind == Kind::kSince ? e.since_given : e.until_given;
+      bool& given = kind == Kind::kSince ? e.since_given : e.until_given;
       if (given) {
         Refused(e, word, "given twice");
         return false;
@@ -215,15 +215,15 @@ bool ModelTake(Expected &e, Kind kind, const char *value, const char *word) {
 /// none ("", "-" and words not starting with "-" included) or "--"; an option is
 /// "--" and a whole name, "=VALUE" after it or, for one taking a value, the next
 /// word as its value, or "-" and letters of options that take none, each in turn.
-Expected ReadPlainly(int argc, char **argv) {
+Expected ReadPlainly(int argc, char** argv) {
   Expected e;
-  const char *days_word = nullptr;
-  const char *until_word = nullptr;
-  const char *no_report_word = nullptr;
+  const char* days_word = nullptr;
+  const char* until_word = nullptr;
+  const char* no_report_word = nullptr;
   bool dashes = false;
   int at = 1;
   while (at < argc) {
-    const char *word = argv[at];
+    const char* word = argv[at];
     const std::string_view text(word);
     if (text.size() < 2 || text[0] != '-') break;
     if (text == "--") {
@@ -234,8 +234,8 @@ Expected ReadPlainly(int argc, char **argv) {
     if (text[1] != '-') {
       // Joined letters: the first that is no option's ends the reading.
       for (const char letter : text.substr(1)) {
-        const ModelOption *option = nullptr;
-        for (const ModelOption &candidate : kModelOptions) {
+        const ModelOption* option = nullptr;
+        for (const ModelOption& candidate : kModelOptions) {
           if (candidate.letter != 0 && candidate.letter == letter) option = &candidate;
         }
         if (option == nullptr) {
@@ -255,8 +255,8 @@ Expected ReadPlainly(int argc, char **argv) {
     const std::string_view rest = text.substr(2);
     const std::size_t equals = rest.find('=');
     const std::string_view name = rest.substr(0, equals);
-    const ModelOption *option = nullptr;
-    for (const ModelOption &candidate : kModelOptions) {
+    const ModelOption* option = nullptr;
+    for (const ModelOption& candidate : kModelOptions) {
       if (!rest.empty() && candidate.name == name) option = &candidate;
     }
     if (option == nullptr || (!option->takes_value && equals != std::string_view::npos)) {
@@ -274,7 +274,7 @@ Expected ReadPlainly(int argc, char **argv) {
       ++at;
       continue;
     }
-    const char *value = nullptr;
+    const char* value = nullptr;
     if (equals != std::string_view::npos) {
       value = word + 2 + equals + 1;
       at += 1;
@@ -314,7 +314,7 @@ Expected ReadPlainly(int argc, char **argv) {
 }
 
 /// The window of a run on `today`, by the standard library's day arithmetic.
-void CheckWindow(const CommandLine &line, const Expected &e, CivilDay today) {
+void CheckWindow(const CommandLine& line, const Expected& e, CivilDay today) {
   const DateWindow window = WindowOf(line, today);
   if (e.days == 0) {
     FUZZ_CHECK(window.limited == line.window.limited);
@@ -330,7 +330,7 @@ void CheckWindow(const CommandLine &line, const Expected &e, CivilDay today) {
   FUZZ_CHECK(static_cast<std::int64_t>(window.last) - window.first + 1 == e.days);
 }
 
-void CheckRun(const CommandLine &line, const Expected &e, CivilDay today) {
+void CheckRun(const CommandLine& line, const Expected& e, CivilDay today) {
   FUZZ_CHECK(line.json_path == e.json);
   FUZZ_CHECK(line.html_path == e.html);
   FUZZ_CHECK(line.ansi_path == e.ansi);
@@ -359,37 +359,69 @@ void CheckRun(const CommandLine &line, const Expected &e, CivilDay today) {
   CheckWindow(line, e, today);
 }
 
-/// A word as a refusal or a warning shows it on standard error, byte by byte:
-/// every control byte, DEL and a C1 control in UTF-8 (0xC2 0x80 to 0xC2 0x9F)
-/// become one "?" each; a shorter room takes the front of it.
+/// The length of the well-formed UTF-8 character at the front of `text` (no
+/// overlong form, no surrogate, nothing past U+10FFFF, nothing cut short) and its
+/// code point; 0 when none stands there.
+std::size_t Utf8Character(std::string_view text, char32_t& point) {
+  const unsigned char lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC0 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF8 ? 4
+                                           : 0;
+  if (length == 0 || text.size() < length) return 0;
+  point = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    point = (point << 6) | (next & 0x3F);
+  }
+  const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
+  return length;
+}
+
+/// A word as a refusal or a warning shows it on standard error, piece by piece:
+/// every control byte, DEL, a C1 control in UTF-8 (U+0080 to U+009F, both bytes)
+/// and a byte 0x80 to 0x9F that is no part of a well-formed character become one
+/// "?" each; every other character is kept whole. A shorter room takes the pieces
+/// that fit, a character never cut in two.
 void CheckShown(std::string_view word) {
-  std::string expected;
-  for (std::size_t i = 0; i < word.size(); ++i) {
+  std::vector<std::string> pieces;
+  for (std::size_t i = 0; i < word.size();) {
     const unsigned char byte = static_cast<unsigned char>(word[i]);
-    const unsigned char next = i + 1 < word.size() ? static_cast<unsigned char>(word[i + 1]) : 0;
-    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      expected += '?';
+    char32_t point = 0;
+    const std::size_t length = Utf8Character(word.substr(i), point);
+    if (length == 0) {
+      pieces.push_back(byte <= 0x9F ? "?" : std::string(1, word[i]));
       ++i;
     } else {
-      expected += byte < 0x20 || byte == 0x7F ? '?' : word[i];
+      const bool control = point < 0x20 || (point >= 0x7F && point <= 0x9F);
+      pieces.push_back(control ? "?" : std::string(word.substr(i, length)));
+      i += length;
     }
   }
-  std::vector<char> shown(word.size() + 1);
-  std::size_t count = ShowSafely(word, shown.data(), shown.size());
-  FUZZ_CHECK(std::string_view(shown.data(), count) == expected);
-  const std::size_t room = word.size() / 2;
-  count = ShowSafely(word, shown.data(), room);
-  FUZZ_CHECK(std::string_view(shown.data(), count) == std::string_view(expected).substr(0, room));
+  std::vector<char> shown(word.size() + 4);
+  for (const std::size_t room : {word.size() + 1, word.size() / 2, std::size_t{3}}) {
+    std::string expected;
+    for (const std::string& piece : pieces) {
+      if (expected.size() + piece.size() > room) break;
+      expected += piece;
+    }
+    const std::size_t count = ShowSafely(word, shown.data(), room);
+    FUZZ_CHECK(std::string_view(shown.data(), count) == expected);
+  }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::uint32_t pick =
       data[0] | (std::uint32_t{data[1]} << 8) | (std::uint32_t{data[2]} << 16);
   const CivilDay today = kFirstDay + static_cast<CivilDay>(pick % kDayCount);
-  const std::string_view rest(reinterpret_cast<const char *>(data) + 3, size - 3);
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
 
   std::vector<std::string> words = {"callbar"};
   for (std::size_t start = 0; start <= rest.size();) {
@@ -401,13 +433,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       words.insert(words.end(), times, std::string(words.back()));
     } else if (start < rest.size() || word.size() > 0) {
       words.emplace_back(word);
+      // A word given again is shown again the same: each is looked at once.
+      CheckShown(word);
     }
     start = end + 1;
   }
-  std::vector<char *> argv;
-  for (std::string &word : words) argv.push_back(word.data());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const std::vector<char *> pointers = argv;
+  const std::vector<char*> pointers = argv;
   const std::vector<std::string> copies = words;
   const int argc = static_cast<int>(words.size());
 
@@ -420,7 +454,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FUZZ_CHECK(argv == pointers);
   for (std::size_t i = 0; i < copies.size(); ++i)
     FUZZ_CHECK(argv[i] == std::string_view(copies[i]));
-  for (std::size_t i = 1; i < copies.size(); ++i) CheckShown(copies[i]);
   FUZZ_CHECK(line.action == e.action);
   switch (e.action) {
     case CommandAction::kRun:
