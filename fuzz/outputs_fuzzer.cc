@@ -200,9 +200,18 @@ void CheckJson(std::string_view text, const Run& run) {
     FUZZ_CHECK(json.at("speeds").at(key) == tally.SpeedCount[speed]);
   }
   const Json& days = json.at("days");
-  FUZZ_CHECK(days.is_null() || days.is_number_integer());
-  if (days.is_number_integer()) {
-    FUZZ_CHECK(days.get<double>() == std::nearbyint(ExpectedDays(run)));
+  // Days in report as the report writes it: whole, in plain digits however many
+  // (a year such as "19E9" in a date text is read as a number); null only when
+  // it is no number.
+  const double expected_days = ExpectedDays(run);
+  FUZZ_CHECK(days.is_null() == !std::isfinite(expected_days));
+  if (!days.is_null()) {
+    FUZZ_CHECK(days.is_number() && days.get<double>() == std::nearbyint(expected_days));
+    const std::size_t at = text.find("\"days\": ") + 8;
+    const std::size_t end = text.find(',', at);
+    const std::string_view digits = text.substr(at, end - at);
+    FUZZ_CHECK(!digits.empty() &&
+               digits.find_first_not_of("-0123456789") == std::string_view::npos);
   }
 
   const ShortText* dates[2] = {&tally.FirstDate, &tally.LastDate};
