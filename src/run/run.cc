@@ -159,7 +159,7 @@ int RunPhases(const CommandLine& line) {
   // the run leaves every file as it was.
   CheckOutputPaths(line, report_path);
   // What the report and the outputs show, worked out once.
-  facts = MakeReportFacts(tally, settings.AllNodes);
+  MakeReportFacts(tally, settings.AllNodes, facts);
   DrawHourBars(facts, canvas);
   FormatStatisticsBlock(facts, block);
   WriteReport(canvas, block, report_path);
