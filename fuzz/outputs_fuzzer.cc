@@ -459,7 +459,7 @@ void MakeRun(const Head& head, std::string_view rest, Run& run) {
   }
   if (run.logs.empty()) run.logs.emplace_back("CALLERS.LOG");
 
-  run.facts = MakeReportFacts(tally, run.settings.AllNodes);
+  MakeReportFacts(tally, run.settings.AllNodes, run.facts);
   run.run = RunFacts{};
   run.run.today = DayOfPick(head.today);
   if (head.flags & kLimited) {

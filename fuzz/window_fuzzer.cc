@@ -245,7 +245,8 @@ void CheckPass(const DateWindow& dates, const CallWindow& window,
   FUZZ_CHECK(TextView(tally.FirstDate) == first);
   FUZZ_CHECK(TextView(tally.LastDate) == last);
   // The facts the outputs show: the dates as days where the calendar has them.
-  const ReportFacts facts = MakeReportFacts(tally, settings.AllNodes);
+  static ReportFacts facts;
+  MakeReportFacts(tally, settings.AllNodes, facts);
   CivilDay day = 0;
   FUZZ_CHECK(facts.FirstDateKnown == (expected > 0 && ModelReportDate(first, day)));
   FUZZ_CHECK(facts.FirstDate == (facts.FirstDateKnown ? day : 0));
