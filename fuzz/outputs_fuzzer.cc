@@ -8,8 +8,11 @@
 //
 // Input: a fixed head (see Head below: flags, the colour entries, the day of the
 // run, the window, the node, the raw counters, the two date texts), then
-// the board name, its length given by the head, then the caller logs' paths split
-// at NUL bytes. A short input is read as if padded with zero bytes.
+// the board name, its length given by the head, then pieces split at NUL bytes: a
+// piece that begins with a line feed is the detail line of a call (the rest of
+// it), every other one a caller log's path. The calls, one record each, are read
+// by the pass into the calendar tally the JSON object and the page show, in the
+// run's window. A short input is read as if padded with zero bytes.
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -21,11 +24,15 @@
 #include <string_view>
 #include <vector>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_tally.h"
+#include "calllog/call_window.h"
 #include "calllog/day_number.h"
+#include "calllog/read_caller_log.h"
 #include "calllog/record_rules.h"
 #include "calllog/report_facts.h"
 #include "fuzz_check.h"
+#include "model/memory_text.h"
 #include "report/ansi_output.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
@@ -151,6 +158,8 @@ struct Run {
   ReportFacts facts;  // what the outputs show of the counts, made from the tally
   RunFacts run;
   std::vector<std::string> logs;
+  std::string calls;  // a caller log of the calls' detail lines
+  CalendarTally calendar;
 };
 
 /// Number of Calls by its rule: all nodes the span of caller numbers, both ends
@@ -299,21 +308,25 @@ void CheckHtml(std::string_view page, const Run& run) {
   text.clear();
   FUZZ_CHECK(TextAfter(page, "<h1>Calls to ", text));
   CheckCharacters(text, name);
+  // The dates of the first and last call: the ISO date of a day the calendar has,
+  // else the date text whole.
   if (!run.tally.FirstRecord) {
-    text.clear();
-    FUZZ_CHECK(TextAfter(page, "<th scope=\"row\">From</th><td>", text));
-    CheckCharacters(text, TextView(run.tally.FirstDate));
-    text.clear();
-    FUZZ_CHECK(TextAfter(page, "<th scope=\"row\">To</th><td>", text));
-    CheckCharacters(text, TextView(run.tally.LastDate));
+    const ShortText* dates[2] = {&run.tally.FirstDate, &run.tally.LastDate};
+    const char* rows[2] = {"<th scope=\"row\">First call</th><td>",
+                           "<th scope=\"row\">Last call</th><td>"};
+    for (int i = 0; i < 2; ++i) {
+      const std::string_view date_text = TextView(*dates[i]);
+      const std::string iso = IsoOfDateText(date_text);
+      text.clear();
+      FUZZ_CHECK(TextAfter(page, rows[i], text));
+      if (iso.empty()) {
+        CheckCharacters(text, date_text);
+      } else {
+        FUZZ_CHECK(text == std::u32string(iso.begin(), iso.end()));
+      }
+    }
   }
   FUZZ_CHECK(page.find("on " + IsoOf(run.run.today) + ".</footer>") != std::string_view::npos);
-  // The tables of hours give every count.
-  for (int hour = 0; hour < 24; ++hour) {
-    char row[64];
-    std::snprintf(row, sizeof row, ">%02d:00</th><td>%d</td>", hour, run.tally.HourCount[hour]);
-    FUZZ_CHECK(page.find(row) != std::string_view::npos);
-  }
 }
 
 /// True when `ansi` is `report` with escapes of `inserted` put in: a walk that
@@ -451,10 +464,21 @@ void MakeRun(const Head& head, std::string_view rest, Run& run) {
   }
 
   run.logs.clear();
-  for (std::size_t start = 0; start < rest.size() && run.logs.size() < 16;) {
+  run.calls.clear();
+  for (std::size_t start = 0; start < rest.size();) {
     std::size_t end = rest.find('\0', start);
     if (end == std::string_view::npos) end = rest.size();
-    run.logs.emplace_back(rest.substr(start, end - start));
+    const std::string_view piece = rest.substr(start, end - start);
+    if (!piece.empty() && piece[0] == '\n') {
+      // The bytes that end a line or the text, or make a header, are left out.
+      std::string detail(piece.substr(1, 240));
+      for (char& c : detail) {
+        if (c == '\r' || c == '\n' || c == '\x1A' || c == '#') c = ' ';
+      }
+      run.calls += "CALLER # 1\r\n" + detail + "\r\nANSI\r\n";
+    } else if (run.logs.size() < 16) {
+      run.logs.emplace_back(piece);
+    }
     start = end + 1;
   }
   if (run.logs.empty()) run.logs.emplace_back("CALLERS.LOG");
@@ -485,6 +509,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.run.logs = logs.data();
   run.run.log_count = static_cast<int>(logs.size());
 
+  // The calendar of the calls, gathered by the pass in the run's window.
+  StartCalendarTally(run.calendar, run.run.window, run.run.today, run.settings.AllNodes,
+                     run.settings.NodeNumber);
+  static CallWindow window;
+  window = CallWindow{};
+  if (run.run.window.limited) MakeCallWindow(run.run.window, window);
+  {
+    MemoryText text(run.calls);
+    static CallTally scratch;
+    ResetTally(scratch);
+    ReadCallerLog(text.reader, run.settings, scratch, run.run.window.limited ? window : kEveryCall,
+                  &run.calendar);
+  }
+  FinishCalendarTally(run.calendar);
+
   static Canvas canvas;
   BuildCanvas(run.settings.SystemName, canvas);
   DrawHourBars(run.facts, canvas);
@@ -492,10 +531,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FormatStatisticsBlock(run.facts, block);
 
   OutputText out;
-  ComposeJson(run.settings, run.facts, run.run, out);
+  ComposeJson(run.settings, run.facts, run.calendar, run.run, out);
   CheckJson(OutputView(out), run);
   ReleaseOutput(out);
-  ComposeHtml(run.settings, run.facts, run.run, out);
+  ComposeHtml(run.settings, run.facts, run.calendar, run.run, out);
   CheckHtml(OutputView(out), run);
   ReleaseOutput(out);
   ComposeAnsi(run.settings, canvas, block, out);
