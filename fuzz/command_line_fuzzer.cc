@@ -45,7 +45,9 @@ enum class Kind {
   kReport,
   kNoReport,
   kQuiet,
-  kNode
+  kNode,
+  kHistory,
+  kMetrics
 };
 
 struct ModelOption {
@@ -62,7 +64,8 @@ constexpr ModelOption kModelOptions[] = {
     {"since", true, Kind::kSince, 0},         {"until", true, Kind::kUntil, 0},
     {"days", true, Kind::kDays, 0},           {"report", true, Kind::kReport, 0},
     {"no-report", false, Kind::kNoReport, 0}, {"quiet", false, Kind::kQuiet, 'q'},
-    {"node", true, Kind::kNode, 0},
+    {"node", true, Kind::kNode, 0},           {"history", true, Kind::kHistory, 0},
+    {"metrics", true, Kind::kMetrics, 0},
 };
 
 /// The days from 0001-01-01 to 9999-12-31, the days a run's clock can name.
@@ -117,6 +120,8 @@ struct Expected {
   const char* ansi = nullptr;
   const char* report = nullptr;
   const char* node = nullptr;
+  const char* history = nullptr;
+  const char* metrics = nullptr;
   bool no_report = false;
   bool quiet = false;
   std::vector<const char*> logs;
@@ -151,12 +156,14 @@ bool ModelTake(Expected& e, Kind kind, const char* value, const char* word) {
     Refused(e, word, "needs a value, not one that begins with \"-\"");
     return false;
   }
-  const char** path = kind == Kind::kJson     ? &e.json
-                      : kind == Kind::kHtml   ? &e.html
-                      : kind == Kind::kAnsi   ? &e.ansi
-                      : kind == Kind::kReport ? &e.report
-                      : kind == Kind::kNode   ? &e.node
-                                              : nullptr;
+  const char** path = kind == Kind::kJson      ? &e.json
+                      : kind == Kind::kHtml    ? &e.html
+                      : kind == Kind::kAnsi    ? &e.ansi
+                      : kind == Kind::kReport  ? &e.report
+                      : kind == Kind::kNode    ? &e.node
+                      : kind == Kind::kHistory ? &e.history
+                      : kind == Kind::kMetrics ? &e.metrics
+                                               : nullptr;
   if (path != nullptr) {
     if (*path != nullptr) {
       Refused(e, word, "given twice");
@@ -220,6 +227,7 @@ Expected ReadPlainly(int argc, char** argv) {
   const char* days_word = nullptr;
   const char* until_word = nullptr;
   const char* no_report_word = nullptr;
+  const char* metrics_word = nullptr;
   bool dashes = false;
   int at = 1;
   while (at < argc) {
@@ -288,6 +296,7 @@ Expected ReadPlainly(int argc, char** argv) {
     if (!ModelTake(e, option->kind, value, word)) return e;
     if (option->kind == Kind::kDays) days_word = word;
     if (option->kind == Kind::kUntil) until_word = word;
+    if (option->kind == Kind::kMetrics) metrics_word = word;
   }
   if (e.days != 0 && (e.since_given || e.until_given)) {
     Refused(e, days_word, "cannot be given with --since or --until");
@@ -295,6 +304,10 @@ Expected ReadPlainly(int argc, char** argv) {
   }
   if (e.no_report && e.report != nullptr) {
     Refused(e, no_report_word, "cannot be given with --report");
+    return e;
+  }
+  if (e.metrics != nullptr && e.history == nullptr) {
+    Refused(e, metrics_word, "needs --history");
     return e;
   }
   if (e.since_given && e.until_given && e.since > e.until) {
@@ -336,6 +349,8 @@ void CheckRun(const CommandLine& line, const Expected& e, CivilDay today) {
   FUZZ_CHECK(line.ansi_path == e.ansi);
   FUZZ_CHECK(line.report_path == e.report);
   FUZZ_CHECK(line.node == e.node);
+  FUZZ_CHECK(line.history_path == e.history);
+  FUZZ_CHECK(line.metrics_path == e.metrics);
   FUZZ_CHECK(line.no_report == e.no_report);
   FUZZ_CHECK(line.quiet == e.quiet);
   FUZZ_CHECK(line.log_count == static_cast<int>(e.logs.size()));
