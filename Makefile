@@ -135,7 +135,7 @@ clean:
 #   make fuzz FUZZ_SECONDS=1800
 # The sanitizers check the C library calls there, so the build is not fortified.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := line_reader_fuzzer settings_fuzzer report_fuzzer
+FUZZ_TARGETS := line_reader_fuzzer settings_fuzzer report_fuzzer command_line_fuzzer window_fuzzer outputs_fuzzer
 
 fuzz:
 	@$(CONFIGURE) -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

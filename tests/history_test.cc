@@ -201,7 +201,7 @@ TEST(HistoryTest, CountersNeedAHistory) {
   SetUpBoard(board, 0);
   const RunResult run = RunBoard(board, {.arguments = {"--metrics=calls.prom"}});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.standard_error.find("'--metrics': needs --history"), std::string::npos)
+  EXPECT_NE(run.standard_error.find("'--metrics=calls.prom': needs --history"), std::string::npos)
       << run.standard_error;
   EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
 }

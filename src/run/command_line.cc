@@ -216,6 +216,7 @@ void ReadCommandLine(int argc, char** argv, CommandLine& line) {
   const char* days_text = nullptr;
   const char* until_text = nullptr;
   const char* no_report_text = nullptr;
+  const char* metrics_text = nullptr;
   for (;;) {
     const int id = ReadNextOption(argc, argv, kOptions, cursor);
     if (id == kOptionsEnd) break;
@@ -240,6 +241,7 @@ void ReadCommandLine(int argc, char** argv, CommandLine& line) {
     if (!TakeValue(line, id, cursor.value, cursor.text)) return;
     if (id == kDays) days_text = cursor.text;
     if (id == kUntil) until_text = cursor.text;
+    if (id == kMetrics) metrics_text = cursor.text;
   }
   if (line.days != 0 && line.window.limited) {
     Refuse(line, days_text, "cannot be given with --since or --until");
@@ -250,7 +252,7 @@ void ReadCommandLine(int argc, char** argv, CommandLine& line) {
     return;
   }
   if (line.metrics_path != nullptr && line.history_path == nullptr) {
-    Refuse(line, "--metrics", "needs --history");
+    Refuse(line, metrics_text, "needs --history");
     return;
   }
   if (line.window.limited && line.window.first > line.window.last) {

@@ -78,6 +78,33 @@ TEST(CommandLineTest, ProblemsEndTheReading) {
   }
 }
 
+TEST(CommandLineTest, ARefusalNamesTheArgumentAsGiven) {
+  struct Case {
+    std::vector<std::string> words;
+    std::size_t named;  // the word the refusal names
+  };
+  const Case cases[] = {
+      {{"--metrics=m.prom"}, 0},
+      {{"--metrics", "m.prom", "--json=-"}, 0},
+      {{"--days", "7", "--since=2026-01-01"}, 0},
+      {{"--report=a", "--no-report"}, 1},
+      {{"--since=2026-01-02", "--until", "2026-01-01"}, 1},
+      {{"--json=a", "--json=b"}, 1},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.words.front());
+    c.words.insert(c.words.begin(), "callbar");
+    std::vector<char*> argv;
+    for (std::string& word : c.words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    static CommandLine line;
+    line = CommandLine{};
+    ReadCommandLine(static_cast<int>(c.words.size()), argv.data(), line);
+    ASSERT_EQ(line.action, CommandAction::kUsageError);
+    EXPECT_EQ(line.argument, argv[c.named + 1]) << line.argument;
+  }
+}
+
 TEST(CommandLineTest, OptionsThenTheSettingsPathThenExtraWords) {
   std::vector<std::string> words = {"--json", "out.json",    "--log=a.log", "--html=-", "--log",
                                     "-",      "--log=b.log", "BOARD.CFG",   "--ansi=x", "more"};
