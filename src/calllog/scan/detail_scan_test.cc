@@ -38,17 +38,26 @@ void ExpectSame(const std::string& line) {
   // the address sanitizer.
   std::vector<char> alone(bytes.begin(), bytes.end());
   const std::string_view view(alone.data() + 6, line.size());
-  const DetailMarks plain = ScanDetailPlain(view);
-  EXPECT_EQ(plain.at, want.at) << '"' << line << "\", plain";
-  EXPECT_EQ(plain.on, want.on) << '"' << line << "\", plain";
-  EXPECT_EQ(plain.speeds, want.speeds) << '"' << line << "\", plain";
+  // Each part alone finds what the whole scan finds of it, and nothing else.
+  const auto expect_parts = [&](auto scan, const char* how) {
+    const DetailMarks all = scan(view, DetailParts::kMarksAndSpeeds);
+    const DetailMarks marks = scan(view, DetailParts::kMarks);
+    const DetailMarks speeds = scan(view, DetailParts::kSpeeds);
+    EXPECT_EQ(all.at, want.at) << '"' << line << "\", " << how;
+    EXPECT_EQ(all.on, want.on) << '"' << line << "\", " << how;
+    EXPECT_EQ(all.speeds, want.speeds) << '"' << line << "\", " << how;
+    EXPECT_EQ(marks.at, want.at) << '"' << line << "\", marks, " << how;
+    EXPECT_EQ(marks.on, want.on) << '"' << line << "\", marks, " << how;
+    EXPECT_EQ(marks.speeds, 0u) << '"' << line << "\", marks, " << how;
+    EXPECT_EQ(speeds.at, kNowhere) << '"' << line << "\", speeds, " << how;
+    EXPECT_EQ(speeds.on, kNowhere) << '"' << line << "\", speeds, " << how;
+    EXPECT_EQ(speeds.speeds, want.speeds) << '"' << line << "\", speeds, " << how;
+  };
+  expect_parts(ScanDetailPlain, "plain");
   const bool wide = WideVectorsInUse();
   for (bool use_wide : {false, wide}) {
     WideVectorsInUse() = use_wide;
-    const DetailMarks got = ScanDetail(view);
-    EXPECT_EQ(got.at, want.at) << '"' << line << (use_wide ? "\", wide" : "\"");
-    EXPECT_EQ(got.on, want.on) << '"' << line << (use_wide ? "\", wide" : "\"");
-    EXPECT_EQ(got.speeds, want.speeds) << '"' << line << (use_wide ? "\", wide" : "\"");
+    expect_parts(ScanDetail, use_wide ? "wide" : "vector");
   }
   WideVectorsInUse() = wide;
 }
