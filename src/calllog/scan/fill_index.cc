@@ -94,17 +94,42 @@ bool IndexBy16(const char* text, std::size_t length, char single, BytePair pair,
 #else
 
 /// Sets the bit of every place of text[0, length) where the pair's back byte
-/// stands with its front byte in front of it, the places found with memchr.
-void SetBitsOfPair(const char* text, std::size_t length, BytePair pair, std::uint64_t* bits) {
+/// stands with its front byte in front of it: the places of the byte that
+/// `counts` gives as the rarer found with memchr, the other byte compared at
+/// each. `counts` then has the places found of the byte looked for.
+void SetBitsOfPair(const char* text, std::size_t length, BytePair pair, std::uint64_t* bits,
+                   PairCounts& counts) {
   std::memset(bits, 0, (length + 63) / 64 * sizeof *bits);
+  const auto set = [bits](std::size_t place) {
+    bits[place / 64] |= std::uint64_t{1} << (place % 64);
+  };
+  const auto span = static_cast<std::ptrdiff_t>(pair.span);
+  const bool by_front = counts.fronts < counts.backs;
+  const char sought = by_front ? pair.front : pair.back;
+  std::size_t found = 0;
   for (const char* at = text;
        (at = static_cast<const char*>(
-            std::memchr(at, pair.back, static_cast<std::size_t>(text + length - at)))) != nullptr;
-       ++at) {
-    const std::size_t place = static_cast<std::size_t>(at - text);
-    if (at[-static_cast<std::ptrdiff_t>(pair.span)] == pair.front) {
-      bits[place / 64] |= std::uint64_t{1} << (place % 64);
+            std::memchr(at, sought, static_cast<std::size_t>(text + length - at)))) != nullptr;
+       ++at, ++found) {
+    if (by_front) {
+      // The back byte must lie in the text; those whose front byte lies in
+      // front of it are looked at below.
+      const std::size_t place = static_cast<std::size_t>(at - text) + pair.span;
+      if (place < length && at[span] == pair.back) set(place);
+    } else if (at[-span] == pair.front) {
+      set(static_cast<std::size_t>(at - text));
     }
+  }
+  if (by_front) {
+    for (std::size_t place = 0; place < pair.span && place < length; ++place) {
+      if (text[place] == pair.back &&
+          text[static_cast<std::ptrdiff_t>(place) - span] == pair.front) {
+        set(place);
+      }
+    }
+    counts.fronts = found;
+  } else {
+    counts.backs = found;
   }
 }
 
@@ -113,8 +138,10 @@ void SetBitsOfPair(const char* text, std::size_t length, BytePair pair, std::uin
 }  // namespace
 
 bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, BytePair pair,
-                        char stop, std::uint64_t* line_bits, std::uint64_t* pair_bits) {
+                        char stop, std::uint64_t* line_bits, std::uint64_t* pair_bits,
+                        PairCounts& counts) {
 #if defined(CALLBAR_X86_VECTORS)
+  static_cast<void>(counts);
   const bool stopped = WideVectorsInUse()
                            ? IndexBy32(text, length, line_end, pair, stop, line_bits, pair_bits)
                            : IndexBy16(text, length, line_end, pair, stop, line_bits, pair_bits);
@@ -122,8 +149,8 @@ bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, Byt
   ClearPastEnd(length, line_bits);
   return stopped;
 #else
-  SetBitsOfByte(text, length, line_end, line_bits);
-  SetBitsOfPair(text, length, pair, pair_bits);
+  if (line_bits != nullptr) SetBitsOfByte(text, length, line_end, line_bits);
+  SetBitsOfPair(text, length, pair, pair_bits, counts);
   return std::memchr(text, stop, length) != nullptr;
 #endif
 }

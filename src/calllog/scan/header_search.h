@@ -43,6 +43,7 @@ struct HeaderIndex {
   // [pair_from, next_pair_end).
   std::size_t pair_from = ~std::size_t{0};
   std::size_t next_pair_end = 0;
+  PairCounts counts;  // of the plain index, from fill to fill
 };
 
 /// The pair the index holds: the mark's '#' and the byte kPairSpan in front of it.
@@ -53,8 +54,8 @@ inline constexpr BytePair kMarkPair = {kCallerMark[kMarkPairEnd - kPairSpan],
 inline bool IndexLogFill(void* context, const char* text, std::size_t length, char line_end,
                          char stop, std::uint64_t* line_ends) {
   HeaderIndex& index = *static_cast<HeaderIndex*>(context);
-  const bool stopped =
-      IndexLinesAndPairs(text, length, line_end, kMarkPair, stop, line_ends, index.pair_ends);
+  const bool stopped = IndexLinesAndPairs(text, length, line_end, kMarkPair, stop, line_ends,
+                                          index.pair_ends, index.counts);
   SetBitsFromEnd(index.pair_ends, length);
   index.pair_from = ~std::size_t{0};  // the next pair end is not known yet
   return stopped;
@@ -63,7 +64,7 @@ inline bool IndexLogFill(void* context, const char* text, std::size_t length, ch
 /// Has `log` (as yet unread, or read up to a line's start) indexed for the search,
 /// through the whole of its buffer, in `index`, which it uses for as long as it is read.
 inline void StartHeaderSearch(TextReader& log, HeaderIndex& index) {
-  UseWideIndex(log, index.lines, IndexLogFill, &index);
+  UseWideIndex(log, index.lines, IndexLogFill, &index, kLinesWhenRead);
 }
 
 /// The place of the '#' of the first indexed pair at or after `from`, or `end`.
