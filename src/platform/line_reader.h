@@ -358,9 +358,10 @@ struct ReaderSteps {
   // ---- The index of the line ends.
 
   /// The bytes of the buffer whose line ends are found at once, when a reader
-  /// finds them when read: a few lines, so that the lines passed over unread in
-  /// between are hardly looked at. A multiple of 64: a stretch has words of its own.
-  static constexpr std::size_t kStretch = 512;
+  /// finds them when read: the few lines that a record's first lines take, so
+  /// that the lines passed over unread in between are hardly looked at. A
+  /// multiple of 64: a stretch has words of its own.
+  static constexpr std::size_t kStretch = 256;
 
   /// Finds the line ends of the stretch that holds the byte at `at` (in front of
   /// `end`), whose bits are all set until then. A found bit stands for a line end
@@ -404,7 +405,7 @@ struct ReaderSteps {
   /// indexing the fill whole: the next fills are then indexed whole, and one is
   /// again left for later every kWholeFills fills, to see whether it still is so.
   static bool LeavesLinesForLater(TextReader& r) {
-    constexpr std::uint32_t kWholeFills = 8;
+    constexpr std::uint32_t kWholeFills = 16;
     if (r.stretches > 0 && r.stretches_found * 4 > r.stretches * 3) r.whole_fills = kWholeFills;
     r.stretches = 0;
     r.stretches_found = 0;
