@@ -316,7 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Canvas canvas;
   canvas = built;
   static ReportFacts facts;
-  facts = MakeReportFacts(tally, settings.AllNodes);
+  MakeReportFacts(tally, settings.AllNodes, facts);
   DrawHourBars(facts, canvas);
   CheckDrawnCanvas(built, canvas, tally);
 

@@ -88,17 +88,6 @@ Reference ReferenceRun(std::string_view log) {
   return {board.ReadWorkFile("CALLBAR.RPT"), run.screen};
 }
 
-/// Runs the board's program from a shell, for standard input other than the
-/// terminal: `script` gets the program as $0.
-RunResult RunFromShell(Board& board, const std::string& script, RunOptions options = {}) {
-  const std::string program = board.binary;
-  board.binary = "/bin/sh";
-  options.arguments = {"-c", script, program};
-  RunResult run = RunBoard(board, options);
-  board.binary = program;
-  return run;
-}
-
 TEST(CallerLogsTest, SeveralLogsAreReadEachAsATextOfItsOwn) {
   const Reference joined = ReferenceRun(kJoined);
   EXPECT_NE(joined.report.find("Number of Calls:    5"), std::string::npos) << joined.report;

@@ -141,6 +141,7 @@ enum class Effect {
   kFatalClose,
   kFatalRename,
   kFatalCloseRewritten,  // the report rewritten in place and flushed: the new one stays
+  kFatalFlushRenamed,    // the directory not flushed after the rename: the new one stays
   kStandardErrorLost,    // the run ends normally; a line of standard error may be missing
 };
 
@@ -187,7 +188,7 @@ constexpr Rule kRules[] = {
     {"close", "temporary", "", Effect::kFatalClose},
     {"rename", "CALLBAR.RPT", "", Effect::kFatalRename},
     {"open", ".", "", Effect::kHarmless},  // the directory, flushed after the rename
-    {"fsync", ".", "", Effect::kHarmless},
+    {"fsync", ".", "", Effect::kFatalFlushRenamed},
     {"close", ".", "", Effect::kHarmless},
 };
 
@@ -244,6 +245,7 @@ Expectation Expect(Effect effect, int error, const Scenario& scenario) {
       if (error == EACCES && scenario.has_old_report) return {0, false, true, {}};
       return {FatalCode(error, effect), true, false, {}};
     case Effect::kFatalCloseRewritten:
+    case Effect::kFatalFlushRenamed:
       return {FatalCode(error, effect), true, true, {}};
     default:
       return {FatalCode(error, effect), true, false, {}};

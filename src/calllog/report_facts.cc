@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 #include "util/conversions.h"
 
@@ -17,17 +18,29 @@ std::int32_t CallsShownOf(const CallTally& tally, bool all_nodes) {
   return static_cast<std::int32_t>(span);
 }
 
-/// The day of a counted call's date text into `day`; false, `day` 0, when no call
-/// was counted or the text is no date of the calendar.
-bool DayOfDateText(bool counted, const ShortText& text, CivilDay& day) {
+/// The day of a counted call's date text into `day`, and that day as CCYY-MM-DD
+/// into `iso`; false, `day` 0 and `iso` empty, when no call was counted or the
+/// text is no date of the calendar.
+bool DayOfDateText(bool counted, std::string_view text, CivilDay& day, char (&iso)[11]) {
   day = 0;
-  return counted && ParseReportDate(TextView(text), day);
+  iso[0] = '\0';
+  if (!counted || !ParseReportDate(text, day)) return false;
+  FormatIsoDate(day, iso);
+  return true;
+}
+
+/// A whole number: digits, with a "-" in front when negative.
+bool IsWholeNumber(std::string_view text) {
+  bool number = !text.empty();
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    number = number && (IsDecimalDigit(text[at]) || (at == 0 && text[at] == '-'));
+  }
+  return number;
 }
 
 }  // namespace
 
-ReportFacts MakeReportFacts(const CallTally& tally, bool all_nodes) {
-  ReportFacts facts;
+void MakeReportFacts(const CallTally& tally, bool all_nodes, ReportFacts& facts) {
   std::copy(std::begin(tally.HourCount), std::end(tally.HourCount), facts.HourCount);
   std::copy(std::begin(tally.SpeedCount), std::end(tally.SpeedCount), facts.SpeedCount);
   facts.EcCount = tally.EcCount;
@@ -39,12 +52,16 @@ ReportFacts MakeReportFacts(const CallTally& tally, bool all_nodes) {
   facts.Counted = !tally.FirstRecord;
   facts.CallsShown = CallsShownOf(tally, all_nodes);
   facts.DaysShown = facts.Counted ? tally.LastDay - tally.FirstDay + 1 : 0;
-  facts.DaysText = FormatReal(facts.DaysShown, 0, 0);
+  facts.DaysChars = FormatReal(facts.DaysShown, 0, 0);
+  facts.DaysText = TextView(facts.DaysChars);
+  facts.DaysIsNumber = IsWholeNumber(facts.DaysText);
 
-  facts.FirstDateText = tally.FirstDate;
-  facts.LastDateText = tally.LastDate;
-  facts.FirstDateKnown = DayOfDateText(facts.Counted, tally.FirstDate, facts.FirstDate);
-  facts.LastDateKnown = DayOfDateText(facts.Counted, tally.LastDate, facts.LastDate);
+  facts.FirstDateText = TextView(tally.FirstDate);
+  facts.LastDateText = TextView(tally.LastDate);
+  facts.FirstDateKnown =
+      DayOfDateText(facts.Counted, facts.FirstDateText, facts.FirstDate, facts.FirstDateIso);
+  facts.LastDateKnown =
+      DayOfDateText(facts.Counted, facts.LastDateText, facts.LastDate, facts.LastDateIso);
 
   // The first hour that beats every hour before it, from 0 calls on.
   facts.BusiestHour = 0;
@@ -55,5 +72,4 @@ ReportFacts MakeReportFacts(const CallTally& tally, bool all_nodes) {
       facts.BusiestCount = tally.HourCount[hour];
     }
   }
-  return facts;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -30,7 +31,8 @@ TEST(MakeReportFactsTest, DatesAsDaysOfTheCalendar) {
     CallTally tally = CountedTally();
     StoreText(tally.FirstDate, c.text);
     StoreText(tally.LastDate, c.text);
-    const ReportFacts facts = MakeReportFacts(tally, true);
+    ReportFacts facts;
+    MakeReportFacts(tally, true, facts);
     CivilDay day = 0;
     if (c.iso != nullptr) {
       ASSERT_TRUE(ParseIsoDate(c.iso, day)) << c.iso;
@@ -39,7 +41,40 @@ TEST(MakeReportFactsTest, DatesAsDaysOfTheCalendar) {
     EXPECT_EQ(facts.LastDateKnown, c.iso != nullptr) << c.text;
     EXPECT_EQ(facts.FirstDate, day) << c.text;
     EXPECT_EQ(facts.LastDate, day) << c.text;
-    EXPECT_EQ(TextView(facts.FirstDateText), c.text);
+    EXPECT_STREQ(facts.FirstDateIso, c.iso != nullptr ? c.iso : "") << c.text;
+    EXPECT_STREQ(facts.LastDateIso, c.iso != nullptr ? c.iso : "") << c.text;
+    EXPECT_EQ(facts.FirstDateText, c.text);
+    EXPECT_EQ(facts.LastDateText, c.text);
+  }
+}
+
+TEST(MakeReportFactsTest, DaysAsTheReportWritesThemAndWhetherANumber) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    bool counted;
+    double first_day, last_day;
+    const char* text;  // null: whatever the C library writes for "nan"
+    bool number;
+  } const cases[] = {
+      {false, 100, 130, "0", true},
+      {true, 100, 130, "31", true},
+      {true, 130, 100, "-29", true},
+      {true, 0, 1e20, "100000000000000000000", true},
+      {true, 0, kInfinity, "inf", false},
+      {true, kInfinity, 0, "-inf", false},
+      {true, kInfinity, kInfinity, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    CallTally tally = CountedTally();
+    tally.FirstRecord = !c.counted;
+    tally.FirstDay = c.first_day;
+    tally.LastDay = c.last_day;
+    ReportFacts facts;
+    MakeReportFacts(tally, true, facts);
+    if (c.text != nullptr) {
+      EXPECT_EQ(facts.DaysText, c.text);
+    }
+    EXPECT_EQ(facts.DaysIsNumber, c.number) << facts.DaysText;
   }
 }
 
@@ -57,7 +92,8 @@ TEST(MakeReportFactsTest, BusiestHourIsTheFirstWithTheMostCalls) {
   for (const Case& c : cases) {
     CallTally tally = CountedTally();
     for (auto [hour, count] : c.counts) tally.HourCount[hour] = count;
-    const ReportFacts facts = MakeReportFacts(tally, true);
+    ReportFacts facts;
+    MakeReportFacts(tally, true, facts);
     EXPECT_EQ(facts.BusiestHour, c.hour);
     EXPECT_EQ(facts.BusiestCount, c.count);
   }

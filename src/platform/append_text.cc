@@ -9,11 +9,12 @@
 #include <unistd.h>
 
 #include "platform/fatal.h"
+#include "platform/file_guard.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/host_calls.h"
 #include "platform/letter_case.h"
 #include "platform/path_text.h"
-#include "platform/run_files.h"
 #include "platform/signals.h"
 
 namespace {
@@ -91,9 +92,8 @@ int WriteEndOfFifo(int descriptor, const struct stat& status, const char* path, 
   }
   if (write_end < 0) FailIo(saved, IoOperation::kOpen, name);
   // Only the FIFO that was checked against the run's files takes the line.
-  struct stat again;
-  if (fstat(write_end, &again) != 0 || again.st_dev != status.st_dev ||
-      again.st_ino != status.st_ino) {
+  FileIdentity again;
+  if (!FindDescriptorIdentity(write_end, again) || !SameIdentity(again, IdentityOf(status))) {
     FailIoWithReason(EACCES, IoOperation::kOpen, name, "the error log changed while opened");
   }
   // The line itself is written the usual way: a full pipe is waited for.
@@ -140,7 +140,7 @@ void AppendToTextFile(const char* name, std::string_view bytes) {
   // A link to one of the files the run reads is no error log: nothing is added to it.
   struct stat status;
   if (fstat(descriptor, &status) != 0) FailIo(errno, IoOperation::kOpen, path.chars);
-  if (IsFileRead(status)) {
+  if (IsGuardedFileRead(IdentityOf(status))) {
     // One just made through a link where a file the run reads is missing goes again.
     if (created_through_link && status.st_size == 0) RemoveOpenFile(descriptor);
     DiscardDescriptor(descriptor);

@@ -5,11 +5,11 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 
+#include "platform/file_identity.h"
 #include "platform/host_calls.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -84,10 +84,10 @@ void ShowPath(const char* path, char* shown, std::size_t size) {
 // True when standard error is the file standard output is (a terminal, cron's one
 // pipe, a file both are sent to), so that the report is shown there once.
 bool ErrorIsOutput() {
-  struct stat output;
-  struct stat error;
-  return fstat(STDOUT_FILENO, &output) == 0 && fstat(STDERR_FILENO, &error) == 0 &&
-         output.st_dev == error.st_dev && output.st_ino == error.st_ino;
+  FileIdentity output;
+  FileIdentity error;
+  return FindDescriptorIdentity(STDOUT_FILENO, output) &&
+         FindDescriptorIdentity(STDERR_FILENO, error) && SameIdentity(output, error);
 }
 
 // What goes to standard error ahead of the report; null once it has been called.
@@ -115,8 +115,9 @@ void (*before_report)() = nullptr;
   // The run is ending: a failure to report is not reported again. Standard output
   // may be a file nobody looks at, or gone (a closed pipe): standard error, when it
   // is another file, gets the line too, with the line end of its other lines.
-  WriteAll(STDOUT_FILENO, line, length);
-  if (!ErrorIsOutput()) {
+  const bool to_output = !IsStandardStreamBarred(STDOUT_FILENO);
+  if (to_output) WriteAll(STDOUT_FILENO, line, length);
+  if ((!to_output || !ErrorIsOutput()) && !IsStandardStreamBarred(STDERR_FILENO)) {
     line[length - 2] = '\n';
     WriteAll(STDERR_FILENO, line, length - 1);
   }

@@ -8,15 +8,25 @@
 #include <unistd.h>
 
 #include "platform/fatal.h"
+#include "platform/file_guard.h"
+#include "platform/file_identity.h"
 #include "platform/host_calls.h"
 #include "platform/letter_case.h"
 #include "platform/open_failure.h"
 #include "platform/path_text.h"
-#include "platform/run_files.h"
+
+namespace {
+
+// Standard input was closed when the run began: /dev/null stands in its place,
+// which is no caller log.
+bool standard_input_closed = false;
+
+}  // namespace
 
 void OpenClosedStandardStreams() {
   for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard) {
     if (fcntl(standard, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (standard == STDIN_FILENO) standard_input_closed = true;
     // The lower descriptors are open, so the new one is the closed one itself.
     const int descriptor = RetryInterrupted(
         [&] { return open("/dev/null", standard == STDIN_FILENO ? O_RDONLY : O_WRONLY); });
@@ -41,7 +51,16 @@ bool TakeFileRead(int descriptor, FileHandle& file, std::string_view name, bool 
     close(descriptor);
     return false;
   }
-  HoldFileRead(descriptor, status);
+  // A standard input closed at the start, reached by a name such as /dev/stdin,
+  // is closed still: what stands in its place is not read.
+  FileIdentity input;
+  if (standard_input_closed && FindDescriptorIdentity(STDIN_FILENO, input) &&
+      SameIdentity(input, IdentityOf(status))) {
+    NoteOpenFailure(name, EBADF, name_is_path);
+    close(descriptor);
+    return false;
+  }
+  NoteFileRead(descriptor, IdentityOf(status));
   file.descriptor = descriptor;
   return true;
 }
@@ -52,7 +71,7 @@ bool OpenForReading(const char* path, FileHandle& file) {
   int descriptor = OpenRetrying(path, O_RDONLY);
   // Every log is open before any is read: the files read so far give back
   // the descriptors that hold them first.
-  if (descriptor < 0 && errno == EMFILE && ReleaseHeldDescriptors()) {
+  if (descriptor < 0 && errno == EMFILE && ReleaseKeptDescriptors()) {
     descriptor = OpenRetrying(path, O_RDONLY);
   }
   if (descriptor < 0) {
@@ -62,8 +81,14 @@ bool OpenForReading(const char* path, FileHandle& file) {
   return TakeFileRead(descriptor, file, path, true);
 }
 
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
 bool OpenStandardInput(FileHandle& file) {
   constexpr std::string_view kName = "standard input";
+  if (standard_input_closed) {
+    NoteOpenFailure(kName, EBADF, false);
+    return false;
+  }
   const int descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
   if (descriptor < 0) {
     NoteOpenFailure(kName, errno, false);
@@ -127,4 +152,9 @@ void WriteStandardOutput(std::string_view bytes) {
   if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size())) {
     FailIo(errno, IoOperation::kWrite, "standard output");
   }
+}
+
+bool IsFileEntry(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
 }

@@ -20,15 +20,23 @@ struct FileHandle {
 /// file of the run takes its place; call first thing. Fatal when it cannot.
 void OpenClosedStandardStreams();
 
+/// True when `path` names something other than a directory.
+bool IsFileEntry(const char* path);
+
 /// Opens an existing regular file for reading; false when it cannot be opened
 /// for whatever reason (a directory cannot be opened either), and the path and
 /// reason are noted for LastOpenFailure. The file becomes one of the files the
-/// run reads (platform/run_files.h).
+/// run reads (platform/file_guard.h).
 bool OpenForReading(const char* path, FileHandle& file);
+
+/// True when standard input is a terminal.
+bool StandardInputIsTerminal();
 
 /// Opens standard input for reading as a file of its own (a pipe, a file, a
 /// terminal), which can be closed without closing standard input; false when it
-/// is a directory or cannot be read, noted for LastOpenFailure.
+/// is a directory, cannot be read or was closed when the run began, noted for
+/// LastOpenFailure. A file opened by name is refused in the same way when it is
+/// the stand-in of a standard input that was closed (/dev/stdin).
 bool OpenStandardInput(FileHandle& file);
 
 /// Gives a pipe room for `size` bytes, so that a reader that takes that much at

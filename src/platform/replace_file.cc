@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,10 +14,11 @@
 
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/file_guard.h"
+#include "platform/file_identity.h"
 #include "platform/host_calls.h"
 #include "platform/link_target.h"
 #include "platform/path_text.h"
-#include "platform/run_files.h"
 #include "platform/signals.h"
 
 namespace {
@@ -189,23 +191,30 @@ int CreateTemporary(const PathText& target, PathText& temporary) {
   FailIo(saved, operation, path);
 }
 
-// Makes a finished rename last across a crash; a directory that cannot be
-// flushed does not undo the replacement.
-void FlushDirectory(const PathText& target) {
+// Makes a finished rename last across a crash. A directory that cannot be opened,
+// or whose file system flushes no directory, is left as it is; a flush that fails
+// is a write fault of `path`, whose new file is in place already.
+void FlushDirectory(const PathText& target, const char* path) {
   PathText directory;
   if (!StorePath(directory, DirectoryPart(PathView(target)))) return;
   if (directory.length == 0) StorePath(directory, ".");
   const int descriptor = OpenRetrying(directory.chars, O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return;
-  FlushFile(descriptor);
+  const bool flushed = FlushFile(descriptor);
+  const int error = errno;
   close(descriptor);
+  if (flushed || error == EINVAL || error == ENOTSUP || error == ENOSYS) return;
+  char reason[160];
+  snprintf(reason, sizeof reason, "%s; the new file is in place, but its directory was not flushed",
+           strerror(error));
+  FailIoWithReason(error, IoOperation::kWrite, path, reason);
 }
 
 }  // namespace
 
 void ReplaceFileContents(const char* path, std::string_view bytes) {
   if (*path == '\0') FailIo(ENOENT, IoOperation::kCreate, path);
-  if (NamesNotedPlace(path)) FailRunFile(path);
+  if (NamesGuardedPlace(path)) FailRunFile(path);
   // What the path ends at is asked of the path itself: a link such as
   // /dev/stdout may lead to a pipe, whose link text names no file.
   struct stat status;
@@ -229,7 +238,9 @@ void ReplaceFileContents(const char* path, std::string_view bytes) {
     WriteThrough(target.chars, bytes, path);
     return;
   }
-  if ((exists && IsRunFile(status)) || NamesNotedPlace(PathView(target))) FailRunFile(path);
+  if ((exists && IsGuardedRunFile(IdentityOf(status))) || NamesGuardedPlace(PathView(target))) {
+    FailRunFile(path);
+  }
 
   // An existing file we may not write stays as it is, even in a writable directory.
   int existing = -1;
@@ -291,5 +302,5 @@ void ReplaceFileContents(const char* path, std::string_view bytes) {
   }
   errno = rename_error;
   if (result != 0) FailTemporary(-1, IoOperation::kRename, path);
-  FlushDirectory(target);
+  FlushDirectory(target, path);
 }

@@ -11,7 +11,7 @@
 /// A failure, or a signal that ends the run, leaves the old file as it was and no
 /// temporary file; a directory that refuses to remove files (append-only) gets
 /// none, and a new file there is written under its own name. One of the run's own
-/// files (platform/run_files.h) is not replaced: access denied (fatal). An
+/// files (platform/file_guard.h) is not replaced: access denied (fatal). An
 /// existing file that may be written but not replaced (no temporary file can be
 /// made beside it, or the rename is refused) is rewritten in place, locked against
 /// other runs: never cut before the new bytes are written over the old ones, cut

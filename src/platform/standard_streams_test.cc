@@ -24,6 +24,15 @@ TEST(ShowSafelyTest, NothingThatSteersATerminalIsShown) {
        "a?1m?"},
       {"a C2 lead of a printable character", "\xC2\xA0", "\xC2\xA0"},
       {"a C2 lead at the end", "a\xC2", "a\xC2"},
+      {"C1 controls as single bytes",
+       "W\x9B"
+       "2J\x85x\x80",
+       "W?2J?x?"},
+      {"continuation bytes 0x80..0x9F of whole characters stay", "\xC4\x80\xE2\x80\x9C",
+       "\xC4\x80\xE2\x80\x9C"},
+      {"a cut character: its C1-range bytes go", "\xE2\x80", "\xE2?"},
+      {"an overlong form is no character", "\xE0\x80\x9B", "\xE0??"},
+      {"code page 437 letters above 0x9F stay", "caf\xA0\xE9", "caf\xA0\xE9"},
   };
   for (const ShownCase& c : cases) {
     char shown[64];
@@ -32,6 +41,7 @@ TEST(ShowSafelyTest, NothingThatSteersATerminalIsShown) {
   }
   char small[4];
   EXPECT_EQ(ShowSafely("abcdefgh", small, sizeof small), 4u) << "cut at the room given";
+  EXPECT_EQ(ShowSafely("ab\xE2\x80\x9C", small, sizeof small), 2u) << "never inside a character";
 }
 
 }  // namespace

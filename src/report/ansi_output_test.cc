@@ -35,7 +35,8 @@ void Draw(Drawn& drawn, std::string_view name) {
   tally.HourCount[5] = 3;
   StoreText(tally.FirstDate, "01-01-1994");
   tally.FirstRecord = false;
-  const ReportFacts facts = MakeReportFacts(tally, true);
+  ReportFacts facts;
+  MakeReportFacts(tally, true, facts);
   BuildCanvas(drawn.settings.SystemName, drawn.canvas);
   DrawHourBars(facts, drawn.canvas);
   FormatStatisticsBlock(facts, drawn.block);

@@ -26,7 +26,9 @@ Drawn Draw(std::initializer_list<std::pair<int, std::int32_t>> counts) {
   Drawn drawn;
   BuildCanvas(MakeText("Test"), drawn.canvas);
   drawn.blank = drawn.canvas;
-  DrawHourBars(MakeReportFacts(tally, true), drawn.canvas);
+  ReportFacts facts;
+  MakeReportFacts(tally, true, facts);
+  DrawHourBars(facts, drawn.canvas);
   return drawn;
 }
 
@@ -164,7 +166,9 @@ TEST(DrawHourBarsTest, FullBarsTouchOnlyTheHourColumns) {
   Canvas canvas, blank;
   BuildCanvas(MakeText("Test"), canvas);
   blank = canvas;
-  DrawHourBars(MakeReportFacts(tally, true), canvas);
+  ReportFacts facts;
+  MakeReportFacts(tally, true, facts);
+  DrawHourBars(facts, canvas);
   for (int row = 1; row <= 18; ++row) {
     std::string_view drawn_row = TextView(canvas.Row[row]);
     std::string_view blank_row = TextView(blank.Row[row]);

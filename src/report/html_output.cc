@@ -150,11 +150,11 @@ void AddHeading(OutputText& out, const RunSettings& settings, const ReportFacts&
     return;
   }
   AddBytes(out, ", from ");
-  AddEscaped(out, TextView(facts.FirstDateText));
+  AddEscaped(out, facts.FirstDateText);
   AddBytes(out, " to ");
-  AddEscaped(out, TextView(facts.LastDateText));
+  AddEscaped(out, facts.LastDateText);
   AddBytes(out, ", ");
-  AddEscaped(out, TextView(facts.DaysText));
+  AddEscaped(out, facts.DaysText);
   AddBytes(out, " days in the report.</p>\n");
 }
 
@@ -244,14 +244,14 @@ void AddTotals(OutputText& out, const ReportFacts& facts) {
     if (speed == k2400) AddRow(out, "Number of calls", facts.CallsShown);
   }
   AddBytes(out, "<tr><th scope=\"row\">Days in report</th><td>");
-  AddEscaped(out, TextView(facts.DaysText));
+  AddEscaped(out, facts.DaysText);
   AddBytes(out, "</td></tr>\n");
   AddRow(out, "Error correction connects", facts.EcCount);
   AddRow(out, "ANSI graphics selected by", facts.AnsiCount);
   AddBytes(out, "<tr><th scope=\"row\">From</th><td>");
-  AddEscaped(out, TextView(facts.FirstDateText));
+  AddEscaped(out, facts.FirstDateText);
   AddBytes(out, "</td></tr>\n<tr><th scope=\"row\">To</th><td>");
-  AddEscaped(out, TextView(facts.LastDateText));
+  AddEscaped(out, facts.LastDateText);
   AddBytes(out, "</td></tr>\n</tbody>\n</table>\n");
 }
 

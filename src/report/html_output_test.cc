@@ -16,7 +16,9 @@ std::string Page(std::string_view name, const CallTally& tally) {
   RunFacts run;
   run.today = CivilDayOf(2026, 12, 24);
   OutputText out;
-  ComposeHtml(settings, MakeReportFacts(tally, settings.AllNodes), run, out);
+  ReportFacts facts;
+  MakeReportFacts(tally, settings.AllNodes, facts);
+  ComposeHtml(settings, facts, run, out);
   std::string page(OutputView(out));
   ReleaseOutput(out);
   return page;

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "util/code_page_437.h"
-#include "util/conversions.h"
 
 namespace {
 
@@ -73,27 +72,21 @@ void AddField(OutputText& out, std::string_view key) {
   AddBytes(out, "\": ");
 }
 
-void AddDayOrNull(OutputText& out, bool known, CivilDay day) {
+/// An ISO date (CCYY-MM-DD) as a JSON string, or null when not `known`.
+void AddIsoDateOrNull(OutputText& out, bool known, std::string_view text) {
   if (!known) {
     AddBytes(out, "null");
     return;
   }
-  char iso[11];
-  FormatIsoDate(day, iso);
   AddBytes(out, "\"");
-  AddBytes(out, std::string_view(iso, 10));
+  AddBytes(out, text);
   AddBytes(out, "\"");
 }
 
-/// Days in report as the report writes it, without its padding; null for a value
-/// that is no number.
-void AddDays(OutputText& out, const ShortText& days) {
-  const std::string_view digits = TextView(days);
-  bool number = !digits.empty();
-  for (std::size_t at = 0; at < digits.size(); ++at) {
-    number = number && (IsDecimalDigit(digits[at]) || (at == 0 && digits[at] == '-'));
-  }
-  AddBytes(out, number ? digits : std::string_view("null"));
+void AddDayOrNull(OutputText& out, bool known, CivilDay day) {
+  char iso[11] = "";
+  if (known) FormatIsoDate(day, iso);
+  AddIsoDateOrNull(out, known, iso);
 }
 
 }  // namespace
@@ -121,15 +114,15 @@ void ComposeJson(const RunSettings& settings, const ReportFacts& facts, const Ru
   AddField(out, "last_caller");
   AddNumber(out, facts.LastCaller);
   AddField(out, "first_date");
-  AddDayOrNull(out, facts.FirstDateKnown, facts.FirstDate);
+  AddIsoDateOrNull(out, facts.FirstDateKnown, facts.FirstDateIso);
   AddField(out, "last_date");
-  AddDayOrNull(out, facts.LastDateKnown, facts.LastDate);
+  AddIsoDateOrNull(out, facts.LastDateKnown, facts.LastDateIso);
   AddField(out, "first_date_text");
-  AddCp437String(out, TextView(facts.FirstDateText));
+  AddCp437String(out, facts.FirstDateText);
   AddField(out, "last_date_text");
-  AddCp437String(out, TextView(facts.LastDateText));
+  AddCp437String(out, facts.LastDateText);
   AddField(out, "days");
-  AddDays(out, facts.DaysText);
+  AddBytes(out, facts.DaysIsNumber ? facts.DaysText : "null");
   AddField(out, "hours");
   for (int hour = 0; hour < 24; ++hour) {
     AddBytes(out, hour == 0 ? "[" : ", ");

@@ -52,7 +52,9 @@ json Parse(const RunSettings& settings, const CallTally& tally, RunFacts run = {
     run.log_count = 1;
   }
   OutputText out;
-  ComposeJson(settings, MakeReportFacts(tally, settings.AllNodes), run, out);
+  ReportFacts facts;
+  MakeReportFacts(tally, settings.AllNodes, facts);
+  ComposeJson(settings, facts, run, out);
   const std::string text(OutputView(out));
   ReleaseOutput(out);
   EXPECT_FALSE(text.empty());

@@ -25,9 +25,9 @@ void JoinCount(ShortText& line, std::int32_t value, int width) {
 }
 
 /// Joins `text` right-aligned in `width` columns, a wider text whole.
-void JoinRightAligned(ShortText& line, const ShortText& text, int width) {
-  for (int column = text.length; column < width; ++column) JoinText(line, " ");
-  JoinText(line, TextView(text));
+void JoinRightAligned(ShortText& line, std::string_view text, int width) {
+  for (int column = static_cast<int>(text.size()); column < width; ++column) JoinText(line, " ");
+  JoinText(line, text);
 }
 
 /// The speeds of one line, each "│", its blanks, "name: " and the count in four columns.
@@ -62,13 +62,13 @@ void FormatStatisticsBlock(const ReportFacts& facts, StatisticsBlock& block) {
   StoreText(three, CALLBAR_BAR " Error Correction Connects: ");
   JoinCount(three, facts.EcCount, 7);
   JoinText(three, "     " CALLBAR_BAR " Reports Generated From: ");
-  JoinText(three, TextView(facts.FirstDateText));
+  JoinText(three, facts.FirstDateText);
   JoinText(three, " " CALLBAR_BAR);
 
   ShortText& four = block.Line[3];
   StoreText(four, CALLBAR_BAR " ANSI Graphics Selected By: ");
   JoinCount(four, facts.AnsiCount, 7);
   JoinText(four, "     " CALLBAR_BAR "                     To: ");
-  JoinText(four, TextView(facts.LastDateText));
+  JoinText(four, facts.LastDateText);
   JoinText(four, " " CALLBAR_BAR);
 }

@@ -14,7 +14,9 @@ struct Lines {
 
 Lines Format(const CallTally& tally, bool all_nodes = true) {
   StatisticsBlock block;
-  FormatStatisticsBlock(MakeReportFacts(tally, all_nodes), block);
+  ReportFacts facts;
+  MakeReportFacts(tally, all_nodes, facts);
+  FormatStatisticsBlock(facts, block);
   return {std::string(TextView(block.Line[0])), std::string(TextView(block.Line[1])),
           std::string(TextView(block.Line[2])), std::string(TextView(block.Line[3]))};
 }

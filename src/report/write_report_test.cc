@@ -12,7 +12,8 @@ namespace {
 std::string Compose(const CallTally& tally, std::string_view name) {
   Canvas canvas;
   BuildCanvas(MakeText(name), canvas);
-  const ReportFacts facts = MakeReportFacts(tally, true);
+  ReportFacts facts;
+  MakeReportFacts(tally, true, facts);
   DrawHourBars(facts, canvas);
   StatisticsBlock block;
   FormatStatisticsBlock(facts, block);

@@ -18,7 +18,7 @@ constexpr char kStandardInputName[] = "standard input";
 
 /// Opens the log named `path` on the command line into `file`.
 bool OpenNamedLog(const char* path, FileHandle& file) {
-  if (std::strcmp(path, "-") == 0) return OpenStandardInput(file);
+  if (NamesStandardStream(path)) return OpenStandardInput(file);
   return OpenForReading(path, file);
 }
 
@@ -70,7 +70,7 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
     // A log through a pipe (standard input, a FIFO, <(zcat ...)) takes a third
     // less time when the pipe holds what one read takes.
     WidenPipe(logs.files[i], kMostBufferedText);
-    logs.paths[i] = std::strcmp(path, "-") == 0 ? kStandardInputName : path;
+    logs.paths[i] = NamesStandardStream(path) ? kStandardInputName : path;
     logs.count = i + 1;
   }
   return true;

@@ -118,11 +118,7 @@ void Refuse(CommandLine& line, const char* argument, std::string_view problem) {
 bool ReadDays(const char* text, int& days) {
   const std::size_t length = std::strlen(text);
   if (length == 0 || length > 5) return false;
-  int value = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (!IsDecimalDigit(text[i])) return false;
-    value = value * 10 + (text[i] - '0');
-  }
+  const int value = DigitsValue(text, length);
   if (value < 1 || value > kMostDays) return false;
   days = value;
   return true;
@@ -159,9 +155,9 @@ bool TakeValue(CommandLine& line, int id, const char* value, const char* text) {
         Refuse(line, text, "too many caller logs (4096 at most)");
         return false;
       }
-      if (std::strcmp(value, "-") == 0) {
+      if (NamesStandardStream(value)) {
         for (int i = 0; i < line.log_count; ++i) {
-          if (std::strcmp(line.logs[i], "-") == 0) {
+          if (NamesStandardStream(line.logs[i])) {
             Refuse(line, text, "standard input is named twice");
             return false;
           }

@@ -11,6 +11,12 @@ enum class CommandAction { kRun, kHelp, kVersion, kUnknownOption, kUsageError };
 /// The most caller logs one run reads with --log.
 inline constexpr int kMostLogs = 4096;
 
+/// The word that names standard input as a caller log, standard output as an output.
+inline constexpr std::string_view kStandardStreamWord = "-";
+
+/// True when a log or output path of the command line is kStandardStreamWord.
+inline bool NamesStandardStream(const char* path) { return path == kStandardStreamWord; }
+
 /// The most days --days takes (about 270 years).
 inline constexpr int kMostDays = 99999;
 

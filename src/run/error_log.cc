@@ -88,7 +88,7 @@ void AppendErrorLine(std::string_view message, std::string_view detail) {
   line[length++] = '\n';
   KeepForStandardError(line, length, detail);
   // One write per line, so that several nodes sharing the log never mix their lines.
-  AppendToTextFile("callbar.err", std::string_view(line, length));
+  AppendToTextFile(kErrorLogName, std::string_view(line, length));
 }
 
 void RepeatErrorLines() {

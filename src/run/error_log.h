@@ -7,6 +7,9 @@
 #include "platform/clock.h"
 #include "util/short_text.h"
 
+/// The error log, in the current directory, under any letter case.
+inline constexpr char kErrorLogName[] = "callbar.err";
+
 inline constexpr std::string_view kConfigMissing = "CALLBAR Config File not Found on: ";
 inline constexpr std::string_view kNodeInvalid =
     "Node Number Invalid, Defaulting To All Nodes On: ";

@@ -14,7 +14,6 @@
 #include "platform/line_reader.h"
 #include "platform/open_failure.h"
 #include "platform/process.h"
-#include "platform/run_files.h"
 #include "platform/standard_streams.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
@@ -23,10 +22,13 @@
 #include "run/caller_logs.h"
 #include "run/command_line.h"
 #include "run/error_log.h"
+#include "run/run_files.h"
+#include "run/standard_stream_check.h"
 #include "run/write_outputs.h"
 #include "settings/load_colours.h"
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
+#include "settings/settings_dir.h"
 #include "util/calendar.h"
 
 namespace {
@@ -50,6 +52,19 @@ char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 // --version's answer, for a Unix shell: its line ends in LF.
 constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
 
+// The answer to --log=- when standard input is a terminal.
+constexpr std::string_view kTerminalInput =
+    "callbar: option '--log=-': standard input is a terminal; pipe a caller log in or redirect "
+    "one (--log=- < CALLERS.LOG)\n";
+
+/// True when the command line would read standard input and that is a terminal.
+bool ReadsTerminal(const CommandLine& line) {
+  for (int i = 0; i < line.log_count; ++i) {
+    if (NamesStandardStream(line.logs[i])) return StandardInputIsTerminal();
+  }
+  return false;
+}
+
 /// The day of the run, asked for only when --days or an output needs it, once, so
 /// that a run past midnight counts and names one window.
 CivilDay DayOfRun(const CommandLine& line) {
@@ -69,7 +84,7 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
   NoteFileToRead(PathView(settings.ProgramDir), kColoursName, false);
   if (line.log_count == 0) NoteFileToRead("", kCallerLogName, false);
   for (int i = 0; i < line.log_count; ++i) {
-    if (std::string_view(line.logs[i]) == "-") {
+    if (NamesStandardStream(line.logs[i])) {
       NoteStandardInputToRead();
     } else {
       NoteFileToRead("", line.logs[i], true);
@@ -93,14 +108,21 @@ const char* ReportPathOf(const CommandLine& line, char (&settings_path)[kLongest
     CutReportPath(settings, settings_path);
     return settings_path;
   }
-  return std::string_view(line.report_path) == "-" ? "" : line.report_path;
+  return NamesStandardStream(line.report_path) ? "" : line.report_path;
 }
 
 /// The phases of a run, from the console set-up to the exit status.
 int RunPhases(const CommandLine& line) {
+  GuardRunFiles();
   SetUpConsole(line.quiet);
   const SettingsOutcome outcome = ChooseNode(line, LoadSettings(line.settings_path, settings));
   NoteFilesToRead(line, settings);
+  char settings_report_path[kLongestReportPath + 1];
+  const char* report_path =
+      outcome == SettingsOutcome::kMissing ? nullptr : ReportPathOf(line, settings_report_path);
+  // The error log as it stands now: standard output or error may already be it.
+  NoteRunFiles(kErrorLogName);
+  CheckStandardStreams(report_path);
   switch (outcome) {
     case SettingsOutcome::kMissing:
       AppendErrorLine(kConfigMissing, LastOpenFailure());
@@ -132,14 +154,12 @@ int RunPhases(const CommandLine& line) {
                                     sizeof caller_log_buffer, settings, call_window, tally);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
-  NoteRunFiles("callbar.err");
+  NoteRunFiles(kErrorLogName);
   // Before anything is written, so that a path that would overwrite a file of
   // the run leaves every file as it was.
-  char settings_report_path[kLongestReportPath + 1];
-  const char* report_path = ReportPathOf(line, settings_report_path);
   CheckOutputPaths(line, report_path);
   // What the report and the outputs show, worked out once.
-  facts = MakeReportFacts(tally, settings.AllNodes);
+  MakeReportFacts(tally, settings.AllNodes, facts);
   DrawHourBars(facts, canvas);
   FormatStatisticsBlock(facts, block);
   WriteReport(canvas, block, report_path);
@@ -154,7 +174,7 @@ int RunCallbar(int argc, char** argv) {
   switch (command_line.action) {
     case CommandAction::kHelp: {
       PathText directory;
-      FindProgramDir(directory);
+      FindSettingsDir(directory);
       WriteHelp(PathView(directory));
       return 0;
     }
@@ -170,6 +190,11 @@ int RunCallbar(int argc, char** argv) {
       break;
   }
   WarnAboutExtraArguments(command_line, argv);
+  if (ReadsTerminal(command_line)) {
+    // The run reads no keyboard: a caller log comes through a pipe or a file.
+    WriteStandardError(kTerminalInput);
+    return 1;
+  }
   // A run that fails after logging a problem still shows the problem.
   SetBeforeFatalReport(RepeatErrorLines);
   const int status = RunPhases(command_line);

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/fatal.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
-#include "platform/run_files.h"
 #include "report/ansi_output.h"
 #include "report/html_output.h"
 #include "report/json_output.h"
@@ -17,16 +17,13 @@
 #include "report/statistics_block.h"
 #include "report/write_report.h"
 #include "run/caller_logs.h"
+#include "run/run_files.h"
 #include "util/calendar.h"
 
 namespace {
 
-constexpr std::string_view kStandardOutputPath = "-";
-
 // The caller log read when the command line names none.
 const char* const kDefaultLogs[] = {kCallerLogName};
-
-bool IsStandardOutput(const char* path) { return path == kStandardOutputPath; }
 
 [[noreturn]] void RefusePath(const char* path, const char* reason) {
   FailIoWithReason(EACCES, IoOperation::kCreate, path, reason);
@@ -34,7 +31,7 @@ bool IsStandardOutput(const char* path) { return path == kStandardOutputPath; }
 
 /// Writes an output's bytes to its file or to standard output, and gives its memory back.
 void PutOutput(const char* path, OutputText& out) {
-  if (IsStandardOutput(path)) {
+  if (NamesStandardStream(path)) {
     WriteStandardOutput(OutputView(out));
   } else {
     ReplaceFileContents(path, OutputView(out));
@@ -45,15 +42,23 @@ void PutOutput(const char* path, OutputText& out) {
 }  // namespace
 
 void CheckOutputPaths(const CommandLine& line, const char* report_path) {
-  bool standard_output_taken = report_path != nullptr && report_path[0] == '\0';
+  // Standard output as a file, whatever names it: "-", /dev/stdout, /dev/fd/1, the
+  // file it was sent to, or standard error when both are one file.
+  FileIdentity output;
+  const bool output_known = FindStreamIdentity(1, output);
+  const auto reaches_output = [&](const char* path) {
+    return NamesStandardStream(path) || (output_known && LeadsTo(path, output));
+  };
+  bool standard_output_taken =
+      report_path != nullptr && (report_path[0] == '\0' || reaches_output(report_path));
   const char* checked[3];
   int checked_count = 0;
   for (const char* path : {line.json_path, line.html_path, line.ansi_path}) {
     if (path == nullptr) continue;
-    if (IsStandardOutput(path)) {
+    if (reaches_output(path)) {
       if (standard_output_taken) RefusePath(path, "standard output already takes another output");
       standard_output_taken = true;
-      continue;
+      if (NamesStandardStream(path)) continue;
     }
     if (NamesRunFile(path)) {
       RefusePath(path, "the output would overwrite a file this run uses");

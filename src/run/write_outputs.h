@@ -12,7 +12,8 @@
 /// Ends the run with access denied before anything is written when an output's
 /// path names a file the run uses (a file it read, the error log, the program),
 /// the report file `report_path` ("" standard output, null none) or another
-/// output; "-", standard output, serves one of them.
+/// output; standard output serves one of them, "-" or any path that leads to the
+/// file it is (/dev/stdout, the file it was sent to).
 void CheckOutputPaths(const CommandLine& line, const char* report_path);
 
 /// True when the command line asks for an output beside the report file.

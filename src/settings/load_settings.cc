@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/line_reader.h"
-#include "platform/process.h"
+#include "settings/settings_dir.h"
 #include "util/code_page_437.h"
 #include "util/conversions.h"
 
@@ -45,7 +45,7 @@ std::string_view DescribeNodeLine(const RunSettings& settings, std::string_view 
 }
 
 SettingsOutcome LoadSettings(const char* named_path, RunSettings& settings) {
-  FindProgramDir(settings.ProgramDir);
+  FindSettingsDir(settings.ProgramDir);
 
   // The path as the user named it, or the fixed name in the program's own
   // directory; the latter is also found when its letter case differs.

@@ -7,17 +7,6 @@ namespace {
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-/// The value of `count` decimal digits at the front of `text`, or -1.
-int DigitsValue(std::string_view text, std::size_t count) {
-  if (text.size() < count) return -1;
-  int value = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!IsDecimalDigit(text[i])) return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 int DaysInMonth(int year, int month) {

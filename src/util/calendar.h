@@ -1,6 +1,6 @@
-// Dates of the Gregorian calendar as counts of days, for windows of dates: a date
-// of a caller record or of the command line becomes one number, so that "inside
-// the window" is two comparisons and "the N days that end today" a subtraction.
+// Dates of the Gregorian calendar as counts of days: a date becomes one number,
+// so that "between two dates" is two comparisons and "the N days that end on a
+// date" a subtraction.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,7 @@ bool ParseReportDate(std::string_view text, CivilDay& day);
 /// year of 0001 to 9999; the number of characters written (10).
 int FormatIsoDate(CivilDay day, char* text);
 
-/// The days whose calls count, both ends included; every day when not `limited`.
+/// A span of days, both ends included; every day when not `limited`.
 struct DateWindow {
   bool limited = false;
   CivilDay first = -2147483647 - 1;

@@ -131,3 +131,13 @@ ShortText FormatReal(double value, int width, int decimals) {
   }
   return PadLeft(text, width);
 }
+
+int DigitsValue(std::string_view text, std::size_t count) {
+  if (text.size() < count) return -1;
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!IsDecimalDigit(text[i])) return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}

@@ -9,6 +9,10 @@
 /// True for the ten bytes '0' to '9'.
 inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
+/// The value of the `count` decimal digits at the front of `text`, or -1 when
+/// `text` is shorter or one of them is no digit. `count` stays below 10.
+int DigitsValue(std::string_view text, std::size_t count);
+
 /// The value of a text and whether the whole text was a number.
 struct ParsedInteger {
   std::int32_t value;   // 0 when the text is not a number

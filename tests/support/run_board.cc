@@ -285,3 +285,12 @@ RunResult RunBoard(const Board& board, const RunOptions& options) {
                                  << " s";
   return result;
 }
+
+RunResult RunFromShell(Board& board, const std::string& script, RunOptions options) {
+  const std::string program = board.binary;
+  board.binary = "/bin/sh";
+  options.arguments = {"-c", script, program};
+  RunResult run = RunBoard(board, options);
+  board.binary = program;
+  return run;
+}

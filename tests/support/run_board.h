@@ -114,3 +114,8 @@ struct RunResult {
 
 /// Runs the board's program in its work directory and waits for its end.
 RunResult RunBoard(const Board& board, const RunOptions& options);
+
+/// Runs the board's program from a shell, for standard streams other than the
+/// terminal and the pipes: `script` gets the program as $0; `options.arguments`
+/// are replaced.
+RunResult RunFromShell(Board& board, const std::string& script, RunOptions options = {});

@@ -1,4 +1,4 @@
-#include "platform/run_files.h"
+#include "run/run_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,36 +13,11 @@ namespace fs = std::filesystem;
 
 class RunFilesTest : public TestDirectory {};
 
-TEST_F(RunFilesTest, NameSameFileSeesOneFileUnderEveryNameAndOneNameNotMadeYet) {
-  Put(Path("a.json"), "{}");
-  fs::create_directory(Path("sub"));
-  fs::create_symlink("a.json", Path("link"));
-  fs::create_symlink("sub/new.html", Path("dangling"));
-  struct Case {
-    const char* first;
-    const char* second;
-    bool same;
-  } const cases[] = {
-      {"a.json", "./a.json", true},
-      {"a.json", "sub/../a.json", true},
-      {"link", "a.json", true},
-      {"sub/new.html", "./sub/new.html", true},
-      {"dangling", "sub/new.html", true},
-      {"new.html", "sub/new.html", false},
-      {"a.json", "b.json", false},
-      {"b.json", "B.json", false},
-      {"a.json", "missing/a.json", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(NameSameFile(c.first, c.second), c.same) << c.first << " " << c.second;
-    EXPECT_EQ(NameSameFile(c.second, c.first), c.same) << c.second << " " << c.first;
-  }
-}
-
 TEST_F(RunFilesTest, NamesRunFileKnowsTheFilesReadAndNoted) {
   Put(Path("read.log"), "x");
   Put(Path("CallBar.Err"), "x");
   Put(Path("other"), "x");
+  GuardRunFiles();
   FileHandle file;
   ASSERT_TRUE(OpenForReading("read.log", file));
   CloseFile(file, "read.log");
@@ -57,6 +32,7 @@ TEST_F(RunFilesTest, NamesRunFileKnowsTheFilesReadAndNoted) {
 // The error log's place: its name in any letter case in the current directory,
 // made yet or not, however the path reaches it.
 TEST_F(RunFilesTest, TheErrorLogsPlaceIsKnownInTheCurrentDirectoryOnly) {
+  GuardRunFiles();
   NoteRunFiles("callbar.err");
   fs::create_directory(Path("sub"));
   fs::create_symlink("sub/callbar.err", Path("into-sub"));
