@@ -288,22 +288,6 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
   return found;
 }
 
-/// ScanLine with the parts chosen when the scan is called.
-template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
-          unsigned (*kSpeedsAt)(const char*, std::size_t)>
-[[gnu::always_inline]] inline DetailMarks ScanParts(const char* line, std::size_t length,
-                                                    DetailParts parts) {
-  switch (parts) {
-    case DetailParts::kMarks:
-      return ScanLine<kPlaces, kCut, kSpeedsAt, DetailParts::kMarks>(line, length);
-    case DetailParts::kSpeeds:
-      return ScanLine<kPlaces, kCut, kSpeedsAt, DetailParts::kSpeeds>(line, length);
-    case DetailParts::kMarksAndSpeeds:
-      break;
-  }
-  return ScanLine<kPlaces, kCut, kSpeedsAt, DetailParts::kMarksAndSpeeds>(line, length);
-}
-
 // ---- The plain blocks: 64-bit words, eight places at a time.
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
@@ -499,18 +483,31 @@ static_assert(kTokensPerBlock * sizeof(std::uint64_t) == sizeof(__m256i),
 
 // The processors that offer 32-byte blocks also count trailing zeros and cut a
 // word in one instruction each, without a branch for a word that has no bit set.
-// Each width is a function of its own, so that the choice between them costs the
-// call no more than a test.
-[[gnu::target("avx2,bmi,bmi2")]] DetailMarks ScanBy32(const char* line, std::size_t length,
-                                                      DetailParts parts) {
-  return ScanParts<PlacesBy32, CutBy32, SpeedsAtBy32>(line, length, parts);
+// Each width and each choice of parts is a function of its own, so that the
+// choice between them costs the call no more than a test.
+template <DetailParts kParts>
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] DetailMarks ScanBy32(const char* line,
+                                                                     std::size_t length) {
+  return ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32, kParts>(line, length);
 }
 
-[[gnu::noinline]] DetailMarks ScanBy16(const char* line, std::size_t length, DetailParts parts) {
-  return ScanParts<PlacesBy16, Cut, SpeedsAt>(line, length, parts);
+template <DetailParts kParts>
+[[gnu::noinline]] DetailMarks ScanBy16(const char* line, std::size_t length) {
+  return ScanLine<PlacesBy16, Cut, SpeedsAt, kParts>(line, length);
 }
 
 #endif
+
+/// The `kParts` of a detail line, at the widest width in use.
+template <DetailParts kParts>
+[[gnu::always_inline]] inline DetailMarks ScanAtWidth(std::string_view detail) {
+#if defined(CALLBAR_X86_VECTORS)
+  if (WideVectorsInUse()) return ScanBy32<kParts>(detail.data(), detail.size());
+  return ScanBy16<kParts>(detail.data(), detail.size());
+#else
+  return ScanPlain<kParts>(detail.data(), detail.size());
+#endif
+}
 
 }  // namespace
 
@@ -527,10 +524,10 @@ DetailMarks ScanDetailPlain(std::string_view detail, DetailParts parts) {
 }
 
 DetailMarks ScanDetail(std::string_view detail, DetailParts parts) {
-#if defined(CALLBAR_X86_VECTORS)
-  if (WideVectorsInUse()) return ScanBy32(detail.data(), detail.size(), parts);
-  return ScanBy16(detail.data(), detail.size(), parts);
-#else
-  return ScanDetailPlain(detail, parts);
-#endif
+  // The whole scan, as a run without a window asks for it, is tested first.
+  if (parts == DetailParts::kMarksAndSpeeds) [[likely]] {
+    return ScanAtWidth<DetailParts::kMarksAndSpeeds>(detail);
+  }
+  return parts == DetailParts::kMarks ? ScanAtWidth<DetailParts::kMarks>(detail)
+                                      : ScanAtWidth<DetailParts::kSpeeds>(detail);
 }
