@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calllog/scan/eight_bytes.h"
 #include "util/calendar.h"
 
 /// A window of dates in the form the pass tests a call's date with: for each
@@ -27,14 +28,6 @@ inline constexpr CallWindow kEveryCall{};
 /// IsOfThisCentury gives, and only days of the calendar are let through.
 void MakeCallWindow(const DateWindow& dates, CallWindow& window);
 
-/// The number written by two decimal digits at `at` of `piece`, which holds
-/// them, or a number above 99 when they are not both digits.
-inline unsigned TwoDigitsAt(std::string_view piece, std::size_t at) {
-  const unsigned tens = static_cast<unsigned char>(piece[at]) - unsigned{'0'};
-  const unsigned ones = static_cast<unsigned char>(piece[at + 1]) - unsigned{'0'};
-  return tens <= 9 && ones <= 9 ? tens * 10 + ones : 100;
-}
-
 /// True when a call whose date piece (what follows " on " in its detail line, as
 /// CutCallDate reads it) is `piece` counts: always when the window is not
 /// limited, else when the piece's first eight characters are MM-DD-YY, two
@@ -43,10 +36,24 @@ inline unsigned TwoDigitsAt(std::string_view piece, std::size_t at) {
 inline bool CallInWindow(const CallWindow& window, std::string_view piece) {
   if (!window.limited) return true;
   if (piece.size() < 8) return false;
-  const unsigned month = TwoDigitsAt(piece, 0) - 1;  // months 1 to 12 become 0 to 11
-  const unsigned day = TwoDigitsAt(piece, 3);
-  const unsigned year = TwoDigitsAt(piece, 6);
-  if (month > 11 || year > 99) return false;
+  // The eight characters as one word, first lowest, with the separators' bytes
+  // (the third and the sixth) cleared: each digit is checked, and each pair of
+  // digits added up in the byte of its tens, all at once.
+  constexpr std::uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFu;
+  constexpr std::uint64_t kZeros = 0x3030003030003030u & kDigitBytes;
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u & kDigitBytes;
+  const std::uint64_t bytes = LoadEightBytes(piece.data()) & kDigitBytes;
+  // A digit's high half is 3, and adding 6 keeps it 3.
+  if ((bytes & kHighHalves) != kZeros ||
+      ((bytes + (0x0606060606060606u & kDigitBytes)) & kHighHalves) != kZeros) {
+    return false;
+  }
+  const std::uint64_t digits = bytes & 0x0F0F0F0F0F0F0F0Fu;
+  const std::uint64_t pairs = digits * 10 + (digits >> 8);         // no byte goes past 99
+  const unsigned month = static_cast<unsigned>(pairs & 0xFF) - 1;  // 1 to 12 become 0 to 11
+  const unsigned day = static_cast<unsigned>(pairs >> 24 & 0xFF);
+  const unsigned year = static_cast<unsigned>(pairs >> 48 & 0xFF);
+  if (month > 11) return false;
   const CallWindow::Days days = window.days[year][month];
   return day >= days.first && day <= days.last;
 }

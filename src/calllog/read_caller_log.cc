@@ -64,13 +64,12 @@ struct Pass {
 [[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view detail) {
   CallTally& tally = pass.tally;
   // With a window, the date decides before the speed tokens are looked for:
-  // marks.speeds is then found only for a call inside the window.
-  const bool windowed = pass.window.limited;
-  DetailMarks marks =
-      ScanDetail(detail, windowed ? DetailParts::kMarks : DetailParts::kMarksAndSpeeds);
+  // the speeds of a call outside it are not found.
+  bool inside = true;
+  const DetailMarks marks =
+      pass.window.limited ? ScanDetailInWindow(detail, pass.window, inside) : ScanDetail(detail);
+  if (!inside) return false;
   const std::string_view after_on = AfterMark(detail, marks.on);
-  if (!CallInWindow(pass.window, after_on)) return false;
-  if (windowed) marks.speeds = ScanDetail(detail, DetailParts::kSpeeds).speeds;
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);

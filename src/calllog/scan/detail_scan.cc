@@ -21,6 +21,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "calllog/call_lines.h"
+#include "calllog/call_window.h"
 #include "calllog/record_rules.h"
 #include "calllog/scan/eight_bytes.h"
 #include "calllog/scan/vector_width.h"
@@ -233,14 +235,21 @@ constexpr std::size_t kRoundPlaces = 3 * kBlockPlaces;
 static_assert(kRoundPlaces + kTimeMark.size() - 1 <= kReadAhead,
               "a round reads three bytes past its places, which may lie behind the line");
 
+/// The token pairs of one round of ScanLine that lie in the line, one bit for
+/// each place: places 0 to 63 of the round, and 64 to 95.
+struct RoundPairs {
+  std::uint64_t near = 0;
+  std::uint64_t far = 0;
+};
+
 /// One round of ScanLine: the three blocks from `base` on, for the marks when
-/// `kMarks` and for the tokens when `kSpeeds`. Places past the line are cut off
-/// without a branch; what `kPlaces` works out of a block and is not used costs
-/// nothing, as the compiler drops that work.
+/// `kMarks`, and the token pairs of its places. Places past the line are cut
+/// off without a branch; what `kPlaces` works out of a block and is not used
+/// costs nothing, as the compiler drops that work.
 template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
-          unsigned (*kSpeedsAt)(const char*, std::size_t), bool kMarks, bool kSpeeds>
-[[gnu::always_inline]] inline void ScanRound(const char* line, std::size_t length, std::size_t base,
-                                             DetailMarks& found) {
+          bool kMarks>
+[[gnu::always_inline]] inline RoundPairs ScanRound(const char* line, std::size_t length,
+                                                   std::size_t base, DetailMarks& found) {
   const char* p = line + base;
   const std::size_t left = length - base, far_left = left > 64 ? left - 64 : 0;
   const MarkPlaces a = kPlaces(p), b = kPlaces(p + 32), c = kPlaces(p + 64);
@@ -256,34 +265,71 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
     found.on = std::min(found.on,
                         FirstPlace(base, kCut(near(a.ons, b.ons), marks), kCut(c.ons, far_marks)));
   }
-  if constexpr (kSpeeds) {
-    found.speeds |=
-        SpeedsOf<kSpeedsAt>(p, kCut(near(a.candidates, b.candidates), Fitting(left, 2)), left) |
-        SpeedsOf<kSpeedsAt>(p + 64, kCut(c.candidates, Fitting(far_left, 2)), far_left);
-  }
+  return {kCut(near(a.candidates, b.candidates), Fitting(left, 2)),
+          kCut(c.candidates, Fitting(far_left, 2))};
 }
 
-/// The `parts` of a line, 96 places at a time: almost every detail line has up
-/// to 96 characters, and then the scan takes one round, which takes no guess.
-/// The marks are looked for up to the round in which the later of the two first
-/// stands (only the first of each counts), the tokens to the line's end.
+/// The speed tokens at the `pairs` of the round from `base` on.
+template <unsigned (*kSpeedsAt)(const char*, std::size_t)>
+[[gnu::always_inline]] inline unsigned SpeedsOfRound(const char* line, std::size_t length,
+                                                     std::size_t base, RoundPairs pairs) {
+  const std::size_t left = length - base, far_left = left > 64 ? left - 64 : 0;
+  return SpeedsOf<kSpeedsAt>(line + base, pairs.near, left) |
+         SpeedsOf<kSpeedsAt>(line + base + 64, pairs.far, far_left);
+}
+
+/// The marks of a line, 96 places at a time: almost every detail line has up to
+/// 96 characters, and then the scan takes one round, which takes no guess. The
+/// marks are looked for up to the round in which the later of the two first
+/// stands (only the first of each counts), the tokens to the line's end. With a
+/// `window` (kWindowed), the date the marks give decides, as `inside` tells,
+/// whether the tokens are looked for: before they are, when the marks stand in
+/// the first round, as they almost always do; else the speeds of a call outside
+/// the window are dropped.
 template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
-          unsigned (*kSpeedsAt)(const char*, std::size_t), DetailParts kParts>
-[[gnu::always_inline]] inline DetailMarks ScanLine(const char* line, std::size_t length) {
-  constexpr bool kSpeeds = kParts != DetailParts::kMarks;
+          unsigned (*kSpeedsAt)(const char*, std::size_t), bool kWindowed>
+[[gnu::always_inline]] inline DetailMarks ScanLine(const char* line, std::size_t length,
+                                                   const CallWindow* window, bool* inside) {
   DetailMarks found;
-  std::size_t base = 0;
-  if constexpr (kParts != DetailParts::kSpeeds) {
-    do {
-      ScanRound<kPlaces, kCut, kSpeedsAt, true, kSpeeds>(line, length, base, found);
-      base += kRoundPlaces;
-      // Both found: neither changes again (kNowhere has every bit set).
-    } while (base < length && (found.at | found.on) == kNowhere);
-  }
-  if constexpr (kSpeeds) {
-    for (; base < length; base += kRoundPlaces) {
-      ScanRound<kPlaces, kCut, kSpeedsAt, false, true>(line, length, base, found);
+  const auto decide = [&] {
+    if constexpr (kWindowed) {
+      *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
+      return *inside;
     }
+    return true;
+  };
+  // Both found: neither changes again (kNowhere has every bit set).
+  const auto settled = [&](std::size_t next) {
+    return next >= length || (found.at | found.on) != kNowhere;
+  };
+  const RoundPairs first = ScanRound<kPlaces, kCut, true>(line, length, 0, found);
+  std::size_t base = kRoundPlaces;
+  if (settled(base)) [[likely]] {
+    if (!decide()) return found;
+    found.speeds = SpeedsOfRound<kSpeedsAt>(line, length, 0, first);
+  } else {
+    // A long line: its marks most often stand in the second round.
+    const RoundPairs second = ScanRound<kPlaces, kCut, true>(line, length, base, found);
+    base += kRoundPlaces;
+    const bool marks_settled = settled(base);
+    if (marks_settled && !decide()) return found;
+    found.speeds = SpeedsOfRound<kSpeedsAt>(line, length, 0, first) |
+                   SpeedsOfRound<kSpeedsAt>(line, length, kRoundPlaces, second);
+    if (!marks_settled) {
+      // The third round is a line's last.
+      static_assert(3 * kRoundPlaces >= kShortTextCapacity, "a line of 255 takes three rounds");
+      found.speeds |= SpeedsOfRound<kSpeedsAt>(
+          line, length, base, ScanRound<kPlaces, kCut, true>(line, length, base, found));
+      base += kRoundPlaces;
+      if (!decide()) {
+        found.speeds = 0;
+        return found;
+      }
+    }
+  }
+  for (; base < length; base += kRoundPlaces) {
+    found.speeds |= SpeedsOfRound<kSpeedsAt>(
+        line, length, base, ScanRound<kPlaces, kCut, false>(line, length, base, found));
   }
   return found;
 }
@@ -358,28 +404,37 @@ template <bool kTail, bool kSpeeds>
   }
 }
 
-/// The `parts` of a line, eight places at a time. Marks are rare, and both begin
+/// The marks of a line, eight places at a time. Marks are rare, and both begin
 /// and end with the same character: a word's places are tested for the marks
 /// only where two of those stand three apart, until both marks are found. The
-/// token pairs are tested at every place, and the tokens at the pairs found.
-template <DetailParts kParts>
-[[gnu::always_inline]] inline DetailMarks ScanPlain(const char* line, std::size_t length) {
-  constexpr bool kSpeeds = kParts != DetailParts::kMarks;
+/// token pairs are tested at every place, and the tokens at the pairs found;
+/// with a `window` (kWindowed), from the line's start again once the date the
+/// marks give falls in it, as `inside` then tells.
+template <bool kWindowed>
+[[gnu::always_inline]] inline DetailMarks ScanPlain(const char* line, std::size_t length,
+                                                    const CallWindow* window, bool* inside) {
+  constexpr bool kSpeeds = !kWindowed;  // the tokens looked for with the marks
   static_assert(kWholeWord <= kReadAhead, "a word reads three bytes past its places");
   DetailMarks found;
-  bool looking = kParts != DetailParts::kSpeeds;  // for the marks: not both found yet
+  bool looking = true;  // for the marks: not both found yet
   std::size_t base = 0;
   for (; base + kWholeWord <= length && looking; base += 8) {
     ScanWord<false, kSpeeds>(line + base, base, length - base, looking, found);
   }
-  if (!kSpeeds && !looking) return found;
-  if constexpr (kSpeeds) {
-    for (; base + kWholeWord <= length; base += 8) {
-      ScanWord<false, true>(line + base, base, length - base, looking, found);
-    }
+  for (; base < length && looking; base += 8) {
+    ScanWord<true, kSpeeds>(line + base, base, length - base, looking, found);
+  }
+  if constexpr (kWindowed) {
+    *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
+    if (!*inside) return found;
+    base = 0;
+    looking = false;
+  }
+  for (; base + kWholeWord <= length; base += 8) {
+    ScanWord<false, true>(line + base, base, length - base, looking, found);
   }
   for (; base < length; base += 8) {
-    ScanWord<true, kSpeeds>(line + base, base, length - base, looking, found);
+    ScanWord<true, true>(line + base, base, length - base, looking, found);
   }
   return found;
 }
@@ -483,51 +538,57 @@ static_assert(kTokensPerBlock * sizeof(std::uint64_t) == sizeof(__m256i),
 
 // The processors that offer 32-byte blocks also count trailing zeros and cut a
 // word in one instruction each, without a branch for a word that has no bit set.
-// Each width and each choice of parts is a function of its own, so that the
+// Each width, with a window and without, is a function of its own, so that the
 // choice between them costs the call no more than a test.
-template <DetailParts kParts>
+template <bool kWindowed>
 [[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] DetailMarks ScanBy32(const char* line,
-                                                                     std::size_t length) {
-  return ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32, kParts>(line, length);
+                                                                     std::size_t length,
+                                                                     const CallWindow* window,
+                                                                     bool* inside) {
+  return ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32, kWindowed>(line, length, window, inside);
 }
 
-template <DetailParts kParts>
-[[gnu::noinline]] DetailMarks ScanBy16(const char* line, std::size_t length) {
-  return ScanLine<PlacesBy16, Cut, SpeedsAt, kParts>(line, length);
+template <bool kWindowed>
+[[gnu::noinline]] DetailMarks ScanBy16(const char* line, std::size_t length,
+                                       const CallWindow* window, bool* inside) {
+  return ScanLine<PlacesBy16, Cut, SpeedsAt, kWindowed>(line, length, window, inside);
 }
 
 #endif
 
-/// The `kParts` of a detail line, at the widest width in use.
-template <DetailParts kParts>
-[[gnu::always_inline]] inline DetailMarks ScanAtWidth(std::string_view detail) {
+template <bool kWindowed>
+[[gnu::noinline]] DetailMarks ScanPlainLine(const char* line, std::size_t length,
+                                            const CallWindow* window, bool* inside) {
+  return ScanPlain<kWindowed>(line, length, window, inside);
+}
+
+/// The marks of a detail line at the widest width in use.
+template <bool kWindowed>
+[[gnu::always_inline]] inline DetailMarks ScanAtWidth(std::string_view detail,
+                                                      const CallWindow* window, bool* inside) {
 #if defined(CALLBAR_X86_VECTORS)
-  if (WideVectorsInUse()) return ScanBy32<kParts>(detail.data(), detail.size());
-  return ScanBy16<kParts>(detail.data(), detail.size());
+  if (WideVectorsInUse()) return ScanBy32<kWindowed>(detail.data(), detail.size(), window, inside);
+  return ScanBy16<kWindowed>(detail.data(), detail.size(), window, inside);
 #else
-  return ScanPlain<kParts>(detail.data(), detail.size());
+  return ScanPlainLine<kWindowed>(detail.data(), detail.size(), window, inside);
 #endif
 }
 
 }  // namespace
 
-DetailMarks ScanDetailPlain(std::string_view detail, DetailParts parts) {
-  switch (parts) {
-    case DetailParts::kMarks:
-      return ScanPlain<DetailParts::kMarks>(detail.data(), detail.size());
-    case DetailParts::kSpeeds:
-      return ScanPlain<DetailParts::kSpeeds>(detail.data(), detail.size());
-    case DetailParts::kMarksAndSpeeds:
-      break;
-  }
-  return ScanPlain<DetailParts::kMarksAndSpeeds>(detail.data(), detail.size());
+DetailMarks ScanDetail(std::string_view detail) {
+  return ScanAtWidth<false>(detail, nullptr, nullptr);
 }
 
-DetailMarks ScanDetail(std::string_view detail, DetailParts parts) {
-  // The whole scan, as a run without a window asks for it, is tested first.
-  if (parts == DetailParts::kMarksAndSpeeds) [[likely]] {
-    return ScanAtWidth<DetailParts::kMarksAndSpeeds>(detail);
-  }
-  return parts == DetailParts::kMarks ? ScanAtWidth<DetailParts::kMarks>(detail)
-                                      : ScanAtWidth<DetailParts::kSpeeds>(detail);
+DetailMarks ScanDetailInWindow(std::string_view detail, const CallWindow& window, bool& inside) {
+  return ScanAtWidth<true>(detail, &window, &inside);
+}
+
+DetailMarks ScanDetailPlain(std::string_view detail) {
+  return ScanPlainLine<false>(detail.data(), detail.size(), nullptr, nullptr);
+}
+
+DetailMarks ScanDetailPlainInWindow(std::string_view detail, const CallWindow& window,
+                                    bool& inside) {
+  return ScanPlainLine<true>(detail.data(), detail.size(), &window, &inside);
 }

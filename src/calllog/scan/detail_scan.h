@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "calllog/call_window.h"
+
 inline constexpr std::size_t kNowhere = std::string_view::npos;
 
 /// Where the time and the date marks first stand (kNowhere when absent), and
@@ -16,18 +18,19 @@ struct DetailMarks {
   unsigned speeds = 0;
 };
 
-/// What a scan looks for: everything, only the two marks (the speeds left 0),
-/// or only the speed tokens (the marks left kNowhere). A run with a window of
-/// dates looks for the marks first, and for the speeds only of a call the date
-/// lets count.
-enum class DetailParts { kMarksAndSpeeds, kMarks, kSpeeds };
-
 /// The marks of a detail line of at most 255 characters as the line reader hands
 /// it out: kReadAhead bytes behind it and 3 in front of it can be read, and the
 /// byte right in front of it is no digit.
-DetailMarks ScanDetail(std::string_view detail, DetailParts parts = DetailParts::kMarksAndSpeeds);
+DetailMarks ScanDetail(std::string_view detail);
 
-/// ScanDetail without vector instructions, eight bytes at a time: the scan of
-/// every processor without the vector scans, and the one they are held against.
-DetailMarks ScanDetailPlain(std::string_view detail,
-                            DetailParts parts = DetailParts::kMarksAndSpeeds);
+/// ScanDetail in a run with a window of dates: the date that the marks give
+/// decides, as CallInWindow, before the speed tokens are looked for. `inside`
+/// tells whether the call falls in `window`; when it does not, `speeds` is 0.
+DetailMarks ScanDetailInWindow(std::string_view detail, const CallWindow& window, bool& inside);
+
+/// ScanDetail and ScanDetailInWindow without vector instructions, eight bytes at
+/// a time: the scans of every processor without the vector scans, and those the
+/// vector scans are held against.
+DetailMarks ScanDetailPlain(std::string_view detail);
+DetailMarks ScanDetailPlainInWindow(std::string_view detail, const CallWindow& window,
+                                    bool& inside);
