@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_tally.h"
 #include "calllog/day_number.h"
 #include "calllog/read_caller_log.h"
@@ -263,6 +264,34 @@ void CheckReport(const ReportBytes& report, const Canvas& canvas, const Statisti
   FUZZ_CHECK(CountOccurrences(std::string_view(report.bytes, report.length), "\r\n") == 23);
 }
 
+/// The calendar tally's sums hold against the tally of the same pass: the days and
+/// the calls without one make the calls counted, as do the connect classes and, for
+/// all nodes, the nodes; the weekday-by-hour table holds the hours of the dated calls.
+void CheckCalendar(const CalendarTally& calendar, const CallTally& tally, bool all_nodes) {
+  std::int64_t days = calendar.Undated;
+  for (std::int32_t count : calendar.DayCount) days += count;
+  FUZZ_CHECK(days == tally.CountedCalls);
+  std::int64_t connects = 0;
+  for (std::int32_t count : calendar.Connects.calls) connects += count;
+  FUZZ_CHECK(connects == tally.CountedCalls);
+  std::int64_t nodes = 0;
+  for (const NodeFigures& node : calendar.Nodes) {
+    std::int64_t hours = 0;
+    for (std::int32_t count : node.hours) hours += count;
+    FUZZ_CHECK(hours <= node.calls);
+    nodes += node.calls;
+  }
+  FUZZ_CHECK(nodes == tally.CountedCalls);
+  // One node: every call is of the settings' node.
+  if (!all_nodes) FUZZ_CHECK(calendar.Nodes[calendar.node_slot].calls == tally.CountedCalls);
+  for (int hour = 0; hour < 24; ++hour) {
+    std::int64_t week = 0;
+    for (const auto& row : calendar.WeekdayHours) week += row[hour];
+    FUZZ_CHECK(week <= tally.HourCount[hour]);
+  }
+  FUZZ_CHECK((calendar.FirstIndex < 0) == (days == calendar.Undated));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -302,8 +331,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static TextReader file_reader;
   AttachTextFile(file_reader, FileHandle{MemoryFile(log)}, "fuzz log", file_buffer.data(),
                  file_buffer.size());
-  ReadCallerLog(file_reader, settings, file_tally);
+  // With the calendar gathered beside it: the tally is the same.
+  static CalendarTally calendar;
+  StartCalendarTally(calendar, DateWindow{}, 0, settings.AllNodes, settings.NodeNumber);
+  ReadCallerLog(file_reader, settings, file_tally, kEveryCall, &calendar);
+  FinishCalendarTally(calendar);
   CheckSameTally(tally, file_tally);
+  CheckCalendar(calendar, file_tally, settings.AllNodes);
 
   static CallTally expected_tally;
   PlainCallerLogPass(readable).Tally(settings, expected_tally);

@@ -158,8 +158,11 @@ TEST_F(OutputsTest, HtmlIsOneStrictHtml5PageWithNothingToFetch) {
                                       Quoted(board_.WorkPath("page.html")));
   if (status == kSkipStatus) GTEST_SKIP() << output;
   ASSERT_EQ(status, 0) << output;
+  // Three hours and two days with calls; of the week's 168 cells four have calls (the
+  // first call, at hour 0, on a Sunday, the rest on a Monday).
   EXPECT_EQ(output, "h1 Calls to " + hostile +
-                        "\nscripts 0\nfetches 0\nhour-rows 24\nsvg-rects 3\nlang en\n");
+                        "\nscripts 0\nfetches 0\nhour-rows 24\nrects bar=3 cell=4 cell0=164 dbar=2"
+                        "\nsections 6\nsections-without-table 0\nlang en\n");
 }
 
 /// The bars of a screenshot in the colour `bar`, left to right: (middle column,
@@ -239,7 +242,7 @@ TEST_F(BrowserTest, FollowsTheReadersDarkScheme) {
   EXPECT_EQ(dark_background, "16181b");
 }
 
-TEST_F(BrowserTest, FitsANarrowScreenAndOnePageAndHostileTextStaysText) {
+TEST_F(BrowserTest, FitsANarrowScreenAndAPagePerSectionAndHostileTextStaysText) {
   SetUpBoard(std::string(46, 'W') + "</svg><script>", "0",
              CallerLog({{0, 1}, {12, 123456 / 1000}, {23, 1}}));
   ASSERT_EQ(Run({"--html=page.html"}).status, 0);
@@ -258,7 +261,12 @@ TEST_F(BrowserTest, FitsANarrowScreenAndOnePageAndHostileTextStaysText) {
             std::string::npos);
   EXPECT_EQ(Bars(Screenshot("page.html", 1280)).size(), 3u);
 
-  // On paper, one page.
+  // On paper, no section takes more than a page.
+  const std::string page = board_.ReadWorkFile("page.html");
+  const std::regex section("<section ");
+  const auto sections = std::distance(std::sregex_iterator(page.begin(), page.end(), section),
+                                      std::sregex_iterator());
+  EXPECT_GE(sections, 5);
   const std::string pdf = board_.WorkPath("page.pdf");
   const auto [print_status, print_output] = Shell(
       std::string(kBrowser) + " --no-sandbox --disable-gpu --no-pdf-header-footer " +
@@ -266,9 +274,107 @@ TEST_F(BrowserTest, FitsANarrowScreenAndOnePageAndHostileTextStaysText) {
   ASSERT_EQ(print_status, 0) << print_output;
   const std::string document = ReadWholeFile(pdf);
   const std::regex page_object("/Type\\s*/Page[^s]");
-  EXPECT_EQ(std::distance(std::sregex_iterator(document.begin(), document.end(), page_object),
+  EXPECT_LE(std::distance(std::sregex_iterator(document.begin(), document.end(), page_object),
                           std::sregex_iterator()),
-            1);
+            sections);
+}
+
+/// A caller log of four months from 1994-01-01 on two nodes: a few calls every
+/// hour of every day, many on Wednesday evenings at 20:00, fewer in the other
+/// evening hours.
+std::string FourMonthLog() {
+  std::string log;
+  int number = 1;
+  for (int day = 0; day < 120; ++day) {
+    // 1994-01-01 is a Saturday; the months have 31, 28, 31 and 30 days.
+    const int month = day < 31 ? 1 : day < 59 ? 2 : day < 90 ? 3 : 4;
+    const int of_month = day + 1 - (month == 1 ? 0 : month == 2 ? 31 : month == 3 ? 59 : 90);
+    const bool wednesday = (day + 6) % 7 == 3;
+    for (int hour = 0; hour < 24; ++hour) {
+      const int calls = 1 + (hour >= 18 ? 2 : 0) + (wednesday && hour == 20 ? 6 : 0) + day % 3;
+      for (int i = 0; i < calls; ++i, ++number) {
+        char detail[160];
+        std::snprintf(detail, sizeof detail,
+                      "PAT SMITH from TOWN, ST at %02d:%02d on %02d-%02d-94 %s Node %d\r\n", hour,
+                      i, month, of_month,
+                      number % 5 == 0 ? "TELNET"
+                      : number % 3    ? "38400"
+                                      : "2400",
+                      1 + number % 2);
+        log += "CALLER # " + std::to_string(number) + "\r\n" + detail + "Graphics: ANSI\r\n";
+      }
+    }
+  }
+  return log;
+}
+
+TEST_F(BrowserTest, NoLabelOverlapsAnotherOrTheEdgeAndTheStrongestCellIsTheBusiest) {
+  SetUpBoard("Four Months BBS", "0", FourMonthLog());
+  ASSERT_EQ(
+      Run({"--html=page.html", "--json=page.json", "--since=1994-02-01", "--until=1994-03-31"})
+          .status,
+      0);
+  // The busiest weekday and hour, as the JSON object counts them.
+  const json object = ReadJson("page.json");
+  static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
+  int peak = 0;
+  std::vector<std::string> busiest;
+  for (int day = 0; day < 7; ++day) {
+    for (int hour = 0; hour < 24; ++hour) {
+      const int count = object["weekday_hours"][day][hour].get<int>();
+      char name[32];
+      std::snprintf(name, sizeof name, "%s %02d:00", kDays[day], hour);
+      if (count > peak) busiest.clear();
+      if (count >= peak) busiest.push_back(name);
+      peak = count > peak ? count : peak;
+    }
+  }
+  ASSERT_EQ(busiest, std::vector<std::string>{"Wednesday 20:00"});
+
+  for (int width : {360, 500, 700, 1280}) {
+    SCOPED_TRACE(std::to_string(width) + " px");
+    // The browser's layout of the page, read by a page of the tests in a frame.
+    const auto [status, dom] = Shell(
+        std::string(kBrowser) + " --no-sandbox --disable-gpu --allow-file-access-from-files " +
+        "--virtual-time-budget=5000 --window-size=" + std::to_string(width) + ",2400 --dump-dom " +
+        Quoted("file://" + kTools + "label_boxes.html?page=file://" +
+               board_.WorkPath("page.html")));
+    ASSERT_EQ(status, 0) << dom;
+    const std::size_t start = dom.find("<pre id=\"result\">"), end = dom.find("</pre>", start);
+    ASSERT_NE(start, std::string::npos);
+    std::istringstream lines(dom.substr(start + 17, end - start - 17));
+    std::string cells;
+    int texts = 0;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.rfind("overlap ", 0), std::string::npos) << line;
+      EXPECT_EQ(line.rfind("past-edge ", 0), std::string::npos) << line;
+      if (line.rfind("texts ", 0) == 0) texts = std::atoi(line.c_str() + 6);
+      if (line.rfind("cell ", 0) == 0) cells += line.substr(5) + "\n";
+    }
+    EXPECT_GT(texts, 30);
+    if (width != 360 && width != 1280) continue;
+    board_.WriteWorkFile("cells.txt", cells);
+    for (bool dark : {false, true}) {
+      SCOPED_TRACE(dark ? "dark" : "light");
+      const std::string png = board_.WorkPath("shot.png");
+      const auto [shot_status, shot_output] =
+          Shell(std::string(kBrowser) + " --no-sandbox --hide-scrollbars --disable-gpu " +
+                (dark ? "--blink-settings=preferredColorScheme=0 " : "") +
+                "--window-size=" + std::to_string(width) + ",2400 --screenshot=" + Quoted(png) +
+                " " + Quoted("file://" + board_.WorkPath("page.html")));
+      ASSERT_EQ(shot_status, 0) << shot_output;
+      EXPECT_EQ(Shell("/usr/bin/python3 " + Quoted(kTools + "check_screenshot.py") + " edge " +
+                      Quoted(png))
+                    .second,
+                "overflow 0\n");
+      const std::string strongest =
+          Shell("/usr/bin/python3 " + Quoted(kTools + "check_screenshot.py") + " strongest " +
+                Quoted(png) + " " + Quoted(board_.WorkPath("cells.txt")))
+              .second;
+      EXPECT_EQ(strongest.rfind("strongest Wednesday 20:00:", 0), 0u) << strongest;
+    }
+  }
 }
 
 /// The foreground colour (30 to 37, 0 for the default) of each cell of a

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calllog/scan/calendar_words.h"
 #include "calllog/scan/eight_bytes.h"
 #include "util/calendar.h"
 
@@ -36,24 +37,9 @@ void MakeCallWindow(const DateWindow& dates, CallWindow& window);
 inline bool CallInWindow(const CallWindow& window, std::string_view piece) {
   if (!window.limited) return true;
   if (piece.size() < 8) return false;
-  // The eight characters as one word, first lowest, with the separators' bytes
-  // (the third and the sixth) cleared: each digit is checked, and each pair of
-  // digits added up in the byte of its tens, all at once.
-  constexpr std::uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFu;
-  constexpr std::uint64_t kZeros = 0x3030003030003030u & kDigitBytes;
-  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u & kDigitBytes;
-  const std::uint64_t bytes = LoadEightBytes(piece.data()) & kDigitBytes;
-  // A digit's high half is 3, and adding 6 keeps it 3.
-  if ((bytes & kHighHalves) != kZeros ||
-      ((bytes + (0x0606060606060606u & kDigitBytes)) & kHighHalves) != kZeros) {
-    return false;
-  }
-  const std::uint64_t digits = bytes & 0x0F0F0F0F0F0F0F0Fu;
-  const std::uint64_t pairs = digits * 10 + (digits >> 8);         // no byte goes past 99
-  const unsigned month = static_cast<unsigned>(pairs & 0xFF) - 1;  // 1 to 12 become 0 to 11
-  const unsigned day = static_cast<unsigned>(pairs >> 24 & 0xFF);
-  const unsigned year = static_cast<unsigned>(pairs >> 48 & 0xFF);
-  if (month > 11) return false;
-  const CallWindow::Days days = window.days[year][month];
-  return day >= days.first && day <= days.last;
+  const PieceNumbers numbers = NumbersOfDatePiece(LoadEightBytes(piece.data()));
+  const unsigned month = numbers.month - 1;  // months 1 to 12 become 0 to 11
+  if (!numbers.digits || month > 11) return false;
+  const CallWindow::Days days = window.days[numbers.year][month];
+  return numbers.day >= days.first && numbers.day <= days.last;
 }

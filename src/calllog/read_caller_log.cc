@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_lines.h"
 #include "calllog/call_window.h"
 #include "calllog/day_number.h"
@@ -29,6 +30,7 @@ struct Pass {
   std::string_view node_marker;  // "Node " and the node text
   bool shown;                    // the progress line is on a terminal, for the whole pass
   const CallWindow& window;
+  CalendarTally* calendar;  // null: the calendar is not gathered
   // A header met among a record's lines, kept for the next record; the record
   // has no lines left then.
   ShortText next_header{};
@@ -64,13 +66,25 @@ struct Pass {
 [[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view detail) {
   CallTally& tally = pass.tally;
   // With a window, the date decides before the speed tokens are looked for:
-  // the speeds of a call outside it are not found.
+  // the speeds of a call outside it are not found, unless the calendar is
+  // gathered, which counts the calls outside the window too.
+  const bool date_first = pass.window.limited && pass.calendar == nullptr;
   bool inside = true;
   const DetailMarks marks =
-      pass.window.limited ? ScanDetailInWindow(detail, pass.window, inside) : ScanDetail(detail);
-  if (!inside) return false;
+      date_first ? ScanDetailInWindow(detail, pass.window, inside) : ScanDetail(detail);
   const std::string_view after_on = AfterMark(detail, marks.on);
+  if (!date_first) inside = CallInWindow(pass.window, after_on);
+  if (!inside) {
+    if (pass.calendar != nullptr) {
+      CountCallOutsideWindow(*pass.calendar, after_on, marks.on != kNowhere,
+                             AfterMark(detail, marks.at), marks.speeds);
+    }
+    return false;
+  }
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
+  if (pass.calendar != nullptr) {
+    CountCalendarCall(*pass.calendar, detail, after_on, marks.on != kNowhere, hour);
+  }
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
   const std::string_view piece = FirstChars(after_on, 8);
@@ -115,10 +129,11 @@ void RefreshProgress(Pass& pass) {
 }  // namespace
 
 void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
-                   const CallWindow& window) {
+                   const CallWindow& window, CalendarTally* calendar) {
   ShortText node_marker = MakeText(kNodeWord);
   JoinText(node_marker, TextView(settings.NodeText));
-  Pass pass{log, tally, settings.AllNodes, TextView(node_marker), ConsoleActive(), window};
+  Pass pass{log,    tally,   settings.AllNodes, TextView(node_marker), ConsoleActive(),
+            window, calendar};
   StartHeaderSearch(log, caller_log_index);
 
   for (;;) {

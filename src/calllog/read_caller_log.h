@@ -1,6 +1,7 @@
 // The caller-log pass.
 #pragma once
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "platform/line_reader.h"
@@ -10,5 +11,6 @@
 /// of NodeText, and only the calls inside `window` (CallInWindow), keeping the
 /// progress line on the screen; then closes the log (when it is a file). The
 /// progress line is left open, for the next log of the run: a line end ends it.
+/// With a `calendar`, made ready by StartCalendarTally, it is counted too.
 void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
-                   const CallWindow& window = kEveryCall);
+                   const CallWindow& window = kEveryCall, CalendarTally* calendar = nullptr);

@@ -2,6 +2,7 @@
 // lines are tested for and the connect-speed tokens. Every reading of a record
 // (the pass, its plain and its vector scans, the tests, the fuzzers) takes them
 // from here; a fast scan that assumes something of them checks it at compile time.
+// The connect class and the node of a call are read by the rules of call_origin.h.
 #pragma once
 
 #include <array>

@@ -63,13 +63,16 @@ void MakeReportFacts(const CallTally& tally, bool all_nodes, ReportFacts& facts)
   facts.LastDateKnown =
       DayOfDateText(facts.Counted, facts.LastDateText, facts.LastDate, facts.LastDateIso);
 
+  const BusiestHour busiest = BusiestHourOf(tally.HourCount);
+  facts.BusiestHour = busiest.hour;
+  facts.BusiestCount = busiest.count;
+}
+
+BusiestHour BusiestHourOf(const std::int32_t (&hours)[24]) {
   // The first hour that beats every hour before it, from 0 calls on.
-  facts.BusiestHour = 0;
-  facts.BusiestCount = 0;
+  BusiestHour busiest{0, 0};
   for (int hour = 0; hour < 24; ++hour) {
-    if (tally.HourCount[hour] > facts.BusiestCount) {
-      facts.BusiestHour = hour;
-      facts.BusiestCount = tally.HourCount[hour];
-    }
+    if (hours[hour] > busiest.count) busiest = {hour, hours[hour]};
   }
+  return busiest;
 }

@@ -59,6 +59,14 @@ struct ReportFacts {
   ShortText DaysChars;  // where DaysText is kept
 };
 
+/// The first hour with the most calls among `hours`, and that count; hour 0 with
+/// 0 calls when no hour has a call.
+struct BusiestHour {
+  int hour;
+  std::int32_t count;
+};
+BusiestHour BusiestHourOf(const std::int32_t (&hours)[24]);
+
 /// Fills `facts` with the facts of `tally`, the tally of a run in all-nodes mode
 /// when `all_nodes`; `facts` reads the tally's date texts, so the tally outlives it.
 void MakeReportFacts(const CallTally& tally, bool all_nodes, ReportFacts& facts);

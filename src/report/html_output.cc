@@ -1,21 +1,30 @@
-// The web page: a heading with the board and the dates, a bar graph of the 24
-// hours drawn to scale, the totals and the hours as tables.
+// The web page, a board's statistics page: a heading with the board and the
+// dates, then a section each for the hours of the day, the calls over the days,
+// the week as a heat map, the connect classes, the nodes, the totals and the
+// change against the period before. Dates are ISO dates throughout.
 #include "report/html_output.h"
 
 #include <cstdint>
 #include <string_view>
 
-#include "util/code_page_437.h"
+#include "report/html_charts.h"
+#include "report/html_text.h"
+#include "util/conversions.h"
 
 namespace {
 
-// The page's look, for light and dark schemes, narrow screens and paper.
+// The page's look, for light and dark schemes, narrow screens and paper. The
+// charts' texts are sized in the charts' own units (a pixel at the page's full
+// width), larger on narrower screens, where the charts shrink, so that they keep
+// a size that can be read; the names a narrow chart has no room for are hidden.
 constexpr std::string_view kStyle = R"(:root {
   color-scheme: light dark;
-  --text: #1c1c1c; --back: #fcfcfa; --muted: #595959; --bar: #1f5fa8; --line: #c8c8c8;
+  --text: #1c1c1c; --back: #fcfcfa; --muted: #595959; --line: #c8c8c8; --grid: #e2e2dd;
+  --bar: #1f5fa8; --day: #2c7a3f; --heat: #b23c00; --empty: #ecebe6; --meter: #7d98bf;
 }
 @media (prefers-color-scheme: dark) {
-  :root { --text: #e6e6e6; --back: #16181b; --muted: #a6a6a6; --bar: #6aaeff; --line: #3c3f44; }
+  :root { --text: #e6e6e6; --back: #16181b; --muted: #a6a6a6; --line: #3c3f44; --grid: #2b2e33;
+    --bar: #6aaeff; --day: #72c98a; --heat: #ff8f52; --empty: #23262b; --meter: #4f6f99; }
 }
 * { box-sizing: border-box; }
 html { background: var(--back); }
@@ -23,103 +32,74 @@ body { margin: 0; padding: 1rem; font: 16px/1.4 system-ui, sans-serif; color: va
   background: var(--back); }
 main { max-width: 60rem; margin: 0 auto; }
 h1 { font-size: 1.5rem; margin: 0 0 .25rem; overflow-wrap: anywhere; }
-.range { color: var(--muted); margin: 0 0 1rem; overflow-wrap: anywhere; }
-figure { margin: 0 0 1.5rem; }
+h2 { font-size: 1.1rem; margin: 0 0 .5rem; }
+.range { color: var(--muted); margin: 0 0 1.25rem; overflow-wrap: anywhere; }
+.note { color: var(--muted); margin: -.25rem 0 .5rem; font-size: .9rem; }
+section { margin: 0 0 1.75rem; }
+figure { margin: 0; }
 svg { display: block; width: 100%; height: auto; }
 .bar { fill: var(--bar); }
-.base { stroke: var(--line); stroke-width: 1; }
-.hour { fill: var(--muted); font-size: 12px; }
-.count { fill: var(--text); font-size: 11px; font-weight: bold; }
-.tables { display: flex; flex-wrap: wrap; gap: 1rem 2rem; align-items: flex-start; }
-table { border-collapse: collapse; }
-caption { text-align: left; font-weight: bold; padding-bottom: .25rem; white-space: nowrap; }
+.dbar { fill: var(--day); }
+.cell { fill: var(--heat); }
+.cell0 { fill: var(--empty); }
+.base { stroke: var(--muted); stroke-width: 1; }
+.grid { stroke: var(--grid); stroke-width: 1; }
+.axis, .tick { fill: var(--muted); font-size: 13px; }
+.peak { fill: var(--text); font-size: 13px; font-weight: bold; }
+.legend { display: flex; flex-wrap: wrap; gap: .25rem 1rem; margin: .5rem 0 0; color: var(--muted);
+  font-size: .9rem; }
+.key { white-space: nowrap; }
+.swatch { display: inline-block; width: 1.1em; height: 1.1em; margin-right: .3em;
+  vertical-align: -.2em; background: var(--heat); }
+.swatch.none { background: var(--empty); }
+.aside { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; border: 0;
+  overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
+.tables { display: grid; grid-template-columns: repeat(auto-fit, minmax(min(100%, 20rem), 1fr));
+  gap: 0 2rem; align-items: start; }
+table { border-collapse: collapse; width: 100%; }
 th, td { padding: .15rem .5rem; border-bottom: 1px solid var(--line); text-align: right;
-  font-variant-numeric: tabular-nums; }
-td { white-space: nowrap; }
+  font-variant-numeric: tabular-nums; white-space: nowrap; }
 th[scope="row"] { text-align: left; font-weight: normal; }
+thead th { font-weight: 600; }
+thead th:first-child { text-align: left; }
+td.meter { width: 28%; padding-left: 0; }
+.meter span { display: block; height: .7em; background: var(--meter); }
 footer { margin-top: 1.5rem; color: var(--muted); font-size: .85rem; }
+@media (max-width: 60rem) {
+  .axis, .tick, .peak { font-size: 16px; }
+}
+@media (max-width: 40rem) {
+  .wide { display: none; }
+  .axis, .tick, .peak { font-size: 24px; }
+}
 @media (max-width: 30rem) {
-  .odd { display: none; }
-  .hour { font-size: 18px; }
-  .count { font-size: 13px; }
+  .axis, .tick, .peak { font-size: 32px; }
   th, td { padding: .15rem .3rem; }
 }
 @media print {
   @page { margin: 1.5cm; }
-  :root { --text: #000; --back: #fff; --muted: #333; --bar: #1f5fa8; --line: #999; }
+  :root { --text: #000; --back: #fff; --muted: #333; --line: #999; --grid: #ccc; --empty: #eee; }
   body { padding: 0; font-size: 10pt; }
-  figure, table { break-inside: avoid; }
+  section, figure, table { break-inside: avoid; }
   th, td { padding: 0 .4rem; }
 }
 )";
 
-// The graph's own units: 24 slots of 24 across, bars up to kBarsHeight tall.
-constexpr int kSlot = 24;
-constexpr int kBarWidth = 18;
-constexpr int kGraphLeft = 0;
-constexpr int kBarsTop = 16;
-constexpr int kBarsHeight = 200;
-constexpr int kGraphWidth = 24 * kSlot;
-constexpr int kGraphHeight = kBarsTop + kBarsHeight + 22;
-
-// How many of the busiest hours have their count written above the bar.
-constexpr int kLabelledHours = 3;
-
-/// Text of the settings or the log, as the board's screen draws it, escaped for HTML.
-void AddEscaped(OutputText& out, std::string_view cp437) {
-  for (char byte : cp437) {
-    const char32_t character = Cp437ScreenCharacter(static_cast<unsigned char>(byte));
-    switch (character) {
-      case '&':
-        AddBytes(out, "&amp;");
-        break;
-      case '<':
-        AddBytes(out, "&lt;");
-        break;
-      case '>':
-        AddBytes(out, "&gt;");
-        break;
-      case '"':
-        AddBytes(out, "&quot;");
-        break;
-      case '\'':
-        AddBytes(out, "&#39;");
-        break;
-      default: {
-        const Utf8Char utf8 = EncodeUtf8(character);
-        AddBytes(out, std::string_view(utf8.bytes, utf8.length));
-      }
-    }
+/// A date of the report as its ISO date, or its text when it is no day of the calendar.
+void AddShownDate(OutputText& out, bool known, const char* iso, std::string_view text) {
+  if (known) {
+    AddBytes(out, iso);
+  } else {
+    AddEscaped(out, text);
   }
 }
 
-void AddTwoDigits(OutputText& out, int value) {
-  const char digits[2] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-  AddBytes(out, std::string_view(digits, 2));
-}
-
-void AddCalls(OutputText& out, std::int32_t count) {
-  AddNumber(out, count);
-  AddBytes(out, count == 1 ? " call" : " calls");
-}
-
-/// The smallest count a bar needs to have its count written: that of the third
-/// busiest hour, ties included; never 0, so that an hour without calls has no label.
-std::int32_t LabelThreshold(const ReportFacts& facts) {
-  std::int32_t best[kLabelledHours] = {};
-  for (std::int32_t count : facts.HourCount) {
-    for (int place = 0; place < kLabelledHours; ++place) {
-      if (count > best[place]) {
-        for (int move = kLabelledHours - 1; move > place; --move) best[move] = best[move - 1];
-        best[place] = count;
-        break;
-      }
-    }
-  }
-  for (int place = kLabelledHours - 1; place >= 0; --place) {
-    if (best[place] > 0) return best[place];
-  }
-  return 1;
+/// The busiest hour of `hours` as "HH:00"; nothing when no hour has a call.
+void AddBusiestHour(OutputText& out, const std::int32_t (&hours)[24]) {
+  const BusiestHour busiest = BusiestHourOf(hours);
+  if (busiest.count <= 0) return;
+  AddTwoDigits(out, busiest.hour);
+  AddBytes(out, ":00");
 }
 
 void AddHead(OutputText& out, const RunSettings& settings) {
@@ -135,7 +115,8 @@ void AddHead(OutputText& out, const RunSettings& settings) {
   AddBytes(out, "</style>\n</head>\n");
 }
 
-void AddHeading(OutputText& out, const RunSettings& settings, const ReportFacts& facts) {
+void AddHeading(OutputText& out, const RunSettings& settings, const ReportFacts& facts,
+                const RunFacts& run) {
   AddBytes(out, "<h1>Calls to ");
   AddEscaped(out, TextView(settings.SystemName));
   AddBytes(out, "</h1>\n<p class=\"range\">");
@@ -146,150 +127,268 @@ void AddHeading(OutputText& out, const RunSettings& settings, const ReportFacts&
     AddNumber(out, settings.NodeNumber);
   }
   if (!facts.Counted) {
-    AddBytes(out, ": no calls counted.</p>\n");
+    AddBytes(out, ": no calls counted");
+  } else {
+    AddBytes(out, ", ");
+    AddShownDate(out, facts.FirstDateKnown, facts.FirstDateIso, facts.FirstDateText);
+    AddBytes(out, " to ");
+    AddShownDate(out, facts.LastDateKnown, facts.LastDateIso, facts.LastDateText);
+    AddBytes(out, ", ");
+    AddEscaped(out, facts.DaysText);
+    AddBytes(out, " days in the report");
+  }
+  const DateWindow& window = run.window;
+  const DateWindow open{};
+  if (window.limited) {
+    AddBytes(out, "; calls counted ");
+    if (window.first != open.first) {
+      AddBytes(out, "from ");
+      AddIsoDay(out, window.first);
+    }
+    if (window.first != open.first && window.last != open.last) AddBytes(out, " ");
+    if (window.last != open.last) {
+      AddBytes(out, "to ");
+      AddIsoDay(out, window.last);
+    }
+  }
+  AddBytes(out, ".</p>\n");
+}
+
+void AddTableStart(OutputText& out, std::string_view id, std::string_view heading,
+                   std::string_view columns) {
+  AddBytes(out, "<section aria-labelledby=\"");
+  AddBytes(out, id);
+  AddBytes(out, "\">\n<h2 id=\"");
+  AddBytes(out, id);
+  AddBytes(out, "\">");
+  AddBytes(out, heading);
+  AddBytes(out, "</h2>\n<table>\n<thead><tr>");
+  AddBytes(out, columns);
+  AddBytes(out, "</tr></thead>\n<tbody>\n");
+}
+
+void AddTableEnd(OutputText& out) { AddBytes(out, "</tbody>\n</table>\n</section>\n"); }
+
+/// A row of a table of shares: the label (already written by the caller, who
+/// opened the row), the count, its share of `whole` and a meter of it.
+void AddShareCells(OutputText& out, std::int64_t count, std::int64_t whole) {
+  AddBytes(out, "</th><td>");
+  AddNumber(out, count);
+  AddBytes(out, "</td><td>");
+  AddShare(out, count, whole);
+  AddBytes(out, "</td><td class=\"meter\" aria-hidden=\"true\"><span style=\"width:");
+  AddTenths(out, whole > 0 ? count * 1000 / whole : 0);
+  AddBytes(out, "%\"></span></td></tr>\n");
+}
+
+/// The name of a speed as the rules give it, " bps" after a rate.
+void AddSpeedName(OutputText& out, const SpeedRule& rule) {
+  AddBytes(out, rule.name);
+  if (rule.bit_rate) AddBytes(out, " bps");
+}
+
+/// The name of a connect class: a rate in bits per second, Local, or its word.
+void AddClassName(OutputText& out, std::string_view text) {
+  if (text == kSpeedRules[kLocal].token) {
+    AddBytes(out, kSpeedRules[kLocal].name);
     return;
   }
-  AddBytes(out, ", from ");
-  AddEscaped(out, facts.FirstDateText);
-  AddBytes(out, " to ");
-  AddEscaped(out, facts.LastDateText);
-  AddBytes(out, ", ");
-  AddEscaped(out, facts.DaysText);
-  AddBytes(out, " days in the report.</p>\n");
+  AddEscaped(out, text);
+  if (!text.empty() && IsDecimalDigit(text.front())) AddBytes(out, " bps");
 }
 
-/// The bar graph: each bar's height in true proportion to its hour's count.
-void AddGraph(OutputText& out, const ReportFacts& facts) {
-  const std::int32_t peak = facts.BusiestCount;
-  const std::int32_t threshold = LabelThreshold(facts);
-
-  AddBytes(out, "<figure>\n<svg viewBox=\"0 0 ");
-  AddNumber(out, kGraphWidth);
-  AddBytes(out, " ");
-  AddNumber(out, kGraphHeight);
-  AddBytes(out,
-           "\" role=\"img\" aria-labelledby=\"graph-title\">\n"
-           "<title id=\"graph-title\">Calls per hour of the day; the table of hours below "
-           "gives every count</title>\n");
-  for (int hour = 0; hour < 24; ++hour) {
-    const std::int32_t count = facts.HourCount[hour];
-    const int x = kGraphLeft + hour * kSlot + (kSlot - kBarWidth) / 2;
-    if (count > 0) {
-      // Tenths of a unit, so that a small count next to a large one still shows as it is.
-      const std::int64_t tenths = static_cast<std::int64_t>(count) * kBarsHeight * 10 / peak;
-      const std::int64_t top_tenths = (kBarsTop + kBarsHeight) * 10 - tenths;
-      AddBytes(out, "<rect class=\"bar\" x=\"");
-      AddNumber(out, x);
-      AddBytes(out, "\" y=\"");
-      AddNumber(out, top_tenths / 10);
-      AddBytes(out, ".");
-      AddNumber(out, top_tenths % 10);
-      AddBytes(out, "\" width=\"");
-      AddNumber(out, kBarWidth);
-      AddBytes(out, "\" height=\"");
-      AddNumber(out, tenths / 10);
-      AddBytes(out, ".");
-      AddNumber(out, tenths % 10);
-      AddBytes(out, "\"><title>");
-      AddTwoDigits(out, hour);
-      AddBytes(out, ":00 to ");
-      AddTwoDigits(out, hour);
-      AddBytes(out, ":59: ");
-      AddCalls(out, count);
-      AddBytes(out, "</title></rect>\n");
-      if (count >= threshold) {
-        AddBytes(out, "<text class=\"count\" x=\"");
-        AddNumber(out, x + kBarWidth / 2);
-        AddBytes(out, "\" y=\"");
-        AddNumber(out, top_tenths / 10 - 4);
-        AddBytes(out, "\" text-anchor=\"middle\">");
-        AddNumber(out, count);
-        AddBytes(out, "</text>\n");
-      }
-    }
-    AddBytes(out, hour % 2 == 1 ? "<text class=\"hour odd\" x=\"" : "<text class=\"hour\" x=\"");
-    AddNumber(out, x + kBarWidth / 2);
-    AddBytes(out, "\" y=\"");
-    AddNumber(out, kGraphHeight - 4);
-    AddBytes(out, "\" text-anchor=\"middle\" aria-hidden=\"true\">");
-    AddTwoDigits(out, hour);
-    AddBytes(out, "</text>\n");
+void AddConnects(OutputText& out, const CalendarTally& calendar, std::int64_t counted) {
+  const ConnectCounts& counts = calendar.Connects;
+  ConnectOrder order;
+  OrderConnects(calendar, counts, order);
+  if (order.size == 0 && counts.calls[kOtherConnect] == 0 && counts.calls[kUnknownConnect] == 0) {
+    return;
   }
-  AddBytes(out, "<line class=\"base\" x1=\"0\" x2=\"");
-  AddNumber(out, kGraphWidth);
-  AddBytes(out, "\" y1=\"");
-  AddNumber(out, kBarsTop + kBarsHeight);
-  AddBytes(out, ".5\" y2=\"");
-  AddNumber(out, kBarsTop + kBarsHeight);
-  AddBytes(out, ".5\"/>\n</svg>\n</figure>\n");
+  AddTableStart(out, "connects-heading", "Connect classes",
+                "<th scope=\"col\">Connect</th><th scope=\"col\">Calls</th>"
+                "<th scope=\"col\">Share</th><th aria-hidden=\"true\"></th>");
+  for (int i = 0; i < order.size; ++i) {
+    AddBytes(out, "<tr><th scope=\"row\">");
+    AddClassName(out, TextView(calendar.ConnectText[order.slots[i]]));
+    AddShareCells(out, counts.calls[order.slots[i]], counted);
+  }
+  if (counts.calls[kOtherConnect] > 0) {
+    AddBytes(out, "<tr><th scope=\"row\">Other");
+    AddShareCells(out, counts.calls[kOtherConnect], counted);
+  }
+  if (counts.calls[kUnknownConnect] > 0) {
+    AddBytes(out, "<tr><th scope=\"row\">Not named");
+    AddShareCells(out, counts.calls[kUnknownConnect], counted);
+  }
+  AddTableEnd(out);
 }
 
-/// A row of the totals: its label, with `unit` after it, and its value.
-void AddRow(OutputText& out, std::string_view label, std::int32_t value,
-            std::string_view unit = {}) {
+void AddNodes(OutputText& out, const CalendarTally& calendar, std::int64_t counted) {
+  int with_calls = 0;
+  for (const NodeFigures& node : calendar.Nodes) with_calls += node.calls > 0 ? 1 : 0;
+  if (with_calls < 2) return;
+  AddTableStart(out, "nodes-heading", "Nodes",
+                "<th scope=\"col\">Node</th><th scope=\"col\">Calls</th>"
+                "<th scope=\"col\">Share</th><th scope=\"col\">Busiest hour</th>");
+  for (int slot = 0; slot < kNodeSlots + 2; ++slot) {
+    const NodeFigures& node = calendar.Nodes[slot];
+    if (node.calls <= 0) continue;
+    AddBytes(out, "<tr><th scope=\"row\">");
+    if (slot < kNodeSlots) {
+      AddNumber(out, slot);
+    } else {
+      AddBytes(out, slot == kOtherNodeSlot ? "Above " : "Not named");
+      if (slot == kOtherNodeSlot) AddNumber(out, kNodeSlots - 1);
+    }
+    AddBytes(out, "</th><td>");
+    AddNumber(out, node.calls);
+    AddBytes(out, "</td><td>");
+    AddShare(out, node.calls, counted);
+    AddBytes(out, "</td><td>");
+    AddBusiestHour(out, node.hours);
+    AddBytes(out, "</td></tr>\n");
+  }
+  AddTableEnd(out);
+}
+
+void AddRowLabel(OutputText& out, std::string_view label) {
   AddBytes(out, "<tr><th scope=\"row\">");
   AddBytes(out, label);
-  AddBytes(out, unit);
   AddBytes(out, "</th><td>");
-  AddNumber(out, value);
+}
+
+void AddCountRow(OutputText& out, std::string_view label, std::int64_t count) {
+  AddRowLabel(out, label);
+  AddNumber(out, count);
+  AddBytes(out, "</td><td></td></tr>\n");
+}
+
+void AddShareRow(OutputText& out, std::string_view label, std::int64_t count, std::int64_t whole) {
+  AddRowLabel(out, label);
+  AddNumber(out, count);
+  AddBytes(out, "</td><td>");
+  AddShare(out, count, whole);
   AddBytes(out, "</td></tr>\n");
 }
 
-/// The four lines of totals, one figure a row, in the report's order.
+/// The totals: the calls and the days first, then the eight speeds as the report
+/// counts them, then error correction and ANSI.
 void AddTotals(OutputText& out, const ReportFacts& facts) {
-  AddBytes(out, "<table class=\"totals\">\n<caption>Totals</caption>\n<tbody>\n");
-  for (int speed = 0; speed < kSpeedCount; ++speed) {
-    const SpeedRule& rule = kSpeedRules[speed];
-    AddRow(out, rule.name, facts.SpeedCount[speed], rule.bit_rate ? " bps" : "");
-    if (speed == k2400) AddRow(out, "Number of calls", facts.CallsShown);
-  }
-  AddBytes(out, "<tr><th scope=\"row\">Days in report</th><td>");
+  const std::int64_t counted = facts.CountedCalls;
+  AddTableStart(out, "totals-heading", "Totals",
+                "<th scope=\"col\"></th><th scope=\"col\"></th><th scope=\"col\">Share</th>");
+  AddCountRow(out, "Number of calls", facts.CallsShown);
+  if (facts.CallsShown != facts.CountedCalls) AddCountRow(out, "Calls counted", counted);
+  AddRowLabel(out, "Days in report");
   AddEscaped(out, facts.DaysText);
-  AddBytes(out, "</td></tr>\n");
-  AddRow(out, "Error correction connects", facts.EcCount);
-  AddRow(out, "ANSI graphics selected by", facts.AnsiCount);
-  AddBytes(out, "<tr><th scope=\"row\">From</th><td>");
-  AddEscaped(out, facts.FirstDateText);
-  AddBytes(out, "</td></tr>\n<tr><th scope=\"row\">To</th><td>");
-  AddEscaped(out, facts.LastDateText);
-  AddBytes(out, "</td></tr>\n</tbody>\n</table>\n");
+  AddBytes(out, "</td><td></td></tr>\n");
+  AddRowLabel(out, "First call");
+  if (facts.Counted) {
+    AddShownDate(out, facts.FirstDateKnown, facts.FirstDateIso, facts.FirstDateText);
+  }
+  AddBytes(out, "</td><td></td></tr>\n");
+  AddRowLabel(out, "Last call");
+  if (facts.Counted) AddShownDate(out, facts.LastDateKnown, facts.LastDateIso, facts.LastDateText);
+  AddBytes(out, "</td><td></td></tr>\n");
+  for (int speed = 0; speed < kSpeedCount; ++speed) {
+    AddBytes(out, "<tr><th scope=\"row\">");
+    AddSpeedName(out, kSpeedRules[speed]);
+    AddBytes(out, "</th><td>");
+    AddNumber(out, facts.SpeedCount[speed]);
+    AddBytes(out, "</td><td>");
+    AddShare(out, facts.SpeedCount[speed], counted);
+    AddBytes(out, "</td></tr>\n");
+  }
+  AddShareRow(out, "Error correction", facts.EcCount, counted);
+  AddShareRow(out, "ANSI graphics", facts.AnsiCount, counted);
+  AddTableEnd(out);
 }
 
-/// The 24 counts, in two tables of twelve hours, for a screen reader and for print.
-void AddHourTables(OutputText& out, const ReportFacts& facts) {
-  for (int first : {0, 12}) {
-    AddBytes(out, "<table class=\"hours\">\n<caption>Hours ");
-    AddTwoDigits(out, first);
-    AddBytes(out, " to ");
-    AddTwoDigits(out, first + 11);
-    AddBytes(out,
-             "</caption>\n<thead><tr><th scope=\"col\">Hour</th>"
-             "<th scope=\"col\">Calls</th></tr></thead>\n<tbody>\n");
-    for (int hour = first; hour < first + 12; ++hour) {
-      AddBytes(out, "<tr><th scope=\"row\">");
-      AddTwoDigits(out, hour);
-      AddBytes(out, ":00</th><td>");
-      AddNumber(out, facts.HourCount[hour]);
-      AddBytes(out, "</td></tr>\n");
-    }
-    AddBytes(out, "</tbody>\n</table>\n");
+/// A change from `before` to `now`: "+12 (+4.5 %)", "-3 (-1.2 %)", "none".
+void AddChange(OutputText& out, std::int64_t now, std::int64_t before) {
+  const std::int64_t change = now - before;
+  if (change == 0) {
+    AddBytes(out, "none");
+    return;
   }
+  AddBytes(out, change > 0 ? "+" : "\xE2\x88\x92");  // U+2212, the minus sign
+  AddNumber(out, change > 0 ? change : -change);
+  if (before > 0) {
+    AddBytes(out, " (");
+    AddBytes(out, change > 0 ? "+" : "\xE2\x88\x92");
+    AddShare(out, change > 0 ? change : -change, before);
+    AddBytes(out, ")");
+  }
+}
+
+void AddChangeRow(OutputText& out, std::int64_t now, std::int64_t before) {
+  AddBytes(out, "</th><td>");
+  AddNumber(out, now);
+  AddBytes(out, "</td><td>");
+  AddNumber(out, before);
+  AddBytes(out, "</td><td>");
+  AddChange(out, now, before);
+  AddBytes(out, "</td></tr>\n");
+}
+
+/// The calls of the window against those of the window of the same length before it.
+void AddPrevious(OutputText& out, const ReportFacts& facts, const CalendarTally& calendar) {
+  if (!HasPreviousWindow(calendar)) return;
+  const WindowTotals& before = calendar.before;
+  AddBytes(out,
+           "<section aria-labelledby=\"change-heading\">\n<h2 id=\"change-heading\">Against the "
+           "period before</h2>\n<p class=\"note\">");
+  AddNumber(out, std::int64_t{calendar.previous.last} - calendar.previous.first + 1);
+  AddBytes(out, " days from ");
+  AddIsoDay(out, calendar.previous.first);
+  AddBytes(out, " to ");
+  AddIsoDay(out, calendar.previous.last);
+  AddBytes(out,
+           ".</p>\n<table>\n<thead><tr><th scope=\"col\"></th><th scope=\"col\">Now</th>"
+           "<th scope=\"col\">Before</th><th scope=\"col\">Change</th></tr></thead>\n<tbody>\n"
+           "<tr><th scope=\"row\">Calls");
+  AddChangeRow(out, facts.CountedCalls, before.counted);
+  AddBytes(out, "<tr><th scope=\"row\">Busiest hour</th><td>");
+  if (facts.BusiestCount > 0) {
+    AddTwoDigits(out, facts.BusiestHour);
+    AddBytes(out, ":00");
+  }
+  AddBytes(out, "</td><td>");
+  AddBusiestHour(out, before.hours);
+  AddBytes(out, "</td><td></td></tr>\n");
+  // The connect classes of either window, the busiest of this one first.
+  ConnectOrder order;
+  OrderConnects(calendar, calendar.Connects, order);
+  bool listed[kConnectSlots] = {};
+  for (int i = 0; i < order.size; ++i) listed[order.slots[i]] = true;
+  for (int slot = 0; slot < calendar.connect_used; ++slot) {
+    if (!listed[slot] && before.connects.calls[slot] > 0) order.slots[order.size++] = slot;
+  }
+  for (int i = 0; i < order.size; ++i) {
+    const int slot = order.slots[i];
+    AddBytes(out, "<tr><th scope=\"row\">");
+    AddClassName(out, TextView(calendar.ConnectText[slot]));
+    AddChangeRow(out, calendar.Connects.calls[slot], before.connects.calls[slot]);
+  }
+  AddTableEnd(out);
 }
 
 }  // namespace
 
-void ComposeHtml(const RunSettings& settings, const ReportFacts& facts, const RunFacts& run,
-                 OutputText& out) {
+void ComposeHtml(const RunSettings& settings, const ReportFacts& facts,
+                 const CalendarTally& calendar, const RunFacts& run, OutputText& out) {
   AddHead(out, settings);
   AddBytes(out, "<body>\n<main>\n");
-  AddHeading(out, settings, facts);
-  AddGraph(out, facts);
+  AddHeading(out, settings, facts, run);
+  AddHourChart(out, facts.HourCount, facts.BusiestHour);
+  AddPeriodChart(out, calendar);
+  AddWeekHeatMap(out, calendar);
   AddBytes(out, "<div class=\"tables\">\n");
+  AddConnects(out, calendar, facts.CountedCalls);
+  AddNodes(out, calendar, facts.CountedCalls);
   AddTotals(out, facts);
-  AddHourTables(out, facts);
+  AddPrevious(out, facts, calendar);
   AddBytes(out, "</div>\n<footer>Made by callbar " CALLBAR_VERSION " on ");
-  char iso[11];
-  FormatIsoDate(run.today, iso);
-  AddBytes(out, std::string_view(iso, 10));
+  AddIsoDay(out, run.today);
   AddBytes(out, ".</footer>\n</main>\n</body>\n</html>\n");
 }

@@ -7,8 +7,16 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
+
+/// A calendar tally of a pass that counted nothing.
+const CalendarTally& NoCalendar() {
+  static CalendarTally calendar;
+  StartCalendarTally(calendar, DateWindow{}, 0, true, 0);
+  return calendar;
+}
 
 std::string Page(std::string_view name, const CallTally& tally) {
   RunSettings settings;
@@ -18,7 +26,7 @@ std::string Page(std::string_view name, const CallTally& tally) {
   OutputText out;
   ReportFacts facts;
   MakeReportFacts(tally, settings.AllNodes, facts);
-  ComposeHtml(settings, facts, run, out);
+  ComposeHtml(settings, facts, NoCalendar(), run, out);
   std::string page(OutputView(out));
   ReleaseOutput(out);
   return page;
@@ -35,7 +43,7 @@ CallTally HourTally(std::map<int, std::int32_t> hours) {
 /// The height of each hour's bar, read from its rectangle and tooltip; absent: no bar.
 std::map<int, double> BarHeights(const std::string& page) {
   static const std::regex kBar(
-      "<rect class=\"bar\" x=\"[0-9]+\" y=\"[0-9.]+\" width=\"[0-9]+\" height=\"([0-9.]+)\">"
+      "<rect class=\"bar\" x=\"[0-9.]+\" y=\"[0-9.]+\" width=\"[0-9.]+\" height=\"([0-9.]+)\">"
       "<title>([0-9]{2}):00 to [0-9]{2}:59: [0-9]+ calls?</title></rect>");
   std::map<int, double> heights;
   for (std::sregex_iterator it(page.begin(), page.end(), kBar), end; it != end; ++it) {
@@ -44,24 +52,55 @@ std::map<int, double> BarHeights(const std::string& page) {
   return heights;
 }
 
+/// The values written along the value axis, bottom first.
+std::vector<std::string> AxisValues(const std::string& page) {
+  static const std::regex kValue("<text class=\"axis\"[^>]*>([^<]*)</text>");
+  std::vector<std::string> values;
+  for (std::sregex_iterator it(page.begin(), page.end(), kValue), end; it != end; ++it) {
+    values.push_back((*it)[1].str());
+  }
+  return values;
+}
+
 TEST(HtmlOutputTest, BarsStandInTrueProportionAndAnEmptyHourHasNone) {
   const std::string page = Page("B", HourTally({{0, 1}, {5, 3000}, {9, 1500}, {23, 7}}));
   const std::map<int, double> heights = BarHeights(page);
   ASSERT_EQ(heights.size(), 4u);
-  EXPECT_DOUBLE_EQ(heights.at(5), 200.0);
-  EXPECT_DOUBLE_EQ(heights.at(9), 100.0);
-  EXPECT_NEAR(heights.at(0), 200.0 / 3000, 0.1);
-  EXPECT_NEAR(heights.at(23), 7 * 200.0 / 3000, 0.1);
-  // The busiest three have their counts written; an hour of one call does not.
-  EXPECT_NE(page.find("text-anchor=\"middle\">3000</text>"), std::string::npos);
-  EXPECT_NE(page.find("text-anchor=\"middle\">1500</text>"), std::string::npos);
-  EXPECT_NE(page.find("text-anchor=\"middle\">7</text>"), std::string::npos);
-  EXPECT_EQ(page.find("text-anchor=\"middle\">1</text>"), std::string::npos);
+  EXPECT_NEAR(heights.at(9) * 2, heights.at(5), 0.2);
+  EXPECT_NEAR(heights.at(0) * 3000, heights.at(5), 3000 * 0.1);
+  EXPECT_NEAR(heights.at(23) * 3000 / 7, heights.at(5), 3000 / 7 * 0.1);
+  // The axis in steps of 1, 2 or 5 times a power of ten up to the busiest hour;
+  // only the busiest hour has its count written.
+  EXPECT_EQ(AxisValues(page), (std::vector<std::string>{"0", "1000", "2000", "3000"}));
+  EXPECT_NE(page.find(">3000</text>"), std::string::npos);
+  EXPECT_EQ(page.find(">1500</text>"), std::string::npos);
 
   const std::string empty = Page("B", HourTally({}));
   EXPECT_TRUE(BarHeights(empty).empty());
   EXPECT_EQ(empty.find("<rect"), std::string::npos);
   EXPECT_NE(empty.find("no calls counted"), std::string::npos);
+}
+
+// The value axis: at most four steps of 1, 2 or 5 times a power of ten, its
+// values in at most five characters.
+TEST(HtmlOutputTest, TheValueAxisHasRoundSteps) {
+  struct AxisCase {
+    std::int32_t peak;
+    std::vector<std::string> values;
+  };
+  const AxisCase cases[] = {
+      {1, {"0", "1"}},
+      {3, {"0", "1", "2", "3"}},
+      {5, {"0", "2", "4", "6"}},
+      {9, {"0", "5", "10"}},
+      {154, {"0", "50", "100", "150", "200"}},
+      {20000, {"0", "5000", "10k", "15k", "20k"}},
+      {33000, {"0", "10k", "20k", "30k", "40k"}},
+      {2147483647, {"0", "1000M", "2000M", "3000M"}},
+  };
+  for (const AxisCase& c : cases) {
+    EXPECT_EQ(AxisValues(Page("B", HourTally({{7, c.peak}}))), c.values) << c.peak;
+  }
 }
 
 TEST(HtmlOutputTest, TextsOfTheSettingsAreEscaped) {
@@ -72,7 +111,7 @@ TEST(HtmlOutputTest, TextsOfTheSettingsAreEscaped) {
   EXPECT_NE(page.find("<h1>Calls to " + shown + "</h1>"), std::string::npos);
   EXPECT_NE(page.find("<title>Calls to " + shown + "</title>"), std::string::npos);
   EXPECT_EQ(page.find("<script"), std::string::npos);
-  EXPECT_EQ(page.find("</svg>"), page.rfind("</svg>"));  // the graph's own end, once
+  EXPECT_EQ(page.find("</svg>"), page.rfind("</svg>"));  // the graph's own end, once (no days)
   // Nothing is fetched: no address of any kind in the page.
   EXPECT_EQ(page.find("src="), std::string::npos);
   EXPECT_EQ(page.find("href="), std::string::npos);

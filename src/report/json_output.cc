@@ -89,10 +89,123 @@ void AddDayOrNull(OutputText& out, bool known, CivilDay day) {
   AddIsoDateOrNull(out, known, iso);
 }
 
+void AddCounts(OutputText& out, const std::int32_t* counts, int size) {
+  for (int i = 0; i < size; ++i) {
+    AddBytes(out, i == 0 ? "[" : ", ");
+    AddNumber(out, counts[i]);
+  }
+  AddBytes(out, "]");
+}
+
+/// One key and count of an object whose first entry `first` says.
+void AddEntry(OutputText& out, bool& first, std::string_view key, std::int64_t count) {
+  AddBytes(out, first ? "{\"" : ", \"");
+  first = false;
+  AddBytes(out, key);
+  AddBytes(out, "\": ");
+  AddNumber(out, count);
+}
+
+/// The speed counts, keyed as the rules name them.
+void AddSpeeds(OutputText& out, const std::int32_t (&speeds)[kSpeedCount]) {
+  bool first = true;
+  for (int speed = 0; speed < kSpeedCount; ++speed) {
+    AddEntry(out, first, kSpeedRules[speed].key, speeds[speed]);
+  }
+  AddBytes(out, "}");
+}
+
+/// Calls per connect class, busiest first; "local" for local calls, and "other"
+/// and "unknown" last, each only when it has calls.
+void AddConnects(OutputText& out, const CalendarTally& calendar, const ConnectCounts& counts) {
+  ConnectOrder order;
+  OrderConnects(calendar, counts, order);
+  bool first = true;
+  for (int i = 0; i < order.size; ++i) {
+    const int slot = order.slots[i];
+    const std::string_view text = TextView(calendar.ConnectText[slot]);
+    AddEntry(out, first, text == kSpeedRules[kLocal].token ? kSpeedRules[kLocal].key : text,
+             counts.calls[slot]);
+  }
+  if (counts.calls[kOtherConnect] != 0) AddEntry(out, first, "other", counts.calls[kOtherConnect]);
+  if (counts.calls[kUnknownConnect] != 0) {
+    AddEntry(out, first, "unknown", counts.calls[kUnknownConnect]);
+  }
+  AddBytes(out, first ? "{}" : "}");
+}
+
+void AddNodeFigures(OutputText& out, bool& first, std::string_view key, const NodeFigures& node) {
+  if (node.calls == 0) return;
+  AddBytes(out, first ? "{\"" : ", \"");
+  first = false;
+  AddBytes(out, key);
+  AddBytes(out, "\": {\"calls\": ");
+  AddNumber(out, node.calls);
+  AddBytes(out, ", \"hours\": ");
+  AddCounts(out, node.hours, 24);
+  AddBytes(out, "}");
+}
+
+/// The fields of the calendar tally, after those of the report's tally.
+void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
+  // One pair a day, written without blanks: a century of days is 36525 of them.
+  AddField(out, "daily");
+  AddBytes(out, "[");
+  for (std::int32_t index = calendar.FirstIndex; index >= 0 && index <= calendar.LastIndex;
+       ++index) {
+    AddBytes(out, index == calendar.FirstIndex ? "[" : ",[");
+    AddDayOrNull(out, true, CivilDayOfIndex(index));
+    AddBytes(out, ",");
+    AddNumber(out, calendar.DayCount[index]);
+    AddBytes(out, "]");
+  }
+  AddBytes(out, "]");
+  AddField(out, "undated");
+  AddNumber(out, calendar.Undated);
+  AddField(out, "weekday_hours");
+  for (int weekday = 0; weekday < 7; ++weekday) {
+    AddBytes(out, weekday == 0 ? "[" : ", ");
+    AddCounts(out, calendar.WeekdayHours[weekday], 24);
+  }
+  AddBytes(out, "]");
+  AddField(out, "connects");
+  AddConnects(out, calendar, calendar.Connects);
+  AddField(out, "nodes");
+  bool first = true;
+  for (int node = 0; node < kNodeSlots; ++node) {
+    const ShortText key = FormatInteger(node, 0);
+    AddNodeFigures(out, first, TextView(key), calendar.Nodes[node]);
+  }
+  AddNodeFigures(out, first, "other", calendar.Nodes[kOtherNodeSlot]);
+  AddNodeFigures(out, first, "unknown", calendar.Nodes[kUnknownNodeSlot]);
+  AddBytes(out, first ? "{}" : "}");
+  AddField(out, "previous");
+  if (!HasPreviousWindow(calendar)) {
+    AddBytes(out, "null");
+    return;
+  }
+  const WindowTotals& before = calendar.before;
+  AddBytes(out, "{\"since\": ");
+  AddDayOrNull(out, true, calendar.previous.first);
+  AddBytes(out, ", \"until\": ");
+  AddDayOrNull(out, true, calendar.previous.last);
+  AddBytes(out, ", \"days\": ");
+  AddNumber(out, std::int64_t{calendar.previous.last} - calendar.previous.first + 1);
+  AddBytes(out, ", \"counted\": ");
+  AddNumber(out, before.counted);
+  AddBytes(out, ", \"hours\": ");
+  AddCounts(out, before.hours, 24);
+  AddBytes(out, ", \"speeds\": ");
+  AddSpeeds(out, before.speeds);
+  AddBytes(out, ", \"connects\": ");
+  AddConnects(out, calendar, before.connects);
+  AddBytes(out, "}");
+}
+
 }  // namespace
 
-void ComposeJson(const RunSettings& settings, const ReportFacts& facts, const RunFacts& run,
-                 OutputText& out) {
+void ComposeJson(const RunSettings& settings, const ReportFacts& facts,
+                 const CalendarTally& calendar, const RunFacts& run, OutputText& out) {
   AddBytes(out, "{\n  \"format\": ");
   AddNumber(out, kJsonFormat);
   AddField(out, "version");
@@ -124,19 +237,9 @@ void ComposeJson(const RunSettings& settings, const ReportFacts& facts, const Ru
   AddField(out, "days");
   AddBytes(out, facts.DaysIsNumber ? facts.DaysText : "null");
   AddField(out, "hours");
-  for (int hour = 0; hour < 24; ++hour) {
-    AddBytes(out, hour == 0 ? "[" : ", ");
-    AddNumber(out, facts.HourCount[hour]);
-  }
-  AddBytes(out, "]");
+  AddCounts(out, facts.HourCount, 24);
   AddField(out, "speeds");
-  for (int speed = 0; speed < kSpeedCount; ++speed) {
-    AddBytes(out, speed == 0 ? "{\"" : ", \"");
-    AddBytes(out, kSpeedRules[speed].key);
-    AddBytes(out, "\": ");
-    AddNumber(out, facts.SpeedCount[speed]);
-  }
-  AddBytes(out, "}");
+  AddSpeeds(out, facts.SpeedCount);
   AddField(out, "error_correction");
   AddNumber(out, facts.EcCount);
   AddField(out, "ansi");
@@ -156,5 +259,6 @@ void ComposeJson(const RunSettings& settings, const ReportFacts& facts, const Ru
   AddBytes(out, "]");
   AddField(out, "generated");
   AddDayOrNull(out, true, run.today);
+  AddCalendarFields(out, calendar);
   AddBytes(out, "\n}\n");
 }

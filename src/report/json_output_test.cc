@@ -15,6 +15,13 @@
 
 namespace {
 
+/// A calendar tally of a pass that counted nothing.
+const CalendarTally& NoCalendar() {
+  static CalendarTally calendar;
+  StartCalendarTally(calendar, DateWindow{}, 0, true, 0);
+  return calendar;
+}
+
 #ifdef CALLBAR_HAVE_JSON_PARSER
 
 using nlohmann::json;
@@ -54,7 +61,7 @@ json Parse(const RunSettings& settings, const CallTally& tally, RunFacts run = {
   OutputText out;
   ReportFacts facts;
   MakeReportFacts(tally, settings.AllNodes, facts);
-  ComposeJson(settings, facts, run, out);
+  ComposeJson(settings, facts, NoCalendar(), run, out);
   const std::string text(OutputView(out));
   ReleaseOutput(out);
   EXPECT_FALSE(text.empty());

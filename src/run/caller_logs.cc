@@ -77,7 +77,8 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
 }
 
 int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                   const RunSettings& settings, const CallWindow& window, CallTally& tally) {
+                   const RunSettings& settings, const CallWindow& window, CallTally& tally,
+                   CalendarTally* calendar) {
   int out_of_order = -1;
   for (int i = 0; i < logs.count; ++i) {
     AttachTextFile(reader, logs.files[i], logs.paths[i], buffer, size);
@@ -87,7 +88,7 @@ int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size
     const CallTally before = tally;
     const bool compared = !before.FirstRecord;
     tally.FirstRecord = true;
-    ReadCallerLog(reader, settings, tally, window);
+    ReadCallerLog(reader, settings, tally, window, calendar);
     if (!compared) continue;
     if (!tally.FirstRecord && out_of_order < 0 && BeginsBefore(tally.FirstDate, before.LastDate)) {
       out_of_order = i;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "platform/files.h"
@@ -31,11 +32,13 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs);
 
 /// Reads the open logs one after the other through `reader`, with `buffer` of
 /// `size` bytes, into `tally`, each as ReadCallerLog reads a log, counting the
-/// calls inside `window`; then ends the progress line. Gives the first log whose
+/// calls inside `window`, and into `calendar` when it is not null; then ends the
+/// progress line. Gives the first log whose
 /// first counted call lies before the last counted call of the logs before it,
 /// or -1 when the logs were named oldest first.
 int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                   const RunSettings& settings, const CallWindow& window, CallTally& tally);
+                   const RunSettings& settings, const CallWindow& window, CallTally& tally,
+                   CalendarTally* calendar);
 
 /// Warns on standard error that the logs are named newest first, naming the log
 /// ReadCallerLogs gave and the one before it; nothing for -1.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "calllog/calendar_tally.h"
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "calllog/report_facts.h"
@@ -39,6 +40,7 @@ constexpr std::size_t kCallerLogBufferSize = 256 * 1024;
 // The program-wide records live for the whole run, in static storage.
 RunSettings settings;
 CallTally tally;
+CalendarTally calendar;  // gathered only for the outputs that show it
 ReportFacts facts;
 Canvas canvas;
 StatisticsBlock block;
@@ -150,8 +152,14 @@ int RunPhases(const CommandLine& line) {
   const CivilDay today = DayOfRun(line);
   const DateWindow dates = WindowOf(line, today);
   if (dates.limited) MakeCallWindow(dates, call_window);
-  log_out_of_order = ReadCallerLogs(caller_logs, caller_log, caller_log_buffer,
-                                    sizeof caller_log_buffer, settings, call_window, tally);
+  const bool gathers_calendar = ShowsCalendar(line);
+  if (gathers_calendar) {
+    StartCalendarTally(calendar, dates, today, settings.AllNodes, settings.NodeNumber);
+  }
+  log_out_of_order =
+      ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
+                     call_window, tally, gathers_calendar ? &calendar : nullptr);
+  if (gathers_calendar) FinishCalendarTally(calendar);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles(kErrorLogName);
@@ -163,7 +171,7 @@ int RunPhases(const CommandLine& line) {
   DrawHourBars(facts, canvas);
   FormatStatisticsBlock(facts, block);
   WriteReport(canvas, block, report_path);
-  WriteOutputs(line, dates, today, settings, facts, canvas, block);
+  WriteOutputs(line, dates, today, settings, facts, calendar, canvas, block);
   return 0;
 }
 

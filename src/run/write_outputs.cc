@@ -77,8 +77,13 @@ bool AsksForOutputs(const CommandLine& line) {
   return line.json_path != nullptr || line.html_path != nullptr || line.ansi_path != nullptr;
 }
 
+bool ShowsCalendar(const CommandLine& line) {
+  return line.json_path != nullptr || line.html_path != nullptr;
+}
+
 void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay today,
-                  const RunSettings& settings, const ReportFacts& facts, const Canvas& canvas,
+                  const RunSettings& settings, const ReportFacts& facts,
+                  const CalendarTally& calendar, const Canvas& canvas,
                   const StatisticsBlock& block) {
   if (!AsksForOutputs(line)) return;
   RunFacts run;
@@ -89,11 +94,11 @@ void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay to
 
   OutputText out;
   if (line.json_path != nullptr) {
-    ComposeJson(settings, facts, run, out);
+    ComposeJson(settings, facts, calendar, run, out);
     PutOutput(line.json_path, out);
   }
   if (line.html_path != nullptr) {
-    ComposeHtml(settings, facts, run, out);
+    ComposeHtml(settings, facts, calendar, run, out);
     PutOutput(line.html_path, out);
   }
   if (line.ansi_path != nullptr) {

@@ -2,6 +2,7 @@
 // and the coloured report.
 #pragma once
 
+#include "calllog/calendar_tally.h"
 #include "calllog/report_facts.h"
 #include "report/canvas.h"
 #include "report/statistics_block.h"
@@ -19,10 +20,15 @@ void CheckOutputPaths(const CommandLine& line, const char* report_path);
 /// True when the command line asks for an output beside the report file.
 bool AsksForOutputs(const CommandLine& line);
 
+/// True when it asks for an output that shows the calendar tally: JSON or HTML.
+bool ShowsCalendar(const CommandLine& line);
+
 /// Writes each output asked for, in the order JSON, HTML, ANSI, after the report
 /// file; a file is replaced as the report file is, "-" goes to standard output.
 /// `window` is the window of dates the calls were counted in, `today` the day of
-/// the run; `canvas` and `block` are the report's, drawn and formatted.
+/// the run; `canvas` and `block` are the report's, drawn and formatted; `calendar`
+/// is read only when ShowsCalendar.
 void WriteOutputs(const CommandLine& line, const DateWindow& window, CivilDay today,
-                  const RunSettings& settings, const ReportFacts& facts, const Canvas& canvas,
+                  const RunSettings& settings, const ReportFacts& facts,
+                  const CalendarTally& calendar, const Canvas& canvas,
                   const StatisticsBlock& block);

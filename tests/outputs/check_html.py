@@ -3,7 +3,9 @@
 check_html.py FILE.
 
 Lines: "h1 <text>", "scripts <n>", "fetches <n>" (elements with src or href,
-stylesheets linked), "hour-rows <n>", "svg-rects <n>", "lang <value>".
+stylesheets linked), "hour-rows <n>", "rects <class>=<n> ..." (the SVG rectangles
+by class), "sections <n>" and "sections-without-table <n>" (a section is a part
+of the page under an h2 heading; each holds a table), "lang <value>".
 Status 1 on a parse error, 77 when the parser is not installed."""
 import sys
 
@@ -35,5 +37,15 @@ print("fetches", sum(1 for e in elements
                      if "src" in e.attrib or "href" in e.attrib or local(e.tag) == "link"))
 rows = [e for e in elements if local(e.tag) == "table" and "hours" in e.get("class", "")]
 print("hour-rows", sum(1 for t in rows for r in t.iter() if local(r.tag) == "tr") - len(rows))
-print("svg-rects", sum(1 for e in elements if local(e.tag) == "rect"))
+classes = {}
+for e in elements:
+    if local(e.tag) == "rect":
+        classes[e.get("class", "")] = classes.get(e.get("class", ""), 0) + 1
+print("rects", " ".join("%s=%d" % item for item in sorted(classes.items())))
+sections = [e for e in elements if local(e.tag) == "section"]
+print("sections", len(sections))
+print("sections-without-table", sum(
+    1 for s in sections
+    if not any(local(e.tag) == "h2" for e in s.iter())
+    or not any(local(e.tag) == "table" for e in s.iter())))
 print("lang", tree.get("lang", ""))

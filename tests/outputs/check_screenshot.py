@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Looks at a screenshot of the page: check_screenshot.py bars|edge PNG [RRGGBB].
+"""Looks at a screenshot of the page: check_screenshot.py bars|edge|strongest PNG [ARG].
 
 bars: the bars of the graph, found by their colour (the light scheme's #1f5fa8,
       or the one given), one line "x height" per bar, left to right, x the middle
@@ -7,6 +7,10 @@ bars: the bars of the graph, found by their colour (the light scheme's #1f5fa8,
 edge: "overflow <n>": the pixels in the 12 columns at the right edge that differ
       from the page's background, where a page that fits the width has only its
       margin.
+strongest: ARG a file of lines "TITLE|LEFT|TOP|RIGHT|BOTTOM", the boxes of the
+      heat map's cells; "strongest TITLE": the cell holding the pixel whose
+      colour lies farthest from the page's background (the darkest on a light
+      page, the brightest on a dark one).
 Status 77 when the imaging library is not installed."""
 import sys
 
@@ -41,3 +45,17 @@ elif sys.argv[1] == "edge":
     background = pixels[width - 1, 0]
     print("overflow", sum(1 for x in range(width - 12, width) for y in range(height)
                           if pixels[x, y] != background))
+elif sys.argv[1] == "strongest":
+    background = pixels[0, 0]
+    best, best_title = -1, ""
+    with open(sys.argv[3]) as f:
+        for line in f:
+            title, *box = line.rstrip("\n").split("|")
+            left, top, right, bottom = (float(v) for v in box)
+            # The inside of the cell, clear of its antialiased edge.
+            for y in range(int(top) + 2, min(int(bottom) - 1, height)):
+                for x in range(int(left) + 2, min(int(right) - 1, width)):
+                    distance = sum((pixels[x, y][i] - background[i]) ** 2 for i in range(3))
+                    if distance > best:
+                        best, best_title = distance, title
+    print("strongest", best_title)
