@@ -31,6 +31,10 @@ struct Pass {
   bool shown;                    // the progress line is on a terminal, for the whole pass
   const CallWindow& window;
   CalendarTally* calendar;  // null: the calendar is not gathered
+  // With a window, the date decides before the speed tokens are looked for: the
+  // speeds of a call outside it are not found, unless the calendar is gathered,
+  // which counts the calls outside the window too.
+  bool date_first = window.limited && calendar == nullptr;
   // A header met among a record's lines, kept for the next record; the record
   // has no lines left then.
   ShortText next_header{};
@@ -65,15 +69,11 @@ struct Pass {
 /// counted or read, for a call outside the window.
 [[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view detail) {
   CallTally& tally = pass.tally;
-  // With a window, the date decides before the speed tokens are looked for:
-  // the speeds of a call outside it are not found, unless the calendar is
-  // gathered, which counts the calls outside the window too.
-  const bool date_first = pass.window.limited && pass.calendar == nullptr;
   bool inside = true;
   const DetailMarks marks =
-      date_first ? ScanDetailInWindow(detail, pass.window, inside) : ScanDetail(detail);
+      pass.date_first ? ScanDetailInWindow(detail, pass.window, inside) : ScanDetail(detail);
   const std::string_view after_on = AfterMark(detail, marks.on);
-  if (!date_first) inside = CallInWindow(pass.window, after_on);
+  if (!pass.date_first) inside = CallInWindow(pass.window, after_on);
   if (!inside) {
     if (pass.calendar != nullptr) {
       CountCallOutsideWindow(*pass.calendar, after_on, marks.on != kNowhere,
