@@ -206,9 +206,11 @@ TEST(CallerLogsTest, ALogTheRunMayNotReadCountsAsMissing) {
   const RunResult run =
       RunBoard(board, {.arguments = {"--log=oldest.log", "--log=newest.log"}, .uid = kNobody});
   EXPECT_EQ(run.status, 5);
-  EXPECT_NE(run.standard_error.find("(" + board.WorkPath("newest.log") + ": Permission denied)\n"),
-            std::string::npos)
-      << run.standard_error;
+  // Built by appending: g++ 12 at -O3 takes "(" + a string for an overlapping copy.
+  std::string reason = "(";
+  reason += board.WorkPath("newest.log");
+  reason += ": Permission denied)\n";
+  EXPECT_NE(run.standard_error.find(reason), std::string::npos) << run.standard_error;
   EXPECT_EQ(board.ReadWorkFile("callbar.err"), ErrorLine(kCallerLogMissing));
   EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
 }

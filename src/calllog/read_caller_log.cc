@@ -31,6 +31,7 @@ struct Pass {
   bool shown;                    // the progress line is on a terminal, for the whole pass
   const CallWindow& window;
   CalendarTally* calendar;  // null: the calendar is not gathered
+  RecordKeeper* keeper;     // null without one: nothing is copied
   // With a window, the date decides before the speed tokens are looked for: the
   // speeds of a call outside it are not found, unless the calendar is gathered,
   // which counts the calls outside the window too.
@@ -38,6 +39,7 @@ struct Pass {
   // A header met among a record's lines, kept for the next record; the record
   // has no lines left then.
   ShortText next_header{};
+  std::uint64_t next_header_start = 0;
   bool has_next_header = false;
   bool record_ended = false;
   // The date piece of the latest counted call. LastDate is made of it only when
@@ -59,14 +61,26 @@ struct Pass {
   const std::string_view line = ReadLineNoting(pass.log, caller_log_index, may_hold);
   if (!may_hold || !HoldsCallerMark(line)) return line;
   StoreText(pass.next_header, line);
+  pass.next_header_start = TextOffsetOf(pass.log, line);
   pass.has_next_header = true;
   pass.record_ended = true;
   return nothing;
 }
 
+/// Copies a line the record was read with for the keeper, in a pass that keeps
+/// its records; a pass without a keeper is built without any of it.
+template <bool kKeeps>
+[[gnu::always_inline]] inline void KeepLine(Pass& pass, std::string_view line) {
+  if constexpr (kKeeps) {
+    KeptRecord& record = pass.keeper->record;
+    if (record.line_count < kMostRecordLines) StoreText(record.lines[record.line_count++], line);
+  }
+}
+
 /// Counts one call from its stripped detail line, then reads the record's third
 /// line and, after an error-correcting connect, its fourth; false, with nothing
 /// counted or read, for a call outside the window.
+template <bool kKeeps>
 [[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view detail) {
   CallTally& tally = pass.tally;
   bool inside = true;
@@ -85,6 +99,13 @@ struct Pass {
   if (pass.calendar != nullptr) {
     CountCalendarCall(*pass.calendar, detail, after_on, marks.on != kNowhere, hour);
   }
+  if constexpr (kKeeps) {
+    KeptRecord& record = pass.keeper->record;
+    record.counted = true;
+    record.hour = hour;
+    record.speeds = marks.speeds;
+    StoreText(record.date_piece, FirstChars(after_on, 8));
+  }
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
   const std::string_view piece = FirstChars(after_on, 8);
@@ -101,12 +122,30 @@ struct Pass {
 
   // The detail line is not looked at again: the next read may move it.
   std::string_view ansi_line = ReadRecordLine(pass);
-  if (HoldsErrorCorrection(ansi_line)) {
+  KeepLine<kKeeps>(pass, ansi_line);
+  const bool error_correction = HoldsErrorCorrection(ansi_line);
+  if (error_correction) {
     AddOne(tally.EcCount);
     ansi_line = ReadRecordLine(pass);
+    KeepLine<kKeeps>(pass, ansi_line);
   }
-  AddOneWhen(tally.AnsiCount, HoldsAnsi(ansi_line));
+  const bool ansi = HoldsAnsi(ansi_line);
+  AddOneWhen(tally.AnsiCount, ansi);
+  if constexpr (kKeeps) {
+    pass.keeper->record.error_correction = error_correction;
+    pass.keeper->record.ansi = ansi;
+  }
   return true;
+}
+
+/// Begins the keeper's copy of a record at its header.
+void StartKeptRecord(KeptRecord& record, std::string_view header, std::uint64_t start) {
+  record.start = start;
+  record.line_count = 1;
+  StoreText(record.lines[0], header);
+  record.counted = false;
+  // The header is used up before the next line is read, as in the pass.
+  record.caller = CallerNumberOf(header);
 }
 
 /// Rewrites the progress line in one write. Without a terminal nothing is
@@ -126,46 +165,64 @@ void RefreshProgress(Pass& pass) {
   ConsoleRewriteRow(TextView(line));
 }
 
-}  // namespace
-
-void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
-                   const CallWindow& window, CalendarTally* calendar) {
-  ShortText node_marker = MakeText(kNodeWord);
-  JoinText(node_marker, TextView(settings.NodeText));
-  Pass pass{log,    tally,   settings.AllNodes, TextView(node_marker), ConsoleActive(),
-            window, calendar};
-  StartHeaderSearch(log, caller_log_index);
-
+/// The records of the log, one after the other, to its end.
+template <bool kKeeps>
+void ReadRecords(Pass& pass) {
   for (;;) {
     std::string_view header;
+    std::uint64_t header_start = 0;
     if (pass.has_next_header) {
       header = TextView(pass.next_header);
+      header_start = pass.next_header_start;
       pass.has_next_header = false;
     } else {
-      if (AtEndOfText(log)) break;
+      if (AtEndOfText(pass.log)) break;
       // Lines between records are passed over in bulk.
-      const bool at_header = SkipToHeader(log, caller_log_index);
-      header = ReadLineView(log);
+      const bool at_header = SkipToHeader(pass.log, caller_log_index);
+      header = ReadLineView(pass.log);
       if (!at_header && !HoldsCallerMark(header)) continue;
+      if constexpr (kKeeps) header_start = TextOffsetOf(pass.log, header);
     }
     pass.record_ended = false;
+    if constexpr (kKeeps) StartKeptRecord(pass.keeper->record, header, header_start);
 
     // The header is used up before the record's next line is read.
     if (pass.all_nodes) {
       // The caller number is kept when the call counts.
       const std::int32_t caller = CallerNumberOf(header);
-      const bool first = tally.FirstRecord;
-      if (CountCall(pass, StripBlanks(ReadRecordLine(pass)))) {
-        if (first) tally.FirstCaller = caller;
-        tally.LastCaller = caller;
+      const bool first = pass.tally.FirstRecord;
+      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
+      KeepLine<kKeeps>(pass, detail);
+      if (CountCall<kKeeps>(pass, detail)) {
+        if (first) pass.tally.FirstCaller = caller;
+        pass.tally.LastCaller = caller;
       }
     } else {
       const std::string_view detail = StripBlanks(ReadRecordLine(pass));
-      if (HoldsNodeMarker(detail, pass.node_marker) && CountCall(pass, detail)) {
-        AddOne(tally.LastCaller);
+      KeepLine<kKeeps>(pass, detail);
+      if (HoldsNodeMarker(detail, pass.node_marker) && CountCall<kKeeps>(pass, detail)) {
+        AddOne(pass.tally.LastCaller);
       }
     }
+    if constexpr (kKeeps) pass.keeper->keep(pass.keeper->context, pass.keeper->record);
     RefreshProgress(pass);
+  }
+}
+
+}  // namespace
+
+void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tally,
+                   const CallWindow& window, CalendarTally* calendar, RecordKeeper* keeper) {
+  ShortText node_marker = MakeText(kNodeWord);
+  JoinText(node_marker, TextView(settings.NodeText));
+  Pass pass{log,      tally, settings.AllNodes, TextView(node_marker), ConsoleActive(), window,
+            calendar, keeper};
+  StartHeaderSearch(log, caller_log_index);
+
+  if (keeper != nullptr) {
+    ReadRecords<true>(pass);
+  } else {
+    ReadRecords<false>(pass);
   }
 
   // The latest date, and both day numbers, are worked out once, from the dates

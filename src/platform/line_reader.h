@@ -225,6 +225,20 @@ struct ReadProgress {
 };
 inline ReadProgress ProgressOf(const TextReader& reader);
 
+/// Where `line`, handed out by `reader`, begins in its text, counted from the
+/// text's first byte; kUnplaced for a line copied out of the buffer.
+inline constexpr std::uint64_t kUnplaced = ~std::uint64_t{0};
+inline std::uint64_t TextOffsetOf(const TextReader& reader, std::string_view line);
+
+/// Lets a reader just attached to a file that was moved to `offset` of a text read
+/// before go on as the earlier reading would have: its offsets count from the
+/// text's first byte, and its lines end as `line_end` (0: not known yet) says.
+inline void ResumeTextFile(TextReader& reader, std::uint64_t offset, char line_end);
+
+/// The line end `reader` has found its text to have: kCarriageReturn, kLineFeed,
+/// or 0 while it has met none.
+inline char LineEndOf(const TextReader& reader);
+
 // ---- Private part: the reader's fields, and the steps that see them.
 
 class TextReader {
@@ -234,6 +248,7 @@ class TextReader {
   const char* source = nullptr;  // a text held in memory: its bytes not yet read
   std::size_t source_left = 0;
   std::uint64_t taken = 0;   // the bytes taken in from the file or the text
+  std::uint64_t passed = 0;  // the bytes of the text in front of buffer[0]
   char* buffer = nullptr;    // the text of the read buffer, kReadBehind bytes into it
   std::size_t room = 0;      // the text the buffer can hold
   std::size_t capacity = 0;  // the text read into it at most: room, as far as the index goes
@@ -276,6 +291,9 @@ class TextReader {
   friend void PassWholeLines(TextReader&, std::size_t);
   friend std::size_t LineStartOf(const TextReader&, std::size_t, std::size_t);
   friend ReadProgress ProgressOf(const TextReader&);
+  friend std::uint64_t TextOffsetOf(const TextReader&, std::string_view);
+  friend void ResumeTextFile(TextReader&, std::uint64_t, char);
+  friend char LineEndOf(const TextReader&);
 };
 
 /// The reader's own steps, which only this file takes.
@@ -511,6 +529,7 @@ inline void AttachTextFile(TextReader& reader, FileHandle file, const char* path
   reader.source = nullptr;
   reader.source_left = 0;
   reader.taken = 0;
+  reader.passed = 0;
   // Blanks in front of the text, which a look in front of a line may see.
   std::memset(buffer, ' ', kReadBehind);
   std::memset(reader.scratch, ' ', kReadBehind);
@@ -588,6 +607,7 @@ inline bool FillBuffer(TextReader& reader) {
   if (reader.final) return false;
   const bool moved = reader.position > 0;
   if (moved) {
+    reader.passed += reader.position;
     reader.end -= reader.position;
     std::memmove(reader.buffer, reader.buffer + reader.position, reader.end);
     reader.position = 0;
@@ -654,3 +674,17 @@ inline ReadProgress ProgressOf(const TextReader& reader) {
   return ReadProgress{reader.taken, reader.end - reader.position, reader.final,
                       reader.skip_line_feed};
 }
+
+inline std::uint64_t TextOffsetOf(const TextReader& reader, std::string_view line) {
+  const char* at = line.data();
+  if (at < reader.buffer || at > reader.buffer + reader.end) return kUnplaced;
+  return reader.passed + static_cast<std::uint64_t>(at - reader.buffer);
+}
+
+inline void ResumeTextFile(TextReader& reader, std::uint64_t offset, char line_end) {
+  reader.taken = offset;
+  reader.passed = offset;
+  reader.line_end = line_end;
+}
+
+inline char LineEndOf(const TextReader& reader) { return reader.line_end; }

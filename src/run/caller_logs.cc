@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calllog/read_caller_log.h"
+#include "history/history.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/standard_streams.h"
@@ -78,17 +79,22 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
 
 int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
                    const RunSettings& settings, const CallWindow& window, CallTally& tally,
-                   CalendarTally* calendar) {
+                   CalendarTally* calendar, bool into_history) {
   int out_of_order = -1;
   for (int i = 0; i < logs.count; ++i) {
+    LogStart start;
+    if (into_history) start = StartHistoryLog(logs.files[i], logs.paths[i]);
     AttachTextFile(reader, logs.files[i], logs.paths[i], buffer, size);
     logs.files[i] = FileHandle{};  // the reader closes it
+    if (into_history) ResumeTextFile(reader, start.offset, start.line_end);
     // After a log that counted a call, the pass takes this log's first call for
     // the run's first, so that it can be compared; the run's own is put back.
     const CallTally before = tally;
     const bool compared = !before.FirstRecord;
     tally.FirstRecord = true;
-    ReadCallerLog(reader, settings, tally, window, calendar);
+    ReadCallerLog(reader, settings, tally, window, calendar,
+                  into_history ? &HistoryKeeper() : nullptr);
+    if (into_history) EndHistoryLog(LineEndOf(reader));
     if (!compared) continue;
     if (!tally.FirstRecord && out_of_order < 0 && BeginsBefore(tally.FirstDate, before.LastDate)) {
       out_of_order = i;

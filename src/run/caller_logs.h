@@ -35,10 +35,12 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs);
 /// calls inside `window`, and into `calendar` when it is not null; then ends the
 /// progress line. Gives the first log whose
 /// first counted call lies before the last counted call of the logs before it,
-/// or -1 when the logs were named oldest first.
+/// or -1 when the logs were named oldest first. `into_history`: each record goes
+/// to the open history too, and each log is read from where the history read it
+/// to, when it still begins as it did.
 int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
                    const RunSettings& settings, const CallWindow& window, CallTally& tally,
-                   CalendarTally* calendar);
+                   CalendarTally* calendar, bool into_history = false);
 
 /// Warns on standard error that the logs are named newest first, naming the log
 /// ReadCallerLogs gave and the one before it; nothing for -1.

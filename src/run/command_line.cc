@@ -26,6 +26,8 @@ enum OptionId {
   kNoReport,
   kQuiet,
   kNode,
+  kHistory,
+  kMetrics,
 };
 
 constexpr LongOption kOptions[] = {
@@ -35,7 +37,8 @@ constexpr LongOption kOptions[] = {
     {"since", true, kSince},         {"until", true, kUntil},
     {"days", true, kDays},           {"report", true, kReport},
     {"no-report", false, kNoReport}, {"quiet", false, kQuiet, 'q'},
-    {"node", true, kNode},
+    {"node", true, kNode},           {"history", true, kHistory},
+    {"metrics", true, kMetrics},
 };
 
 // What --help shows, around the settings directory this program reads. These
@@ -70,6 +73,10 @@ constexpr std::string_view kHelpText =
     "  --html=FILE    a web page with the graph and the totals, for the board's site\n"
     "  --ansi=FILE    the report in the colours of CALLBAR.COL, for ANSI callers\n"
     "\n"
+    "A history of every call, kept across runs (an SQLite database; see callbar(1)):\n"
+    "  --history=FILE add the calls not yet in FILE, then count from all it holds\n"
+    "  --metrics=FILE the history's counters for a node exporter (with --history)\n"
+    "\n"
     "This run only, instead of the settings:\n"
     "  --report=FILE  write the report to FILE (- for standard output)\n"
     "  --no-report    write no report file; the outputs above only\n"
@@ -98,11 +105,14 @@ constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status:\n"
     "  0         the report was written, or there was no CALLERS.LOG\n"
-    "  1         the settings file is missing, or the command line is wrong\n"
+    "  1         the settings file is missing, the command line is wrong, or the\n"
+    "            history counts another node than the settings\n"
     "  2 3 4 5   a fatal error: file not found, path not found, too many open files,\n"
     "            access denied; also for a log named with --log that cannot be\n"
     "            opened (the reason on standard error; no report, no output)\n"
     "  100 101   a fatal error: read fault, write fault (a full disk too)\n"
+    "  6 7       the history is not a history of this program, of a newer version\n"
+    "            or damaged; another run held it too long\n"
     "  255       interrupted with Ctrl-C\n"
     "  128+N     ended by signal N: 129 hang-up, 131 quit, 143 termination\n"
     "A fatal error is reported on one line on standard output. See callbar(1).\n";
@@ -135,12 +145,14 @@ bool TakeValue(CommandLine& line, int id, const char* value, const char* text) {
     Refuse(line, text, "needs a value, not one that begins with \"-\"");
     return false;
   }
-  const char** path = id == kJson     ? &line.json_path
-                      : id == kHtml   ? &line.html_path
-                      : id == kAnsi   ? &line.ansi_path
-                      : id == kReport ? &line.report_path
-                      : id == kNode   ? &line.node
-                                      : nullptr;
+  const char** path = id == kJson      ? &line.json_path
+                      : id == kHtml    ? &line.html_path
+                      : id == kAnsi    ? &line.ansi_path
+                      : id == kReport  ? &line.report_path
+                      : id == kNode    ? &line.node
+                      : id == kHistory ? &line.history_path
+                      : id == kMetrics ? &line.metrics_path
+                                       : nullptr;
   if (path != nullptr) {
     if (*path != nullptr) {
       Refuse(line, text, "given twice");
@@ -235,6 +247,10 @@ void ReadCommandLine(int argc, char** argv, CommandLine& line) {
   }
   if (line.no_report && line.report_path != nullptr) {
     Refuse(line, no_report_text, "cannot be given with --report");
+    return;
+  }
+  if (line.metrics_path != nullptr && line.history_path == nullptr) {
+    Refuse(line, "--metrics", "needs --history");
     return;
   }
   if (line.window.limited && line.window.first > line.window.last) {

@@ -32,6 +32,9 @@ struct CommandLine {
   const char* json_path = nullptr;
   const char* html_path = nullptr;
   const char* ansi_path = nullptr;
+  // The history's database and the counters made from it, or null.
+  const char* history_path = nullptr;
+  const char* metrics_path = nullptr;
   // The report file of this run instead of the settings' path: --report's path or
   // "-" for standard output, or --no-report for none; neither given: the settings'.
   const char* report_path = nullptr;

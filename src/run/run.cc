@@ -8,9 +8,11 @@
 #include "calllog/call_tally.h"
 #include "calllog/call_window.h"
 #include "calllog/report_facts.h"
+#include "history/history.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/file_place.h"
 #include "platform/files.h"
 #include "platform/line_reader.h"
 #include "platform/open_failure.h"
@@ -23,6 +25,7 @@
 #include "run/caller_logs.h"
 #include "run/command_line.h"
 #include "run/error_log.h"
+#include "run/history_outputs.h"
 #include "run/run_files.h"
 #include "run/standard_stream_check.h"
 #include "run/write_outputs.h"
@@ -84,6 +87,8 @@ void NoteFilesToRead(const CommandLine& line, const RunSettings& settings) {
     NoteFileToRead(PathView(settings.ProgramDir), kSettingsName, false);
   }
   NoteFileToRead(PathView(settings.ProgramDir), kColoursName, false);
+  // The history is no file any output or the error log may take.
+  if (line.history_path != nullptr) NoteFileToRead("", line.history_path, true);
   if (line.log_count == 0) NoteFileToRead("", kCallerLogName, false);
   for (int i = 0; i < line.log_count; ++i) {
     if (NamesStandardStream(line.logs[i])) {
@@ -151,14 +156,36 @@ int RunPhases(const CommandLine& line) {
   // Without a window, every call counts as before, and no date is looked at.
   const CivilDay today = DayOfRun(line);
   const DateWindow dates = WindowOf(line, today);
-  if (dates.limited) MakeCallWindow(dates, call_window);
+  const bool with_history = line.history_path != nullptr;
+  if (dates.limited && !with_history) MakeCallWindow(dates, call_window);
+  if (with_history) {
+    // The history takes every call; the window chooses among them afterwards.
+    const HistoryStatus opened = OpenHistory(line.history_path, settings, kHistoryWaitMs);
+    if (opened.outcome != HistoryOutcome::kDone) {
+      return ReportHistoryProblem(line.history_path, opened);
+    }
+  }
   const bool gathers_calendar = ShowsCalendar(line);
   if (gathers_calendar) {
     StartCalendarTally(calendar, dates, today, settings.AllNodes, settings.NodeNumber);
   }
-  log_out_of_order =
-      ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings,
-                     call_window, tally, gathers_calendar ? &calendar : nullptr);
+  // With a history the calendar is counted from all the calls it holds, after the pass.
+  log_out_of_order = ReadCallerLogs(
+      caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings, call_window,
+      tally, gathers_calendar && !with_history ? &calendar : nullptr, with_history);
+  if (with_history) {
+    HistoryStatus status = CommitHistory();
+    if (status.outcome == HistoryOutcome::kDone) {
+      status = TallyHistory(dates, settings.AllNodes, tally);
+    }
+    if (status.outcome == HistoryOutcome::kDone && gathers_calendar) {
+      status = CountCalendarOfHistory(dates, calendar);
+    }
+    if (status.outcome != HistoryOutcome::kDone) {
+      CloseHistory();
+      return ReportHistoryProblem(line.history_path, status);
+    }
+  }
   if (gathers_calendar) FinishCalendarTally(calendar);
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
@@ -172,6 +199,14 @@ int RunPhases(const CommandLine& line) {
   FormatStatisticsBlock(facts, block);
   WriteReport(canvas, block, report_path);
   WriteOutputs(line, dates, today, settings, facts, calendar, canvas, block);
+  if (line.metrics_path != nullptr) {
+    const HistoryStatus status = WriteMetrics(line.metrics_path, SecondsNow());
+    if (status.outcome != HistoryOutcome::kDone) {
+      CloseHistory();
+      return ReportHistoryProblem(line.history_path, status);
+    }
+  }
+  CloseHistory();
   return 0;
 }
 

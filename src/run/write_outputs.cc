@@ -51,9 +51,9 @@ void CheckOutputPaths(const CommandLine& line, const char* report_path) {
   };
   bool standard_output_taken =
       report_path != nullptr && (report_path[0] == '\0' || reaches_output(report_path));
-  const char* checked[3];
+  const char* checked[4];
   int checked_count = 0;
-  for (const char* path : {line.json_path, line.html_path, line.ansi_path}) {
+  for (const char* path : {line.json_path, line.html_path, line.ansi_path, line.metrics_path}) {
     if (path == nullptr) continue;
     if (reaches_output(path)) {
       if (standard_output_taken) RefusePath(path, "standard output already takes another output");

@@ -1,0 +1,48 @@
+#include "history/call_key.h"
+
+#include <cstring>
+
+#include "calllog/call_lines.h"
+#include "calllog/call_window.h"
+#include "calllog/record_rules.h"
+#include "util/text_hash.h"
+
+void JoinRecordText(const KeptRecord& record, RecordText& text) {
+  text.length = 0;
+  for (int i = 0; i < record.line_count; ++i) {
+    if (i > 0) text.bytes[text.length++] = '\n';
+    const std::string_view line = TextView(record.lines[i]);
+    std::memcpy(text.bytes + text.length, line.data(), line.size());
+    text.length += line.size();
+  }
+}
+
+bool CallDayOf(std::string_view piece, CivilDay& day) {
+  if (piece.size() < 8) return false;
+  const unsigned month = TwoDigitsAt(piece, 0);
+  const unsigned day_of_month = TwoDigitsAt(piece, 3);
+  const unsigned two_digits = TwoDigitsAt(piece, 6);
+  if (month > 12 || day_of_month > 31 || two_digits > 99) return false;
+  const int year = YearOfTwoDigits(static_cast<int>(two_digits));
+  if (!IsCalendarDate(year, static_cast<int>(month), static_cast<int>(day_of_month))) return false;
+  day = CivilDayOf(year, static_cast<int>(month), static_cast<int>(day_of_month));
+  return true;
+}
+
+CallKey KeyOfCall(const KeptRecord& record, const RecordText& text) {
+  CallKey key;
+  CivilDay day;
+  if (CallDayOf(TextView(record.date_piece), day)) {
+    key.day_length = static_cast<std::size_t>(FormatIsoDate(day, key.day));
+  }
+  const std::string_view detail =
+      record.line_count > 1 ? TextView(record.lines[1]) : std::string_view();
+  key.time = FirstChars(AfterMark(detail, detail.find(kTimeMark)), 5);
+  key.caller = record.caller;
+  key.node = NodeOfCall(detail);
+  key.connect = ConnectClassOf(detail);
+  TextHash hash;
+  FeedText(hash, std::string_view(text.bytes, text.length));
+  key.hash = HashValue(hash);
+  return key;
+}

@@ -1,0 +1,48 @@
+// The history's tables, as a sysop finds them with the sqlite3 shell (the manual
+// describes each column). The schema's version is PRAGMA user_version; a file
+// whose PRAGMA application_id is another is no history of this program.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr std::int32_t kHistoryApplicationId = 0x43424152;  // "CBAR"
+inline constexpr int kHistorySchemaVersion = 1;
+
+/// The columns of a day's totals, in the order the statements below use them:
+/// the calls, the 24 hours, the eight speed tokens, error correction and ANSI.
+#define CALLBAR_DAY_COUNTS                                                                  \
+  "calls, h00, h01, h02, h03, h04, h05, h06, h07, h08, h09, h10, h11, h12, h13, h14, h15, " \
+  "h16, h17, h18, h19, h20, h21, h22, h23, local, b300, b1200, b2400, b4800, b9600, "       \
+  "b14400, b16800, ec, ansi"
+inline constexpr int kDayCountColumns = 1 + 24 + 8 + 2;
+
+inline constexpr char kCreateSchema[] =
+    "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE calls("
+    " day TEXT NOT NULL, time TEXT NOT NULL, caller INTEGER NOT NULL, node INTEGER NOT NULL,"
+    " hash INTEGER NOT NULL, seq INTEGER NOT NULL, hour INTEGER NOT NULL, date TEXT NOT NULL,"
+    " connect TEXT NOT NULL, speeds INTEGER NOT NULL, ec INTEGER NOT NULL, ansi INTEGER NOT NULL,"
+    " PRIMARY KEY(day, time, caller, node, hash)) WITHOUT ROWID;"
+    "CREATE TABLE days(day TEXT PRIMARY KEY, " CALLBAR_DAY_COUNTS
+    " , first_seq INTEGER, first_caller INTEGER, first_date TEXT,"
+    " last_seq INTEGER, last_caller INTEGER, last_date TEXT) WITHOUT ROWID;"
+    "CREATE INDEX days_by_first ON days(first_seq);"
+    "CREATE INDEX days_by_last ON days(last_seq);"
+    // The counts of every call (weekday -1) and of the dated calls of each
+    // weekday (0 for Sunday), the columns of a day's.
+    "CREATE TABLE totals(weekday INTEGER PRIMARY KEY, calls, h00, h01, h02, h03, h04, h05, h06,"
+    " h07, h08, h09, h10, h11, h12, h13, h14, h15, h16, h17, h18, h19, h20, h21, h22, h23, local,"
+    " b300, b1200, b2400, b4800, b9600, b14400, b16800, ec, ansi);"
+    "INSERT INTO totals(weekday, calls, h00, h01, h02, h03, h04, h05, h06, h07, h08, h09, h10,"
+    " h11, h12, h13, h14, h15, h16, h17, h18, h19, h20, h21, h22, h23, local, b300, b1200,"
+    " b2400, b4800, b9600, b14400, b16800, ec, ansi)"
+    " SELECT value, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
+    " 0, 0, 0, 0, 0, 0, 0, 0, 0 FROM json_each('[-1, 0, 1, 2, 3, 4, 5, 6]');"
+    "CREATE TABLE connects(connect TEXT PRIMARY KEY, calls INTEGER NOT NULL,"
+    " first_seq INTEGER NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE node_hours(node INTEGER NOT NULL, hour INTEGER NOT NULL,"
+    " calls INTEGER NOT NULL, PRIMARY KEY(node, hour)) WITHOUT ROWID;"
+    "CREATE TABLE logs(path TEXT NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"
+    " read_to INTEGER NOT NULL, line_end INTEGER NOT NULL, sample INTEGER NOT NULL,"
+    " last_run INTEGER NOT NULL, tail BLOB, tail_day TEXT, tail_time TEXT, tail_caller INTEGER,"
+    " tail_node INTEGER, tail_hash INTEGER, PRIMARY KEY(device, inode));";

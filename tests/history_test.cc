@@ -1,0 +1,276 @@
+// The history (--history) in whole runs: the property of logs fed in pieces, runs
+// killed while they add, two runs at once (tests/history/check_history.py), and
+// the histories a run must refuse, each leaving the file as it was and writing no
+// report. The history is read with the sqlite3 shell, the counters with promtool.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/board.h"
+#include "support/injector.h"
+#include "support/run_board.h"
+
+namespace {
+
+const std::string kScript = std::string(CALLBAR_SOURCE_DIR) + "/tests/history/check_history.py";
+
+/// Runs a shell command; its standard output (and error) and its exit status.
+std::pair<int, std::string> Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+bool Installed(const char* program) { return access(program, X_OK) == 0; }
+
+/// The number of runs of a check: its default, or CALLBAR_STRESS's count of them.
+std::string Runs(const char* normal, const char* stress) {
+  return std::getenv("CALLBAR_STRESS") != nullptr ? stress : normal;
+}
+
+/// Runs a mode of the script in a directory of the board.
+void RunScript(const Board& board, const std::string& mode, const std::string& seed,
+               const std::string& count) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  const auto [status, output] =
+      Shell("/usr/bin/python3 " + Quoted(kScript) + " " + Quoted(CALLBAR_BINARY) + " " +
+            Quoted(board.root + "/script") + " " + mode + " " + seed + " " + count);
+  EXPECT_EQ(status, 0) << output;
+}
+
+TEST(HistoryTest, LogsFedInPiecesCountAsOneRunOverTheirCalls) {
+  Board board;
+  for (const char* seed : {"1", "2"}) RunScript(board, "property", seed, Runs("12", "200"));
+}
+
+TEST(HistoryTest, ARunKilledWhileAddingLeavesTheHistoryBeforeOrAfter) {
+  Board board;
+  RunScript(board, "crash", "3", Runs("12", "300"));
+}
+
+TEST(HistoryTest, TwoRunsAtOnceAddEveryCallOnce) {
+  Board board;
+  RunScript(board, "together", "4", Runs("20", "100"));
+}
+
+constexpr char kLog[] =
+    "CALLER # 101\r\nANN LEE from TULSA, OK at 10:05 on 11-02-26 28800 Node 1\r\n"
+    "     Graphics: ANSI\r\n\r\n"
+    "CALLER # 102\r\nED WOOD from BOISE, ID at 23:40 on 11-03-26 TELNET Node 2\r\n"
+    "     Error Correction (V.42)\r\n     Graphics: ASCII\r\n\r\n";
+
+void SetUpBoard(const Board& board, int node) {
+  board.WriteProgramFile("CALLBAR.CFG",
+                         "Test Board\r\n" + std::to_string(node) + "\r\nCALLBAR.RPT\r\n");
+  board.WriteProgramFile("CALLBAR.COL", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nN\r\n");
+  board.WriteWorkFile("CALLERS.LOG", kLog);
+}
+
+std::string Query(const Board& board, const std::string& sql) {
+  return Shell("/usr/bin/sqlite3 " + Quoted(board.WorkPath("h.db")) + " " + Quoted(sql)).second;
+}
+
+TEST(HistoryTest, TheSqliteShellReadsWhatARunAdded) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  Board board;
+  SetUpBoard(board, 0);
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
+  EXPECT_EQ(Query(board,
+                  "SELECT day, time, caller, node, connect, ec, ansi FROM calls"
+                  " ORDER BY seq"),
+            "2026-11-02|10:05|101|1|28800|0|1\n2026-11-03|23:40|102|2|TELNET|1|0\n");
+  EXPECT_EQ(Query(board, "SELECT day, calls, h10, h23 FROM days"),
+            "2026-11-02|1|1|0\n2026-11-03|1|0|1\n");
+  EXPECT_EQ(Query(board, "SELECT connect, calls FROM connects ORDER BY first_seq"),
+            "28800|1\nTELNET|1\n");
+  EXPECT_EQ(Query(board, "SELECT node, hour, calls FROM node_hours"), "1|10|1\n2|23|1\n");
+  EXPECT_EQ(Query(board, "PRAGMA user_version; PRAGMA application_id"), "1\n1128415570\n");
+  // Read again, the log adds nothing; the report is the same.
+  const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT count(*) FROM calls"), "2\n");
+  EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
+}
+
+// A log read while the board writes its last record: the record as it stood is
+// counted, and the record grown takes its place. A header cut short is the
+// start of many a header: only its own log holds the record it grows into.
+TEST(HistoryTest, ARecordCutShortIsReplacedByItsGrownSelfOnly) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  Board board;
+  SetUpBoard(board, 0);
+  const std::string first = "CALLER # 101\r\nANN LEE at 10:05 on 11-02-26 2400 Node 1\r\n\r\n";
+  board.WriteWorkFile("CALLERS.LOG", first + "CALLER # 46");
+  const std::vector<std::string> both = {"--history=h.db", "--log=OTHER.LOG", "--log=CALLERS.LOG"};
+  board.WriteWorkFile("OTHER.LOG", "");
+  ASSERT_EQ(RunBoard(board, {.arguments = both}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT caller FROM calls ORDER BY seq"), "101\n46\n");
+  // Another log's header that begins the same is another call.
+  board.WriteWorkFile("OTHER.LOG", "CALLER # 467\r\nED WOOD at 11:00 on 11-03-26 9600 Node 2\r\n");
+  ASSERT_EQ(RunBoard(board, {.arguments = both}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT caller FROM calls ORDER BY seq"), "101\n46\n467\n");
+  // The board ends the record: it takes the place of what was read of it.
+  board.WriteWorkFile("CALLERS.LOG", first +
+                                         "CALLER # 465\r\nMARY JONES at 12:00 on 11-04-26 "
+                                         "LOCAL Node 1\r\n     Graphics: ANSI\r\n");
+  ASSERT_EQ(RunBoard(board, {.arguments = both}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT caller, seq, ansi FROM calls ORDER BY seq"),
+            "101|1|0\n465|2|1\n467|3|0\n");
+  EXPECT_EQ(
+      Query(board, "SELECT total(calls) FROM days; SELECT calls FROM totals WHERE weekday = -1"),
+      "3.0\n3\n");
+}
+
+/// What the history holds, as the sqlite3 shell reads it (a hot journal of a run
+/// that failed is rolled back by the read).
+std::string HistoryState(const Board& board) {
+  return Query(board,
+               "SELECT count(*), total(hash), total(seq) FROM calls;"
+               "SELECT * FROM days; SELECT * FROM totals; SELECT * FROM node_hours;"
+               "SELECT * FROM connects; SELECT * FROM logs; SELECT * FROM settings;"
+               "PRAGMA integrity_check");
+}
+
+// Every write and every flush of the history failing in turn, with a full disk
+// and with an I/O error, as SQLite's own tests walk their faults: each run ends
+// with a write fault and writes no report, the history is as before it, and a
+// run without the fault then adds the calls.
+TEST(HistoryTest, AFailedWriteAtAnyCallLeavesTheHistoryAsItWas) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  Board board;
+  SetUpBoard(board, 0);
+  board.WriteWorkFile("CALLERS.LOG", kLog);
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
+  const std::string old_log = kLog;
+  board.WriteWorkFile("CALLERS.LOG",
+                      old_log + "CALLER # 103\r\nANN LEE at 12:00 on 11-04-26 2400 Node 1\r\n");
+  const std::string before = HistoryState(board);
+  ASSERT_EQ(std::remove(board.WorkPath("CALLBAR.RPT").c_str()), 0);
+  const std::string copy = board.WorkPath("before.db");
+  ASSERT_EQ(Shell("cp " + Quoted(board.WorkPath("h.db")) + " " + Quoted(copy)).first, 0);
+  for (const char* kind : {"write", "fsync"}) {
+    for (const char* error : {"ENOSPC", "EIO"}) {
+      int call = 1;
+      for (; call < 100; ++call) {
+        SCOPED_TRACE(std::string(kind) + " " + error + " call " + std::to_string(call));
+        ASSERT_EQ(Shell("cp " + Quoted(copy) + " " + Quoted(board.WorkPath("h.db")) + " && rm -f " +
+                        Quoted(board.WorkPath("h.db-journal")))
+                      .first,
+                  0);
+        const RunResult run = RunBoard(
+            board, {.arguments = {"--history=h.db"},
+                    .environment = InjectorEnvironment(
+                        {"CALLBAR_FAULT_FILE=h.db", std::string("CALLBAR_FAULT_KIND=") + kind,
+                         "CALLBAR_FAULT_CALL=" + std::to_string(call),
+                         std::string("CALLBAR_FAULT_ERRNO=") + error})});
+        if (run.status == 0) break;  // the run makes fewer calls than that
+        EXPECT_EQ(run.status, 101) << run.standard_error;
+        EXPECT_NE(run.standard_error.find("callbar: history 'h.db' not written: "),
+                  std::string::npos)
+            << run.standard_error;
+        EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
+        EXPECT_EQ(HistoryState(board), before);
+      }
+      EXPECT_GT(call, 2) << "the run made no " << kind << " to fail";
+      EXPECT_NE(HistoryState(board), before);
+      EXPECT_EQ(Query(board, "SELECT count(*) FROM calls"), "3\n");
+      ASSERT_EQ(std::remove(board.WorkPath("CALLBAR.RPT").c_str()), 0);
+    }
+  }
+}
+
+TEST(HistoryTest, TheCountersPassPromtool) {
+  if (!Installed("/usr/bin/promtool")) GTEST_SKIP() << "promtool (prometheus) is not installed";
+  Board board;
+  SetUpBoard(board, 0);
+  const RunResult run = RunBoard(board, {.arguments = {"--history=h.db", "--metrics=calls.prom"}});
+  ASSERT_EQ(run.status, 0) << run.standard_error;
+  const std::string metrics = board.ReadWorkFile("calls.prom");
+  EXPECT_NE(metrics.find("callbar_calls_total{node=\"1\",hour=\"10\"} 1\n"), std::string::npos)
+      << metrics;
+  EXPECT_NE(metrics.find("callbar_calls_total{node=\"2\",hour=\"23\"} 1\n"), std::string::npos);
+  EXPECT_NE(metrics.find("\ncallbar_last_call_timestamp_seconds "), std::string::npos);
+  EXPECT_NE(metrics.find("\ncallbar_run_timestamp_seconds "), std::string::npos);
+  const auto [status, output] =
+      Shell("/usr/bin/promtool check metrics < " + Quoted(board.WorkPath("calls.prom")));
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output, "");
+}
+
+TEST(HistoryTest, CountersNeedAHistory) {
+  Board board;
+  SetUpBoard(board, 0);
+  const RunResult run = RunBoard(board, {.arguments = {"--metrics=calls.prom"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.standard_error.find("'--metrics': needs --history"), std::string::npos)
+      << run.standard_error;
+  EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
+}
+
+/// A file in place of the history that a run must refuse.
+struct RefusedHistory {
+  const char* name;
+  const char* make;  // a shell command run in the work directory, making h.db
+  int uid;           // the run's user, -1 for root
+  int status;
+  const char* message;
+};
+
+class RefusedHistoryTest : public testing::TestWithParam<RefusedHistory> {};
+
+TEST_P(RefusedHistoryTest, LeavesTheFileAndWritesNoReport) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  const RefusedHistory& c = GetParam();
+  Board board;
+  SetUpBoard(board, 2);
+  // A history of node 2, made by a run, for the cases that change it.
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
+  ASSERT_EQ(std::remove(board.WorkPath("CALLBAR.RPT").c_str()), 0);
+  const auto [made, made_output] = Shell("cd " + Quoted(board.work_dir) + " && " + c.make);
+  ASSERT_EQ(made, 0) << made_output;
+  const std::string before = board.ReadWorkFile("h.db");
+  const RunResult run = RunBoard(board, {.arguments = {"--history=h.db"}, .uid = c.uid});
+  EXPECT_EQ(run.status, c.status) << run.standard_error;
+  EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << run.standard_error;
+  EXPECT_NE(run.standard_error.find("callbar: history 'h.db'"), std::string::npos);
+  EXPECT_EQ(board.ReadWorkFile("h.db"), before);
+  EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
+  EXPECT_FALSE(board.WorkFileExists("h.db-journal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Histories, RefusedHistoryTest,
+    testing::Values(
+        RefusedHistory{"OtherNode", "sed -i 's/^2/0/' ../program/CALLBAR.CFG", -1, 1,
+                       "made for another node: it counts node 2, this run counts all nodes"},
+        RefusedHistory{"TextFile", "printf 'CALLER # 1\\r\\n%.0s' $(seq 200) > h.db", -1, 6,
+                       "not a history: file is not a database"},
+        RefusedHistory{"OtherDatabase",
+                       "rm h.db && sqlite3 h.db 'CREATE TABLE calls(x); INSERT INTO calls "
+                       "VALUES(1)'",
+                       -1, 6, "not a history: an SQLite database, but not a history"},
+        RefusedHistory{"NewerSchema", "sqlite3 h.db 'PRAGMA user_version = 2'", -1, 6,
+                       "of a newer version: made by a newer version of this program (schema "
+                       "version 2"},
+        RefusedHistory{"Damaged",
+                       "dd if=/dev/urandom of=h.db bs=1 seek=4096 count=4096 conv=notrunc "
+                       "status=none",
+                       -1, 6, "damaged"},
+        RefusedHistory{"ReadOnly", "chmod 444 h.db", kNobody, 5,
+                       "read-only: the file cannot be written"}),
+    [](const testing::TestParamInfo<RefusedHistory>& info) { return info.param.name; });
+
+}  // namespace
