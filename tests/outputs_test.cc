@@ -24,6 +24,7 @@
 #include "support/board.h"
 #include "support/cp437_text.h"
 #include "support/run_board.h"
+#include "support/shell.h"
 
 #if __has_include(<nlohmann/json.hpp>)
 #include <nlohmann/json.hpp>
@@ -36,21 +37,6 @@ const std::string kTools = std::string(CALLBAR_SOURCE_DIR) + "/tests/outputs/";
 const std::string kSchema = std::string(CALLBAR_SOURCE_DIR) + "/doc/callbar.schema.json";
 constexpr int kSkipStatus = 77;  // a helper script's answer when its library is missing
 constexpr const char* kBrowser = "/usr/bin/chromium-headless-shell";
-
-/// Runs a shell command; its standard output (and error) and its exit status.
-std::pair<int, std::string> Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-bool Installed(const char* program) { return access(program, X_OK) == 0; }
 
 /// A caller log of `calls` calls per hour, caller numbers from `first_number`, on
 /// node 1 and node 2 in turn; the first call on 01-02-94, the rest on 01-31-94.
