@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calllog/scan/calendar_words.h"
+#include "calllog/scan/eight_bytes.h"
 #include "util/calendar.h"
 
 /// A window of dates in the form the pass tests a call's date with: for each
@@ -27,14 +29,6 @@ inline constexpr CallWindow kEveryCall{};
 /// IsOfThisCentury gives, and only days of the calendar are let through.
 void MakeCallWindow(const DateWindow& dates, CallWindow& window);
 
-/// The number written by two decimal digits at `at` of `piece`, which holds
-/// them, or a number above 99 when they are not both digits.
-inline unsigned TwoDigitsAt(std::string_view piece, std::size_t at) {
-  const unsigned tens = static_cast<unsigned char>(piece[at]) - unsigned{'0'};
-  const unsigned ones = static_cast<unsigned char>(piece[at + 1]) - unsigned{'0'};
-  return tens <= 9 && ones <= 9 ? tens * 10 + ones : 100;
-}
-
 /// True when a call whose date piece (what follows " on " in its detail line, as
 /// CutCallDate reads it) is `piece` counts: always when the window is not
 /// limited, else when the piece's first eight characters are MM-DD-YY, two
@@ -43,10 +37,9 @@ inline unsigned TwoDigitsAt(std::string_view piece, std::size_t at) {
 inline bool CallInWindow(const CallWindow& window, std::string_view piece) {
   if (!window.limited) return true;
   if (piece.size() < 8) return false;
-  const unsigned month = TwoDigitsAt(piece, 0) - 1;  // months 1 to 12 become 0 to 11
-  const unsigned day = TwoDigitsAt(piece, 3);
-  const unsigned year = TwoDigitsAt(piece, 6);
-  if (month > 11 || year > 99) return false;
-  const CallWindow::Days days = window.days[year][month];
-  return day >= days.first && day <= days.last;
+  const PieceNumbers numbers = NumbersOfDatePiece(LoadEightBytes(piece.data()));
+  const unsigned month = numbers.month - 1;  // months 1 to 12 become 0 to 11
+  if (!numbers.digits || month > 11) return false;
+  const CallWindow::Days days = window.days[numbers.year][month];
+  return numbers.day >= days.first && numbers.day <= days.last;
 }

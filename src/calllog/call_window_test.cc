@@ -152,6 +152,65 @@ TEST(CallWindowTest, ADateThatIsNoDayOfTheCalendarNeverCounts) {
 }
 
 // The days each month lets through, at the window's ends and across years.
+/// CallInWindow read the obvious way, two digits at a time.
+bool InWindowSlowly(const CallWindow& window, std::string_view piece) {
+  if (!window.limited) return true;
+  if (piece.size() < 8) return false;
+  const auto two_digits = [piece](std::size_t at) {
+    const bool digits =
+        piece[at] >= '0' && piece[at] <= '9' && piece[at + 1] >= '0' && piece[at + 1] <= '9';
+    return digits ? (piece[at] - '0') * 10 + (piece[at + 1] - '0') : -1;
+  };
+  const int month = two_digits(0), day = two_digits(3), year = two_digits(6);
+  if (month < 1 || month > 12 || day < 0 || year < 0) return false;
+  const CallWindow::Days days = window.days[year][month - 1];
+  return day >= days.first && day <= days.last;
+}
+
+// The test of a date piece, which reads its eight characters as one word,
+// against the obvious reading: pieces with every kind of byte where a digit
+// belongs (the neighbours of '0' and '9', bytes with the high bit set), months
+// and days out of range, short pieces, and random pieces of digits and marks.
+TEST(CallWindowTest, ThePieceTestGivesTheObviousReading) {
+  const CallWindow windows[] = {WindowOf("1994-03-01", "1994-03-31"), WindowOf("", "1999-12-31"),
+                                WindowOf("2001-01-01", "")};
+  std::vector<std::string> pieces = {"03-15-94",
+                                     "03/15/94",
+                                     "03-15-94 2400",
+                                     "0315-94",
+                                     "03-15-9",
+                                     "",
+                                     "13-15-94",
+                                     "00-15-94",
+                                     "03-00-94",
+                                     "03-32-94",
+                                     "02-29-96",
+                                     "02-29-97",
+                                     "12-31-99",
+                                     "01-01-00",
+                                     "03-1a-94",
+                                     "3-15-94 ",
+                                     "03-15-94\x80",
+                                     "\xff"
+                                     "3-15-94",
+                                     "0:-15-94",
+                                     "/3-15-94",
+                                     "03-15-\xb0"
+                                     "94"};
+  std::mt19937 random(1993);
+  const std::string alphabet = "0123456789-/: ";
+  for (int round = 0; round < 20000; ++round) {
+    std::string piece(6 + random() % 5, ' ');
+    for (char& c : piece) c = alphabet[random() % (random() % 2 == 0 ? 10 : alphabet.size())];
+    pieces.push_back(piece);
+  }
+  for (const CallWindow& window : windows) {
+    for (const std::string& piece : pieces) {
+      EXPECT_EQ(CallInWindow(window, piece), InWindowSlowly(window, piece)) << piece;
+    }
+  }
+}
+
 TEST(CallWindowTest, TheWindowsDaysOfEachMonth) {
   const CallWindow window = WindowOf("1999-12-30", "2000-03-01");
   const auto days = [&window](int year, int month) {

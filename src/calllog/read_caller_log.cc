@@ -32,6 +32,10 @@ struct Pass {
   const CallWindow& window;
   CalendarTally* calendar;  // null: the calendar is not gathered
   RecordKeeper* keeper;     // null without one: nothing is copied
+  // With a window, the date decides before the speed tokens are looked for: the
+  // speeds of a call outside it are not found, unless the calendar is gathered,
+  // which counts the calls outside the window too.
+  bool date_first = window.limited && calendar == nullptr;
   // A header met among a record's lines, kept for the next record; the record
   // has no lines left then.
   ShortText next_header{};
@@ -79,9 +83,12 @@ template <bool kKeeps>
 template <bool kKeeps>
 [[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view detail) {
   CallTally& tally = pass.tally;
-  const DetailMarks marks = ScanDetail(detail);
+  bool inside = true;
+  const DetailMarks marks =
+      pass.date_first ? ScanDetailInWindow(detail, pass.window, inside) : ScanDetail(detail);
   const std::string_view after_on = AfterMark(detail, marks.on);
-  if (!CallInWindow(pass.window, after_on)) {
+  if (!pass.date_first) inside = CallInWindow(pass.window, after_on);
+  if (!inside) {
     if (pass.calendar != nullptr) {
       CountCallOutsideWindow(*pass.calendar, after_on, marks.on != kNowhere,
                              AfterMark(detail, marks.at), marks.speeds);

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "calllog/call_lines.h"
-#include "calllog/call_window.h"
 #include "calllog/record_rules.h"
+#include "calllog/scan/calendar_words.h"
+#include "calllog/scan/eight_bytes.h"
 #include "util/text_hash.h"
 
 void JoinRecordText(const KeptRecord& record, RecordText& text) {
@@ -19,10 +20,9 @@ void JoinRecordText(const KeptRecord& record, RecordText& text) {
 
 bool CallDayOf(std::string_view piece, CivilDay& day) {
   if (piece.size() < 8) return false;
-  const unsigned month = TwoDigitsAt(piece, 0);
-  const unsigned day_of_month = TwoDigitsAt(piece, 3);
-  const unsigned two_digits = TwoDigitsAt(piece, 6);
-  if (month > 12 || day_of_month > 31 || two_digits > 99) return false;
+  const PieceNumbers numbers = NumbersOfDatePiece(LoadEightBytes(piece.data()));
+  const unsigned month = numbers.month, day_of_month = numbers.day, two_digits = numbers.year;
+  if (!numbers.digits || month > 12 || day_of_month > 31) return false;
   const int year = YearOfTwoDigits(static_cast<int>(two_digits));
   if (!IsCalendarDate(year, static_cast<int>(month), static_cast<int>(day_of_month))) return false;
   day = CivilDayOf(year, static_cast<int>(month), static_cast<int>(day_of_month));

@@ -128,10 +128,10 @@ inline void SetBitsOfByte(const char* text, std::size_t length, char byte, std::
 }
 
 /// Indexes the text of a fill, text[0, length): sets the bit of every `line_end`
-/// byte in `line_ends` ((length + 63) / 64 words, the bits past `length` clear)
-/// and may index more of the same bytes for `context`, in the same look. True
-/// when a byte `stop` stands in the text. The byte in front of the text and the
-/// bytes up to the next multiple of 64 past `length` can be read.
+/// byte in `line_ends` ((length + 63) / 64 words, the bits past `length` clear),
+/// unless it is null, and may index more of the same bytes for `context`, in the
+/// same look. True when a byte `stop` stands in the text. The byte in front of
+/// the text and the bytes up to the next multiple of 64 past `length` can be read.
 using IndexFill = bool (*)(void* context, const char* text, std::size_t length, char line_end,
                            char stop, std::uint64_t* line_ends);
 
@@ -172,10 +172,14 @@ inline bool HoldsOpenFile(const TextReader& reader);
 
 /// Lets `reader` read through the whole of its buffer (up to kMostBufferedText),
 /// its line ends indexed in `index`, by `index_fill` (with `context`) when one is
-/// given: a caller that indexes more of the bytes does it in the same look. Bytes
-/// already read stay where they are.
+/// given: a caller that indexes more of the bytes does it in the same look. With
+/// `lines_when_read`, the line ends of a fill are not indexed with it (an
+/// IndexFill is handed no words for them) but found a stretch of the buffer at a
+/// time, when a line there is read or looked for: for a caller that passes most
+/// lines over unread, where finding each line end costs a search of its own.
+/// Bytes already read stay where they are.
 inline void UseWideIndex(TextReader& reader, WideIndex& index, IndexFill index_fill = nullptr,
-                         void* context = nullptr);
+                         void* context = nullptr, bool lines_when_read = false);
 
 /// True when no byte is left or the next byte is 26. Consumes nothing.
 inline bool AtEndOfText(TextReader& reader);
@@ -261,6 +265,14 @@ class TextReader {
   std::uint64_t* line_ends = nullptr;
   IndexFill index_fill = nullptr;  // indexes a fill, when a caller indexes more of it
   void* index_context = nullptr;
+  // The line ends of a fill are found a stretch at a time, when read; until then
+  // every bit of the stretch's words is set. How many stretches the last fill so
+  // indexed has, how many of them were found, and how many fills are indexed
+  // whole before the next is so indexed again.
+  bool lines_when_read = false;
+  std::uint32_t stretches = 0;
+  mutable std::uint32_t stretches_found = 0;
+  std::uint32_t whole_fills = 0;
   std::uint64_t own_line_ends[IndexWords(kSmallBufferedText)];
 
   friend struct ReaderSteps;
@@ -268,7 +280,7 @@ class TextReader {
   friend void AttachMemoryText(TextReader&, const char*, std::size_t, char*, std::size_t);
   friend void CloseText(TextReader&);
   friend bool HoldsOpenFile(const TextReader&);
-  friend void UseWideIndex(TextReader&, WideIndex&, IndexFill, void*);
+  friend void UseWideIndex(TextReader&, WideIndex&, IndexFill, void*, bool);
   friend bool AtEndOfText(TextReader&);
   friend std::string_view ReadLineView(TextReader&);
   friend std::string_view EmptyLineHere(const TextReader&);
@@ -363,23 +375,80 @@ struct ReaderSteps {
 
   // ---- The index of the line ends.
 
+  /// The bytes of the buffer whose line ends are found at once, when a reader
+  /// finds them when read: the few lines that a record's first lines take, so
+  /// that the lines passed over unread in between are hardly looked at. A
+  /// multiple of 64: a stretch has words of its own.
+  static constexpr std::size_t kStretch = 256;
+
+  /// Finds the line ends of the stretch that holds the byte at `at` (in front of
+  /// `end`), whose bits are all set until then. A found bit stands for a line end
+  /// only where that byte is one (always, once its stretch is found), and a bit
+  /// that does not has its stretch found: the index is written through a reader
+  /// that is otherwise only looked at.
+  [[gnu::noinline]] static void FindLinesAround(const TextReader& r, std::size_t at) {
+    ++r.stretches_found;
+    const std::size_t from = at / kStretch * kStretch;
+    const std::size_t to = std::min(from + kStretch, r.end);
+    SetBitsOfByte(r.buffer + from, to - from, r.line_end, r.line_ends + from / 64);
+    if (to == r.end) SetBitsFromEnd(r.line_ends, r.end);
+  }
+
   /// The first line end from `from` on, or `end` when the buffer holds none.
   static std::size_t NextLineEnd(const TextReader& r, std::size_t from) {
-    return NextSetBit(r.line_ends, from, r.end);
+    std::size_t eol = NextSetBit(r.line_ends, from, r.end);
+    // The bits in front of the one found are clear, so none of them is of a
+    // stretch not found yet.
+    while (eol < r.end && r.buffer[eol] != r.line_end) {
+      FindLinesAround(r, eol);
+      eol = NextSetBit(r.line_ends, eol, r.end);
+    }
+    return eol;
+  }
+
+  /// The last line end of [from, to), or `to` when none stands there.
+  static std::size_t LastLineEndBefore(const TextReader& r, std::size_t from, std::size_t to) {
+    std::size_t eol = LastSetBitBefore(r.line_ends, from, to);
+    while (eol < to && r.buffer[eol] != r.line_end) {
+      FindLinesAround(r, eol);
+      const std::size_t found = LastSetBitBefore(r.line_ends, from, eol);
+      eol = found == eol ? to : found;
+    }
+    return eol;
+  }
+
+  /// Whether a reader that finds its line ends when read does so for the fill
+  /// being indexed. Where the line ends of most stretches of a fill were found,
+  /// most lines are read, and finding them a stretch at a time costs more than
+  /// indexing the fill whole: the next fills are then indexed whole, and one is
+  /// again left for later every kWholeFills fills, to see whether it still is so.
+  static bool LeavesLinesForLater(TextReader& r) {
+    constexpr std::uint32_t kWholeFills = 16;
+    if (r.stretches > 0 && r.stretches_found * 4 > r.stretches * 3) r.whole_fills = kWholeFills;
+    r.stretches = 0;
+    r.stretches_found = 0;
+    if (r.whole_fills > 0) {
+      --r.whole_fills;
+      return false;
+    }
+    r.stretches = static_cast<std::uint32_t>(r.end / kStretch + 1);
+    return true;
   }
 
   /// Indexes the line ends of buffer[0, end) (by the caller's IndexFill, when one
-  /// is in use), ends the text at its first byte 26, and sets the bit of every
-  /// byte from `end` on.
+  /// is in use, or leaves them to be found when read), ends the text at its first
+  /// byte 26, and sets the bit of every byte from `end` on.
   static void BuildIndex(TextReader& r) {
     // While no line end is read, blanks are indexed in their place, and their bits
     // are then cleared.
     const char single = r.line_end != 0 ? r.line_end : ' ';
+    const bool later = r.lines_when_read && r.line_end != 0 && LeavesLinesForLater(r);
+    std::uint64_t* const lines = later ? nullptr : r.line_ends;
     bool stopped;
     if (r.index_fill != nullptr) {
-      stopped = r.index_fill(r.index_context, r.buffer, r.end, single, kEndOfTextMark, r.line_ends);
+      stopped = r.index_fill(r.index_context, r.buffer, r.end, single, kEndOfTextMark, lines);
     } else {
-      SetBitsOfByte(r.buffer, r.end, single, r.line_ends);
+      if (lines != nullptr) SetBitsOfByte(r.buffer, r.end, single, lines);
       stopped = std::memchr(r.buffer, kEndOfTextMark, r.end) != nullptr;
     }
     // A byte 26 may stand only behind the end: it ends the text only when in front of it.
@@ -389,7 +458,8 @@ struct ReaderSteps {
       r.final = true;
     }
     const std::size_t words = r.end / 64 + 1;  // the last one holds the end
-    if (r.line_end == 0) std::fill(r.line_ends, r.line_ends + words, 0);
+    if (r.line_end == 0 || later)
+      std::fill(r.line_ends, r.line_ends + words, later ? ~std::uint64_t{0} : 0);
     SetBitsFromEnd(r.line_ends, r.end);
   }
 
@@ -469,6 +539,8 @@ inline void AttachTextFile(TextReader& reader, FileHandle file, const char* path
   reader.line_ends = reader.own_line_ends;
   reader.index_fill = nullptr;
   reader.index_context = nullptr;
+  reader.lines_when_read = false;
+  reader.stretches = reader.stretches_found = reader.whole_fills = 0;
   reader.position = 0;
   reader.end = 0;
   reader.fills = 0;
@@ -491,12 +563,14 @@ inline void CloseText(TextReader& reader) {
 
 inline bool HoldsOpenFile(const TextReader& reader) { return reader.file.descriptor >= 0; }
 
-inline void UseWideIndex(TextReader& reader, WideIndex& index, IndexFill index_fill,
-                         void* context) {
+inline void UseWideIndex(TextReader& reader, WideIndex& index, IndexFill index_fill, void* context,
+                         bool lines_when_read) {
   reader.capacity = reader.room;
   reader.line_ends = index.line_ends;
   reader.index_fill = index_fill;
   reader.index_context = context;
+  reader.lines_when_read = lines_when_read;
+  reader.stretches = reader.stretches_found = reader.whole_fills = 0;
   ++reader.fills;  // the places of the index are new
   ReaderSteps::BuildIndex(reader);
 }
@@ -507,10 +581,13 @@ inline bool AtEndOfText(TextReader& reader) {
 
 [[gnu::always_inline]] inline std::string_view ReadLineView(TextReader& reader) {
   const std::size_t start = reader.position;
-  const std::size_t eol = ReaderSteps::NextLineEnd(reader, start);
+  const std::size_t eol = NextSetBit(reader.line_ends, start, reader.end);
   // The line and the byte behind its end, which tells a line feed to be skipped,
-  // lie in the buffer.
-  if (eol + 1 >= reader.end) return ReaderSteps::ReadLineApart(reader);
+  // lie in the buffer, and the bit found stands for a line end (it may be of a
+  // stretch whose line ends are found when read).
+  if (eol + 1 >= reader.end || reader.buffer[eol] != reader.line_end) [[unlikely]] {
+    return ReaderSteps::ReadLineApart(reader);
+  }
   std::size_t next;
   const std::size_t length = ReaderSteps::LineLength(reader, start, eol, next);
   reader.position = next;
@@ -576,7 +653,7 @@ inline void PassRestOfLine(TextReader& reader, std::size_t from) {
 }
 
 inline void PassWholeLines(TextReader& reader, std::size_t from) {
-  const std::size_t last = LastSetBitBefore(reader.line_ends, from, reader.end);
+  const std::size_t last = ReaderSteps::LastLineEndBefore(reader, from, reader.end);
   if (last < reader.end) {
     ReaderSteps::PassLineEnd(reader, last);
   } else {
@@ -589,7 +666,7 @@ inline std::size_t LineStartOf(const TextReader& reader, std::size_t start, std:
   if (reader.line_end == 0) return start;  // no line end is read yet, so none stands in between
   // Most often the bytes in front tell it.
   if (ReaderSteps::EndsLineBefore(reader, start, at)) return at;
-  const std::size_t eol = LastSetBitBefore(reader.line_ends, start, at);
+  const std::size_t eol = ReaderSteps::LastLineEndBefore(reader, start, at);
   return eol == at ? start : ReaderSteps::Behind(reader, eol, at);
 }
 

@@ -19,9 +19,23 @@ struct Case {
   std::vector<std::string> lines;  // what ReadLineView gives until AtEndOfText
 };
 
+/// Lines of many lengths, CR LF ended, one of them longer than is seen: so that
+/// the lines span several stretches of the buffer whose line ends a reader may
+/// find when read, and end at and across their edges.
+Case ManyLines() {
+  Case c{"many lines over several stretches", "", {}};
+  for (int i = 0; i < 90; ++i) {
+    const std::string line(i == 40 ? 700 : (i * 37) % 97, static_cast<char>('a' + i % 26));
+    c.bytes += line + "\r\n";
+    c.lines.push_back(line.substr(0, 255));
+  }
+  return c;
+}
+
 std::vector<Case> Cases() {
   std::string long_line(300, 'L');
   return {
+      ManyLines(),
       {"crlf", "abc\r\ndef\r\n", {"abc", "def"}},
       {"no final line end", "abc\r\ndef", {"abc", "def"}},
       {"cr alone", "abc\rdef\r", {"abc", "def"}},
@@ -99,11 +113,15 @@ TEST(LineReaderTest, LinesThroughBuffersOfEverySize) {
       SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(capacity));
       MemoryText memory(c.bytes, capacity);
       EXPECT_EQ(ReadAll(memory.reader), c.lines);
-      // The same through a wide index.
+      // The same through a wide index, and through one whose line ends are found
+      // when read.
       static WideIndex index;
       MemoryText wide(c.bytes, capacity);
       UseWideIndex(wide.reader, index);
       EXPECT_EQ(ReadAll(wide.reader), c.lines);
+      MemoryText when_read(c.bytes, capacity);
+      UseWideIndex(when_read.reader, index, nullptr, nullptr, true);
+      EXPECT_EQ(ReadAll(when_read.reader), c.lines);
 
       FileHandle file;
       ASSERT_TRUE(OpenForReading(path.c_str(), file));

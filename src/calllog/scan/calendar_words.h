@@ -1,5 +1,6 @@
-// The calendar tally's looks at a few bytes at once: a call's date piece and the
-// connect word after it, each read as one word.
+// Looks at a few bytes at once: a call's date piece (for the window's test and
+// the calendar tally) and the connect word after it (for the calendar tally),
+// each read as one word.
 #pragma once
 
 #include <bit>

@@ -1,16 +1,18 @@
 // The scan of a detail line: where " at " and " on " first stand and which
 // speed tokens the line holds, in one look at the line.
 //
-// How: the line is looked at 96 places at a time, in blocks of 32 places. For
-// each place a block tells whether a time mark or a date mark begins there, and
-// whether one of the two pairs of characters that begin the word of a speed
-// token stands there ("00", the end of every number token, and "LO", the start
-// of "LOCAL"). At each such pair the eight bytes from three in front of it are
-// read as one word and compared with every token's bytes at once. The blocks
-// are made 32 or 16 bytes at a time with vector instructions on x86-64, and
-// with 64-bit words on every other processor (the plain scan, which the tests
-// also hold the vector scans against). Everything the blocks assume of the
-// marks and tokens is checked below at compile time, against the record rules.
+// How: for each place of the line it is told whether a time mark or a date mark
+// begins there, and whether one of the two pairs of characters that begin the
+// word of a speed token stands there ("00", the end of every number token, and
+// "LO", the start of "LOCAL"). At each such pair the eight bytes from three in
+// front of it are read as one word and compared with every token's bytes at
+// once. The marks are looked for only until both have been found, the pairs to
+// the line's end. With vector instructions on x86-64 the places are told in
+// rounds of three blocks of 32 places, each block 32 or 16 bytes at a time; on
+// every other processor 64-bit words tell eight places at a time (the plain
+// scan, which the tests also hold the vector scans against). Everything the
+// scans assume of the marks and tokens is checked below at compile time,
+// against the record rules.
 #include "calllog/scan/detail_scan.h"
 
 #include <algorithm>
@@ -19,6 +21,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "calllog/call_lines.h"
+#include "calllog/call_window.h"
 #include "calllog/record_rules.h"
 #include "calllog/scan/eight_bytes.h"
 #include "calllog/scan/vector_width.h"
@@ -146,27 +150,30 @@ constexpr TokenWords MakeTokenWords() {
 
 constexpr TokenWords kTokenWords = MakeTokenWords();
 
-// ---- The skeleton every width shares.
+// ---- What every width shares.
 
-/// Where marks begin among 32 places of a line, one bit for each place: the time
-/// mark, the date mark, and the token pairs. Places past the line may be set;
-/// they are cut off before use.
+/// Where marks begin among the 32 places of a block of a line, one bit for each
+/// place: the time mark, the date mark, and the token pairs. Places past the
+/// line may be set; they are cut off before use.
 struct MarkPlaces {
   std::uint32_t ats = 0;
   std::uint32_t ons = 0;
   std::uint32_t candidates = 0;
 };
 
-/// How many places, from a word's first on, a mark of `size` characters can begin
-/// at and end within the `left` characters of the line from there: fewer than 256,
-/// as a line has at most 255 characters.
+/// The places of a block.
+constexpr std::size_t kBlockPlaces = 32;
+
+/// How many places, from a block's first on, a mark of `size` characters can
+/// begin at and end within the `left` characters of the line from there: fewer
+/// than 256, as a line has at most 255 characters.
 [[gnu::always_inline]] inline std::size_t Fitting(std::size_t left, std::size_t size) {
-  // No branch: whether a line reaches a word differs from line to line.
+  // No branch: whether a line reaches a block's end differs from line to line.
   const std::ptrdiff_t places = static_cast<std::ptrdiff_t>(left + 1 - size);
   return static_cast<std::size_t>(places & ~(places >> 63));
 }
 
-/// The bits of the first `places` places of a word.
+/// The bits of the first `places` places of a block.
 [[gnu::always_inline]] inline std::uint64_t Cut(std::uint64_t bits, std::size_t places) {
   return bits & LowBits(places);
 }
@@ -224,39 +231,106 @@ template <unsigned (*kSpeedsAt)(const char*, std::size_t)>
 }
 
 /// The places one round of ScanLine looks at, and the bytes it reads from its start.
-constexpr std::size_t kRoundPlaces = 96;
+constexpr std::size_t kRoundPlaces = 3 * kBlockPlaces;
 static_assert(kRoundPlaces + kTimeMark.size() - 1 <= kReadAhead,
               "a round reads three bytes past its places, which may lie behind the line");
 
-/// The marks of a line, 96 places at a time: almost every detail line has up to
-/// 96 characters, and then the loop takes one round, which takes no guess. The
-/// places past the line are cut off without a branch.
+/// The token pairs of one round of ScanLine that lie in the line, one bit for
+/// each place: places 0 to 63 of the round, and 64 to 95.
+struct RoundPairs {
+  std::uint64_t near = 0;
+  std::uint64_t far = 0;
+};
+
+/// One round of ScanLine: the three blocks from `base` on, for the marks when
+/// `kMarks`, and the token pairs of its places. Places past the line are cut
+/// off without a branch; what `kPlaces` works out of a block and is not used
+/// costs nothing, as the compiler drops that work.
 template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
-          unsigned (*kSpeedsAt)(const char*, std::size_t)>
-[[gnu::always_inline]] inline DetailMarks ScanLine(const char* line, std::size_t length) {
+          bool kMarks>
+[[gnu::always_inline]] inline RoundPairs ScanRound(const char* line, std::size_t length,
+                                                   std::size_t base, DetailMarks& found) {
+  const char* p = line + base;
+  const std::size_t left = length - base, far_left = left > 64 ? left - 64 : 0;
+  const MarkPlaces a = kPlaces(p), b = kPlaces(p + 32), c = kPlaces(p + 64);
+  const auto near = [](std::uint32_t first, std::uint32_t second) {
+    return first | std::uint64_t{second} << 32;
+  };
+  // A mark counts where its last character lies in the line; a token's pair too.
+  if constexpr (kMarks) {
+    const std::size_t marks = Fitting(left, kTimeMark.size());
+    const std::size_t far_marks = Fitting(far_left, kTimeMark.size());
+    found.at = std::min(found.at,
+                        FirstPlace(base, kCut(near(a.ats, b.ats), marks), kCut(c.ats, far_marks)));
+    found.on = std::min(found.on,
+                        FirstPlace(base, kCut(near(a.ons, b.ons), marks), kCut(c.ons, far_marks)));
+  }
+  return {kCut(near(a.candidates, b.candidates), Fitting(left, 2)),
+          kCut(c.candidates, Fitting(far_left, 2))};
+}
+
+/// The speed tokens at the `pairs` of the round from `base` on.
+template <unsigned (*kSpeedsAt)(const char*, std::size_t)>
+[[gnu::always_inline]] inline unsigned SpeedsOfRound(const char* line, std::size_t length,
+                                                     std::size_t base, RoundPairs pairs) {
+  const std::size_t left = length - base, far_left = left > 64 ? left - 64 : 0;
+  return SpeedsOf<kSpeedsAt>(line + base, pairs.near, left) |
+         SpeedsOf<kSpeedsAt>(line + base + 64, pairs.far, far_left);
+}
+
+/// The marks of a line, 96 places at a time: almost every detail line has up to
+/// 96 characters, and then the scan takes one round, which takes no guess. The
+/// marks are looked for up to the round in which the later of the two first
+/// stands (only the first of each counts), the tokens to the line's end. With a
+/// `window` (kWindowed), the date the marks give decides, as `inside` tells,
+/// whether the tokens are looked for: before they are, when the marks stand in
+/// the first round, as they almost always do; else the speeds of a call outside
+/// the window are dropped.
+template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
+          unsigned (*kSpeedsAt)(const char*, std::size_t), bool kWindowed>
+[[gnu::always_inline]] inline DetailMarks ScanLine(const char* line, std::size_t length,
+                                                   const CallWindow* window, bool* inside) {
   DetailMarks found;
-  std::size_t base = 0;
-  do {
-    const char* p = line + base;
-    const std::size_t left = length - base, far_left = left > 64 ? left - 64 : 0;
-    const MarkPlaces a = kPlaces(p), b = kPlaces(p + 32), c = kPlaces(p + 64);
-    const auto near = [](std::uint32_t first, std::uint32_t second) {
-      return first | std::uint64_t{second} << 32;
-    };
-    // A mark counts where its last character lies in the line; only the first
-    // time and date marks count.
-    const std::size_t marks = Fitting(left, 4), far_marks = Fitting(far_left, 4);
-    const std::size_t at =
-        FirstPlace(base, kCut(near(a.ats, b.ats), marks), kCut(c.ats, far_marks));
-    const std::size_t on =
-        FirstPlace(base, kCut(near(a.ons, b.ons), marks), kCut(c.ons, far_marks));
-    found.at = std::min(found.at, at);
-    found.on = std::min(found.on, on);
-    found.speeds |=
-        SpeedsOf<kSpeedsAt>(p, kCut(near(a.candidates, b.candidates), Fitting(left, 2)), left) |
-        SpeedsOf<kSpeedsAt>(p + 64, kCut(c.candidates, Fitting(far_left, 2)), far_left);
+  const auto decide = [&] {
+    if constexpr (kWindowed) {
+      *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
+      return *inside;
+    }
+    return true;
+  };
+  // Both found: neither changes again (kNowhere has every bit set).
+  const auto settled = [&](std::size_t next) {
+    return next >= length || (found.at | found.on) != kNowhere;
+  };
+  const RoundPairs first = ScanRound<kPlaces, kCut, true>(line, length, 0, found);
+  std::size_t base = kRoundPlaces;
+  if (settled(base)) [[likely]] {
+    if (!decide()) return found;
+    found.speeds = SpeedsOfRound<kSpeedsAt>(line, length, 0, first);
+  } else {
+    // A long line: its marks most often stand in the second round.
+    const RoundPairs second = ScanRound<kPlaces, kCut, true>(line, length, base, found);
     base += kRoundPlaces;
-  } while (base < length);
+    const bool marks_settled = settled(base);
+    if (marks_settled && !decide()) return found;
+    found.speeds = SpeedsOfRound<kSpeedsAt>(line, length, 0, first) |
+                   SpeedsOfRound<kSpeedsAt>(line, length, kRoundPlaces, second);
+    if (!marks_settled) {
+      // The third round is a line's last.
+      static_assert(3 * kRoundPlaces >= kShortTextCapacity, "a line of 255 takes three rounds");
+      found.speeds |= SpeedsOfRound<kSpeedsAt>(
+          line, length, base, ScanRound<kPlaces, kCut, true>(line, length, base, found));
+      base += kRoundPlaces;
+      if (!decide()) {
+        found.speeds = 0;
+        return found;
+      }
+    }
+  }
+  for (; base < length; base += kRoundPlaces) {
+    found.speeds |= SpeedsOfRound<kSpeedsAt>(
+        line, length, base, ScanRound<kPlaces, kCut, false>(line, length, base, found));
+  }
   return found;
 }
 
@@ -266,41 +340,103 @@ constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
 /// `word` with the bytes that are `c` made 0.
-inline std::uint64_t Unlike(std::uint64_t word, char c) {
+[[gnu::always_inline]] inline std::uint64_t Unlike(std::uint64_t word, char c) {
   return word ^ (kEveryByte * static_cast<unsigned char>(c));
 }
 
-/// The high bit of each byte of `word` that is 0, and no other bit. The bytes of
-/// several words compared with Unlike are all alike where their OR is 0, so that
-/// each test of two or four characters takes one look.
-inline std::uint64_t ZeroBytes(std::uint64_t x) {
-  // The high bit of (low seven bits + 0x7F) | byte is set for every byte but 0.
-  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+/// The high bit of each byte of `word` that is 0, and perhaps of some bytes
+/// above such a byte (where the borrow runs on), and of no byte below the first
+/// 0. Where it may be wrong does not matter: the lowest set bit is a mark's
+/// first place, and every token candidate is compared in full. The bytes of
+/// several words compared with Unlike are all alike where their OR is 0, so
+/// that each test of two or four characters takes one look.
+[[gnu::always_inline]] inline std::uint64_t ZeroBytes(std::uint64_t x) {
+  return (x - kEveryByte) & ~x & kHighBits;
 }
 
-/// The high bits of the eight bytes of `flags` as eight bits, byte 0 lowest.
-inline std::uint32_t Gather(std::uint64_t flags) {
-  return static_cast<std::uint32_t>(((flags >> 7) * 0x0102040810204080u) >> 56);
+/// The place in a word of the byte whose high bit is the lowest set in `flags`.
+[[gnu::always_inline]] inline std::size_t ByteOf(std::uint64_t flags) {
+  return LowestSetBit(flags) / 8;
 }
 
-MarkPlaces PlacesPlain(const char* p) {
-  MarkPlaces places;
-  for (unsigned eighth = 0; eighth < 4; ++eighth) {
-    const char* q = p + 8 * eighth;
-    const std::uint64_t b0 = LoadEightBytes(q), b1 = LoadEightBytes(q + 1),
-                        b2 = LoadEightBytes(q + 2), b3 = LoadEightBytes(q + 3);
-    const std::uint64_t spaced = Unlike(b0, kTimeMark.front()) | Unlike(b3, kTimeMark.back());
-    const unsigned shift = 8 * eighth;
-    places.ats |= Gather(ZeroBytes(spaced | Unlike(b1, kTimeMark[1]) | Unlike(b2, kTimeMark[2])))
-                  << shift;
-    places.ons |= Gather(ZeroBytes(spaced | Unlike(b1, kDateMark[1]) | Unlike(b2, kDateMark[2])))
-                  << shift;
-    places.candidates |=
-        Gather(ZeroBytes(Unlike(b0, kPairs.first[0]) | Unlike(b1, kPairs.first[1])) |
-               ZeroBytes(Unlike(b0, kPairs.second[0]) | Unlike(b1, kPairs.second[1])))
-        << shift;
+/// The high bits of the first `places` bytes of a word, all eight from 8 on.
+[[gnu::always_inline]] inline std::uint64_t FirstBytes(std::size_t places) {
+  return kHighBits & LowBits(8 * places);
+}
+
+/// The places of a word whose marks and pairs lie whole in the line when `left`
+/// of its characters lie in it.
+constexpr std::size_t kWholeWord = 8 + kTimeMark.size() - 1;
+
+/// One word of ScanPlain: the marks of its eight places at `q`, of which `left`
+/// lie in the line, when `looking` (which is then updated), and the tokens when
+/// `kSpeeds`. Where fewer than kWholeWord are left (`kTail`), the places past the
+/// line are cut off.
+template <bool kTail, bool kSpeeds>
+[[gnu::always_inline]] inline void ScanWord(const char* q, std::size_t base, std::size_t left,
+                                            bool& looking, DetailMarks& found) {
+  const std::uint64_t b0 = LoadEightBytes(q), b1 = LoadEightBytes(q + 1);
+  if (looking) {
+    const std::uint64_t b3 = LoadEightBytes(q + 3);
+    const std::uint64_t ends = Unlike(b0, kTimeMark.front()) | Unlike(b3, kTimeMark.back());
+    // A mark counts where its last character lies in the line.
+    const std::uint64_t fitting = kTail ? FirstBytes(Fitting(left, kTimeMark.size())) : kHighBits;
+    if ((ZeroBytes(ends) & fitting) != 0) {
+      const std::uint64_t b2 = LoadEightBytes(q + 2);
+      const std::uint64_t ats =
+          ZeroBytes(ends | Unlike(b1, kTimeMark[1]) | Unlike(b2, kTimeMark[2])) & fitting;
+      const std::uint64_t ons =
+          ZeroBytes(ends | Unlike(b1, kDateMark[1]) | Unlike(b2, kDateMark[2])) & fitting;
+      if (ats != 0 && found.at == kNowhere) found.at = base + ByteOf(ats);
+      if (ons != 0 && found.on == kNowhere) found.on = base + ByteOf(ons);
+      // Both found: neither changes again (kNowhere has every bit set).
+      looking = (found.at | found.on) == kNowhere;
+    }
   }
-  return places;
+  if constexpr (kSpeeds) {
+    std::uint64_t pairs = ZeroBytes(Unlike(b0, kPairs.first[0]) | Unlike(b1, kPairs.first[1])) |
+                          ZeroBytes(Unlike(b0, kPairs.second[0]) | Unlike(b1, kPairs.second[1]));
+    if constexpr (kTail) pairs &= FirstBytes(Fitting(left, 2));
+    for (; pairs != 0; pairs &= pairs - 1) {
+      const std::size_t place = ByteOf(pairs);
+      found.speeds |= SpeedsAt(q + place, left - place);
+    }
+  }
+}
+
+/// The marks of a line, eight places at a time. Marks are rare, and both begin
+/// and end with the same character: a word's places are tested for the marks
+/// only where two of those stand three apart, until both marks are found. The
+/// token pairs are tested at every place, and the tokens at the pairs found;
+/// with a `window` (kWindowed), from the line's start again once the date the
+/// marks give falls in it, as `inside` then tells.
+template <bool kWindowed>
+[[gnu::always_inline]] inline DetailMarks ScanPlain(const char* line, std::size_t length,
+                                                    const CallWindow* window, bool* inside) {
+  constexpr bool kSpeeds = !kWindowed;  // the tokens looked for with the marks
+  static_assert(kWholeWord <= kReadAhead, "a word reads three bytes past its places");
+  DetailMarks found;
+  bool looking = true;  // for the marks: not both found yet
+  std::size_t base = 0;
+  for (; base + kWholeWord <= length && looking; base += 8) {
+    ScanWord<false, kSpeeds>(line + base, base, length - base, looking, found);
+  }
+  for (; base < length && looking; base += 8) {
+    ScanWord<true, kSpeeds>(line + base, base, length - base, looking, found);
+  }
+  if constexpr (kWindowed) {
+    *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
+    if (!*inside) return found;
+    base = 0;
+    looking = false;
+  }
+  for (; base + kWholeWord <= length; base += 8) {
+    ScanWord<false, true>(line + base, base, length - base, looking, found);
+  }
+  for (; base < length; base += 8) {
+    ScanWord<true, true>(line + base, base, length - base, looking, found);
+  }
+  return found;
 }
 
 // ---- The vector blocks of x86-64: 16 bytes on every such processor, 32 where
@@ -308,7 +444,26 @@ MarkPlaces PlacesPlain(const char* p) {
 
 #if defined(CALLBAR_X86_VECTORS)
 
-MarkPlaces PlacesBy16(const char* p) {
+/// A byte repeated over a 32-byte block, which a comparison reads from memory:
+/// held in a register each, the bytes sought outnumber the registers.
+struct alignas(32) ByteRow {
+  char bytes[32];
+};
+
+template <char kByte>
+constexpr ByteRow kRowOf = [] {
+  ByteRow row{};
+  for (char& byte : row.bytes) byte = kByte;
+  return row;
+}();
+
+/// The places of `bytes` that hold `kByte`.
+template <char kByte>
+[[gnu::always_inline]] inline __m128i Is16(__m128i bytes) {
+  return _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(&kRowOf<kByte>)));
+}
+
+[[gnu::always_inline]] inline MarkPlaces PlacesBy16(const char* p) {
   MarkPlaces places;
   for (unsigned half = 0; half < 2; ++half) {
     const char* q = p + 16 * half;
@@ -316,18 +471,17 @@ MarkPlaces PlacesBy16(const char* p) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offset));
     };
     const __m128i b0 = load(0), b1 = load(1), b2 = load(2), b3 = load(3);
-    const auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
     const auto bits = [half](__m128i mask) {
       return std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << (16 * half);
     };
-    const __m128i spaced = _mm_and_si128(is(b0, kTimeMark.front()), is(b3, kTimeMark.back()));
+    const __m128i spaced = _mm_and_si128(Is16<kTimeMark.front()>(b0), Is16<kTimeMark.back()>(b3));
     places.ats |=
-        bits(_mm_and_si128(spaced, _mm_and_si128(is(b1, kTimeMark[1]), is(b2, kTimeMark[2]))));
+        bits(_mm_and_si128(spaced, _mm_and_si128(Is16<kTimeMark[1]>(b1), Is16<kTimeMark[2]>(b2))));
     places.ons |=
-        bits(_mm_and_si128(spaced, _mm_and_si128(is(b1, kDateMark[1]), is(b2, kDateMark[2]))));
+        bits(_mm_and_si128(spaced, _mm_and_si128(Is16<kDateMark[1]>(b1), Is16<kDateMark[2]>(b2))));
     places.candidates |=
-        bits(_mm_or_si128(_mm_and_si128(is(b0, kPairs.first[0]), is(b1, kPairs.first[1])),
-                          _mm_and_si128(is(b0, kPairs.second[0]), is(b1, kPairs.second[1]))));
+        bits(_mm_or_si128(_mm_and_si128(Is16<kPairs.first[0]>(b0), Is16<kPairs.first[1]>(b1)),
+                          _mm_and_si128(Is16<kPairs.second[0]>(b0), Is16<kPairs.second[1]>(b1))));
   }
   return places;
 }
@@ -336,8 +490,10 @@ MarkPlaces PlacesBy16(const char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-[[gnu::target("avx2")]] inline __m256i Is32(__m256i bytes, char c) {
-  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+template <char kByte>
+[[gnu::target("avx2")]] inline __m256i Is32(__m256i bytes) {
+  return _mm256_cmpeq_epi8(bytes,
+                           _mm256_load_si256(reinterpret_cast<const __m256i*>(&kRowOf<kByte>)));
 }
 
 [[gnu::target("avx2")]] inline std::uint32_t Bits32(__m256i mask) {
@@ -346,14 +502,14 @@ MarkPlaces PlacesBy16(const char* p) {
 
 [[gnu::target("avx2")]] inline MarkPlaces PlacesBy32(const char* p) {
   const __m256i b0 = Load32(p), b1 = Load32(p + 1), b2 = Load32(p + 2), b3 = Load32(p + 3);
-  const __m256i spaced = _mm256_and_si256(Is32(b0, kTimeMark.front()), Is32(b3, kTimeMark.back()));
+  const __m256i spaced = _mm256_and_si256(Is32<kTimeMark.front()>(b0), Is32<kTimeMark.back()>(b3));
   return {Bits32(_mm256_and_si256(
-              spaced, _mm256_and_si256(Is32(b1, kTimeMark[1]), Is32(b2, kTimeMark[2])))),
+              spaced, _mm256_and_si256(Is32<kTimeMark[1]>(b1), Is32<kTimeMark[2]>(b2)))),
           Bits32(_mm256_and_si256(
-              spaced, _mm256_and_si256(Is32(b1, kDateMark[1]), Is32(b2, kDateMark[2])))),
+              spaced, _mm256_and_si256(Is32<kDateMark[1]>(b1), Is32<kDateMark[2]>(b2)))),
           Bits32(_mm256_or_si256(
-              _mm256_and_si256(Is32(b0, kPairs.first[0]), Is32(b1, kPairs.first[1])),
-              _mm256_and_si256(Is32(b0, kPairs.second[0]), Is32(b1, kPairs.second[1]))))};
+              _mm256_and_si256(Is32<kPairs.first[0]>(b0), Is32<kPairs.first[1]>(b1)),
+              _mm256_and_si256(Is32<kPairs.second[0]>(b0), Is32<kPairs.second[1]>(b1))))};
 }
 
 /// Cut in one instruction, on the processors that offer 32-byte blocks.
@@ -382,29 +538,57 @@ static_assert(kTokensPerBlock * sizeof(std::uint64_t) == sizeof(__m256i),
 
 // The processors that offer 32-byte blocks also count trailing zeros and cut a
 // word in one instruction each, without a branch for a word that has no bit set.
-// Each width is a function of its own, so that the choice between them costs the
-// call no more than a test.
-[[gnu::target("avx2,bmi,bmi2")]] DetailMarks ScanBy32(const char* line, std::size_t length) {
-  return ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32>(line, length);
+// Each width, with a window and without, is a function of its own, so that the
+// choice between them costs the call no more than a test.
+template <bool kWindowed>
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] DetailMarks ScanBy32(const char* line,
+                                                                     std::size_t length,
+                                                                     const CallWindow* window,
+                                                                     bool* inside) {
+  return ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32, kWindowed>(line, length, window, inside);
 }
 
-[[gnu::noinline]] DetailMarks ScanBy16(const char* line, std::size_t length) {
-  return ScanLine<PlacesBy16, Cut, SpeedsAt>(line, length);
+template <bool kWindowed>
+[[gnu::noinline]] DetailMarks ScanBy16(const char* line, std::size_t length,
+                                       const CallWindow* window, bool* inside) {
+  return ScanLine<PlacesBy16, Cut, SpeedsAt, kWindowed>(line, length, window, inside);
 }
 
 #endif
+
+template <bool kWindowed>
+[[gnu::noinline]] DetailMarks ScanPlainLine(const char* line, std::size_t length,
+                                            const CallWindow* window, bool* inside) {
+  return ScanPlain<kWindowed>(line, length, window, inside);
+}
+
+/// The marks of a detail line at the widest width in use.
+template <bool kWindowed>
+[[gnu::always_inline]] inline DetailMarks ScanAtWidth(std::string_view detail,
+                                                      const CallWindow* window, bool* inside) {
+#if defined(CALLBAR_X86_VECTORS)
+  if (WideVectorsInUse()) return ScanBy32<kWindowed>(detail.data(), detail.size(), window, inside);
+  return ScanBy16<kWindowed>(detail.data(), detail.size(), window, inside);
+#else
+  return ScanPlainLine<kWindowed>(detail.data(), detail.size(), window, inside);
+#endif
+}
 
 }  // namespace
 
-DetailMarks ScanDetailPlain(std::string_view detail) {
-  return ScanLine<PlacesPlain, Cut, SpeedsAt>(detail.data(), detail.size());
+DetailMarks ScanDetail(std::string_view detail) {
+  return ScanAtWidth<false>(detail, nullptr, nullptr);
 }
 
-DetailMarks ScanDetail(std::string_view detail) {
-#if defined(CALLBAR_X86_VECTORS)
-  if (WideVectorsInUse()) return ScanBy32(detail.data(), detail.size());
-  return ScanBy16(detail.data(), detail.size());
-#else
-  return ScanDetailPlain(detail);
-#endif
+DetailMarks ScanDetailInWindow(std::string_view detail, const CallWindow& window, bool& inside) {
+  return ScanAtWidth<true>(detail, &window, &inside);
+}
+
+DetailMarks ScanDetailPlain(std::string_view detail) {
+  return ScanPlainLine<false>(detail.data(), detail.size(), nullptr, nullptr);
+}
+
+DetailMarks ScanDetailPlainInWindow(std::string_view detail, const CallWindow& window,
+                                    bool& inside) {
+  return ScanPlainLine<true>(detail.data(), detail.size(), &window, &inside);
 }

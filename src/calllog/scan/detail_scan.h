@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "calllog/call_window.h"
+
 inline constexpr std::size_t kNowhere = std::string_view::npos;
 
 /// Where the time and the date marks first stand (kNowhere when absent), and
@@ -21,6 +23,14 @@ struct DetailMarks {
 /// byte right in front of it is no digit.
 DetailMarks ScanDetail(std::string_view detail);
 
-/// ScanDetail without vector instructions, eight bytes at a time: the scan of
-/// every processor without the vector scans, and the one they are held against.
+/// ScanDetail in a run with a window of dates: the date that the marks give
+/// decides, as CallInWindow, before the speed tokens are looked for. `inside`
+/// tells whether the call falls in `window`; when it does not, `speeds` is 0.
+DetailMarks ScanDetailInWindow(std::string_view detail, const CallWindow& window, bool& inside);
+
+/// ScanDetail and ScanDetailInWindow without vector instructions, eight bytes at
+/// a time: the scans of every processor without the vector scans, and those the
+/// vector scans are held against.
 DetailMarks ScanDetailPlain(std::string_view detail);
+DetailMarks ScanDetailPlainInWindow(std::string_view detail, const CallWindow& window,
+                                    bool& inside);

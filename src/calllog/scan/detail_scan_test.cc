@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "calllog/call_lines.h"
+#include "calllog/call_window.h"
 #include "calllog/record_rules.h"
 #include "calllog/scan/vector_width.h"
 #include "platform/line_reader.h"
+#include "util/calendar.h"
 
 namespace {
 
@@ -24,11 +27,22 @@ DetailMarks Expected(std::string_view line) {
   return marks;
 }
 
+/// The window of the calls of the years `first` to `last`.
+CallWindow WindowOfYears(int first, int last) {
+  DateWindow dates{
+      .limited = true, .first = CivilDayOf(first, 1, 1), .last = CivilDayOf(last, 12, 31)};
+  CallWindow window;
+  MakeCallWindow(dates, window);
+  return window;
+}
+
 /// The line as the line reader hands it out: behind the end of the line before,
 /// whose digits could end a speed token, and followed by its carriage return and
 /// bytes full of the marks' letters; none of them may be taken for the line's.
 /// It is scanned plainly and with every width of vector block this processor
-/// offers; each must give what the obvious reading gives.
+/// offers; each must give what the obvious reading gives. With a window, of
+/// every call and of one year, the speeds are those of a call whose date (what
+/// follows its date mark, as CallInWindow reads it) falls in it, and none else.
 void ExpectSame(const std::string& line) {
   if (line.size() > 255) return;
   const DetailMarks want = Expected(line);
@@ -38,17 +52,28 @@ void ExpectSame(const std::string& line) {
   // the address sanitizer.
   std::vector<char> alone(bytes.begin(), bytes.end());
   const std::string_view view(alone.data() + 6, line.size());
-  const DetailMarks plain = ScanDetailPlain(view);
-  EXPECT_EQ(plain.at, want.at) << '"' << line << "\", plain";
-  EXPECT_EQ(plain.on, want.on) << '"' << line << "\", plain";
-  EXPECT_EQ(plain.speeds, want.speeds) << '"' << line << "\", plain";
+  static const CallWindow windows[] = {WindowOfYears(1969, 2068), WindowOfYears(1994, 1994)};
+  const auto expect = [&](auto scan, auto scan_in_window, const char* how) {
+    const DetailMarks got = scan(view);
+    EXPECT_EQ(got.at, want.at) << '"' << line << "\", " << how;
+    EXPECT_EQ(got.on, want.on) << '"' << line << "\", " << how;
+    EXPECT_EQ(got.speeds, want.speeds) << '"' << line << "\", " << how;
+    for (const CallWindow& window : windows) {
+      const bool want_inside = CallInWindow(window, AfterMark(line, want.on));
+      bool inside = !want_inside;
+      const DetailMarks in_window = scan_in_window(view, window, inside);
+      EXPECT_EQ(inside, want_inside) << '"' << line << "\", window, " << how;
+      EXPECT_EQ(in_window.at, want.at) << '"' << line << "\", window, " << how;
+      EXPECT_EQ(in_window.on, want.on) << '"' << line << "\", window, " << how;
+      EXPECT_EQ(in_window.speeds, want_inside ? want.speeds : 0u)
+          << '"' << line << "\", window, " << how;
+    }
+  };
+  expect(ScanDetailPlain, ScanDetailPlainInWindow, "plain");
   const bool wide = WideVectorsInUse();
   for (bool use_wide : {false, wide}) {
     WideVectorsInUse() = use_wide;
-    const DetailMarks got = ScanDetail(view);
-    EXPECT_EQ(got.at, want.at) << '"' << line << (use_wide ? "\", wide" : "\"");
-    EXPECT_EQ(got.on, want.on) << '"' << line << (use_wide ? "\", wide" : "\"");
-    EXPECT_EQ(got.speeds, want.speeds) << '"' << line << (use_wide ? "\", wide" : "\"");
+    expect(ScanDetail, ScanDetailInWindow, use_wide ? "wide" : "vector");
   }
   WideVectorsInUse() = wide;
 }
@@ -70,6 +95,16 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
       "x 14400",
       "16800 at",
       "a at b on c at d on e",
+      // Calls inside the window of one year and outside it, and dates that are
+      // no day of the calendar or no date at all.
+      "JOHN SMITH from SPRINGFIELD, IL at 14:32 on 03-15-94 2400 Baud Node 1",
+      "JOHN SMITH from SPRINGFIELD, IL at 14:32 on 03-15-95 2400 Baud Node 1",
+      " on 12-31-94LOCAL at 00:00",
+      " on 13-01-94 14400",
+      " on 02-30-94 300",
+      " on 1-1-94 9600",
+      std::string(120, 'x') + " at 01:00" + std::string(40, 'y') + " on 06-01-94 16800",
+      std::string(200, 'x') + " on 06-01-94 " + std::string(20, 'z') + " 4800",
       std::string(15, 'x') + " at " + std::string(30, 'y') + "9600",
       std::string(16, 'x') + "LOCAL",
       std::string(17, 'x') + "300",
@@ -121,6 +156,14 @@ TEST(DetailScanTest, AgreesOnRandomLines) {
   for (int round = 0; round < 20000; ++round) {
     std::string line(random() % 256, ' ');
     for (char& c : line) c = alphabet[random() % alphabet.size()];
+    // Every other line has a date of 1993 to 1995 somewhere, most of them
+    // days of the calendar.
+    if (round % 2 == 0 && !line.empty()) {
+      const std::string date = " on " + std::to_string(10 + random() % 3) + "-" +
+                               std::to_string(10 + random() % 22) + "-9" +
+                               std::to_string(3 + random() % 3);
+      line.replace(random() % line.size(), 0, date);
+    }
     ExpectSame(line);
   }
 }

@@ -1,8 +1,9 @@
 // With the vector instructions of x86-64 the index is made 16 or 32 bytes at a
-// time: each block of bytes, and the block one byte in front of it, is compared
-// with each byte sought at once, and the answers of its bytes gathered into the
-// bits of a word. On every other processor (and in a build without the vector
-// scans) it is the reader's plain index (SetBitsOfByte), one byte sought after the other.
+// time: each block of bytes, and the block the pair's span in front of it, is
+// compared with each byte sought at once, and the answers of its bytes gathered
+// into the bits of a word. On every other processor (and in a build without the
+// vector scans) each byte is sought in turn with the C library's memchr, as the
+// reader's plain index (SetBitsOfByte) does.
 #include "calllog/scan/fill_index.h"
 
 #include <cstring>
@@ -24,10 +25,10 @@ void ClearPastEnd(std::size_t length, std::uint64_t* bits) {
 }
 
 /// 16 bytes a step: every x86-64 processor has these.
-bool IndexBy16(const char* text, std::size_t length, char single, const char* pair, char stop,
+bool IndexBy16(const char* text, std::size_t length, char single, BytePair pair, char stop,
                std::uint64_t* single_bits, std::uint64_t* pair_bits) {
   const __m128i a = _mm_set1_epi8(single), c = _mm_set1_epi8(stop);
-  const __m128i p0 = _mm_set1_epi8(pair[0]), p1 = _mm_set1_epi8(pair[1]);
+  const __m128i p0 = _mm_set1_epi8(pair.front), p1 = _mm_set1_epi8(pair.back);
   const auto load = [](const char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   };
@@ -41,8 +42,9 @@ bool IndexBy16(const char* text, std::size_t length, char single, const char* pa
       const char* p = text + 64 * word + 16 * part;
       const __m128i bytes = load(p);
       in_single |= bits(_mm_cmpeq_epi8(bytes, a)) << (16 * part);
-      in_pair |= bits(_mm_and_si128(_mm_cmpeq_epi8(load(p - 1), p0), _mm_cmpeq_epi8(bytes, p1)))
-                 << (16 * part);
+      in_pair |=
+          bits(_mm_and_si128(_mm_cmpeq_epi8(load(p - pair.span), p0), _mm_cmpeq_epi8(bytes, p1)))
+          << (16 * part);
       // The bytes past the end are looked at too; a stop among them is sought in vain.
       stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, c));
     }
@@ -63,7 +65,7 @@ bool IndexBy16(const char* text, std::size_t length, char single, const char* pa
 }
 
 /// The places of `bytes` where `second` stands behind `first` (`front` is the
-/// block one byte in front of `bytes`).
+/// block the pair's span in front of `bytes`).
 [[gnu::target("avx2")]] inline __m256i PairEnds32(__m256i front, __m256i bytes, __m256i first,
                                                   __m256i second) {
   return _mm256_and_si256(_mm256_cmpeq_epi8(front, first), _mm256_cmpeq_epi8(bytes, second));
@@ -71,31 +73,75 @@ bool IndexBy16(const char* text, std::size_t length, char single, const char* pa
 
 /// 32 bytes a step.
 [[gnu::target("avx2")]] bool IndexBy32(const char* text, std::size_t length, char single,
-                                       const char* pair, char stop, std::uint64_t* single_bits,
+                                       BytePair pair, char stop, std::uint64_t* single_bits,
                                        std::uint64_t* pair_bits) {
   const __m256i a = _mm256_set1_epi8(single), c = _mm256_set1_epi8(stop);
-  const __m256i p0 = _mm256_set1_epi8(pair[0]);
-  const __m256i p1 = _mm256_set1_epi8(pair[1]);
+  const __m256i p0 = _mm256_set1_epi8(pair.front);
+  const __m256i p1 = _mm256_set1_epi8(pair.back);
   __m256i stops = _mm256_setzero_si256();
   for (std::size_t word = 0; 64 * word < length; ++word) {
     const char* p = text + 64 * word;
     const __m256i low = Load32(p), high = Load32(p + 32);
     single_bits[word] = Bits64(_mm256_cmpeq_epi8(low, a), _mm256_cmpeq_epi8(high, a));
-    pair_bits[word] =
-        Bits64(PairEnds32(Load32(p - 1), low, p0, p1), PairEnds32(Load32(p + 31), high, p0, p1));
+    pair_bits[word] = Bits64(PairEnds32(Load32(p - pair.span), low, p0, p1),
+                             PairEnds32(Load32(p + 32 - pair.span), high, p0, p1));
     stops = _mm256_or_si256(stops,
                             _mm256_or_si256(_mm256_cmpeq_epi8(low, c), _mm256_cmpeq_epi8(high, c)));
   }
   return _mm256_movemask_epi8(stops) != 0;
 }
 
+#else
+
+/// Sets the bit of every place of text[0, length) where the pair's back byte
+/// stands with its front byte in front of it: the places of the byte that
+/// `counts` gives as the rarer found with memchr, the other byte compared at
+/// each. `counts` then has the places found of the byte looked for.
+void SetBitsOfPair(const char* text, std::size_t length, BytePair pair, std::uint64_t* bits,
+                   PairCounts& counts) {
+  std::memset(bits, 0, (length + 63) / 64 * sizeof *bits);
+  const auto set = [bits](std::size_t place) {
+    bits[place / 64] |= std::uint64_t{1} << (place % 64);
+  };
+  const auto span = static_cast<std::ptrdiff_t>(pair.span);
+  const bool by_front = counts.fronts < counts.backs;
+  const char sought = by_front ? pair.front : pair.back;
+  std::size_t found = 0;
+  for (const char* at = text;
+       (at = static_cast<const char*>(
+            std::memchr(at, sought, static_cast<std::size_t>(text + length - at)))) != nullptr;
+       ++at, ++found) {
+    if (by_front) {
+      // The back byte must lie in the text; those whose front byte lies in
+      // front of it are looked at below.
+      const std::size_t place = static_cast<std::size_t>(at - text) + pair.span;
+      if (place < length && at[span] == pair.back) set(place);
+    } else if (at[-span] == pair.front) {
+      set(static_cast<std::size_t>(at - text));
+    }
+  }
+  if (by_front) {
+    for (std::size_t place = 0; place < pair.span && place < length; ++place) {
+      if (text[place] == pair.back &&
+          text[static_cast<std::ptrdiff_t>(place) - span] == pair.front) {
+        set(place);
+      }
+    }
+    counts.fronts = found;
+  } else {
+    counts.backs = found;
+  }
+}
+
 #endif
 
 }  // namespace
 
-bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, const char* pair,
-                        char stop, std::uint64_t* line_bits, std::uint64_t* pair_bits) {
+bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, BytePair pair,
+                        char stop, std::uint64_t* line_bits, std::uint64_t* pair_bits,
+                        PairCounts& counts) {
 #if defined(CALLBAR_X86_VECTORS)
+  static_cast<void>(counts);
   const bool stopped = WideVectorsInUse()
                            ? IndexBy32(text, length, line_end, pair, stop, line_bits, pair_bits)
                            : IndexBy16(text, length, line_end, pair, stop, line_bits, pair_bits);
@@ -103,8 +149,8 @@ bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, con
   ClearPastEnd(length, line_bits);
   return stopped;
 #else
-  SetBitsOfByte(text, length, line_end, line_bits);
-  SetBitsOfByte(text, length, pair[1], pair_bits, &pair[0]);
+  if (line_bits != nullptr) SetBitsOfByte(text, length, line_end, line_bits);
+  SetBitsOfPair(text, length, pair, pair_bits, counts);
   return std::memchr(text, stop, length) != nullptr;
 #endif
 }

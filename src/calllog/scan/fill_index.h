@@ -6,10 +6,44 @@
 #include <cstddef>
 #include <cstdint>
 
-/// Where `line_end` stands in text[0, length), and where the two bytes `pair`
-/// stand one behind the other (the bit of the second byte set), as words of
-/// bits: (length + 63) / 64 words each, the bits past `length` clear. True when
-/// a byte `stop` stands in the text. The byte in front of the text and the bytes
-/// up to the next multiple of 64 past `length` must be readable.
-bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, const char* pair,
-                        char stop, std::uint64_t* line_bits, std::uint64_t* pair_bits);
+#include "calllog/scan/vector_width.h"
+
+/// Whether the reader of the caller log finds its line ends only when a line is
+/// read (UseWideIndex's `lines_when_read`), not with the pairs of each fill: in
+/// the plain build, where each line end costs a memchr of its own, a log whose
+/// lines mostly belong to no record (modem and event lines, activity lines) is
+/// then mostly passed over unsearched. The vector index finds the line ends in
+/// the same look as the pairs, for next to nothing.
+#if defined(CALLBAR_X86_VECTORS)
+inline constexpr bool kLinesWhenRead = false;
+#else
+inline constexpr bool kLinesWhenRead = true;
+#endif
+
+/// Two bytes looked for together: `front` standing `span` places in front of
+/// `back` (1: right in front of it).
+struct BytePair {
+  char front;
+  char back;
+  std::size_t span;
+};
+
+/// How many places of each byte of a pair the plain index found in the last fill
+/// in which it looked for that byte, kept from fill to fill: it looks with memchr
+/// for the byte found fewer times and compares the other at each place, so that a
+/// log where '#' stands in most lines is searched for its 'R's.
+struct PairCounts {
+  std::size_t fronts = 0;
+  std::size_t backs = 0;
+};
+
+/// Where `line_end` stands in text[0, length) (not looked for when `line_bits` is
+/// null, which only kLinesWhenRead allows), and where the bytes of `pair` stand
+/// (the bit of its back byte set), as words of bits: (length + 63) / 64 words
+/// each, the bits past `length` clear. True when a byte `stop` stands in
+/// the text. The `pair.span` bytes in front of the text and the bytes up to the
+/// next multiple of 64 past `length` must be readable. `counts` is used by the
+/// plain index only.
+bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, BytePair pair,
+                        char stop, std::uint64_t* line_bits, std::uint64_t* pair_bits,
+                        PairCounts& counts);

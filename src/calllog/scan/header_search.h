@@ -1,9 +1,11 @@
 // The search for the caller log's headers: the lines that hold the header mark
 // within their first 255 characters. Beside the reader's line ends, each fill of
-// the buffer has the places where the mark's last two characters (" #") stand
-// indexed, in the same look; only those places are looked at, and the lines
-// between records are passed over in bulk. A log whose rules are drawn with '#'
-// has hardly more of them than a log drawn with '-'.
+// the buffer has the places where the mark's '#' stands with the mark's 'R' two
+// places in front of it indexed, in the same look; only those places are looked
+// at, and the lines between records are passed over in bulk. A log whose rules
+// are drawn with '#' has hardly more of them than a log drawn with '-', and one
+// whose activity lines number their messages and files ("file #12") hardly more
+// than one without: " #" stands in most such lines, "R #" in hardly any.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +23,12 @@
 inline constexpr std::size_t kMarkPairEnd = kCallerMark.find('#');
 inline constexpr std::size_t kMarkTail = kCallerMark.size() - kMarkPairEnd;
 
-static_assert(kMarkPairEnd != std::string_view::npos && kMarkPairEnd >= 1,
+/// How far in front of the '#' the other byte of the pair stands.
+inline constexpr std::size_t kPairSpan = 2;
+
+static_assert(kMarkPairEnd != std::string_view::npos && kMarkPairEnd >= kPairSpan,
               "the search looks at the places of a pair of the mark's bytes that ends in '#'");
+static_assert(kPairSpan <= kReadBehind, "the index reads the bytes of the pair in front of a fill");
 static_assert(kCallerMark.rfind('#') == kMarkPairEnd,
               "the '#' stands in the mark once: the next one found within the bytes in front of "
               "it cannot be the same mark's");
@@ -37,17 +43,19 @@ struct HeaderIndex {
   // [pair_from, next_pair_end).
   std::size_t pair_from = ~std::size_t{0};
   std::size_t next_pair_end = 0;
+  PairCounts counts;  // of the plain index, from fill to fill
 };
 
-/// The pair the index holds: the mark's two bytes that end in its '#'.
-inline constexpr char kMarkPair[2] = {kCallerMark[kMarkPairEnd - 1], kCallerMark[kMarkPairEnd]};
+/// The pair the index holds: the mark's '#' and the byte kPairSpan in front of it.
+inline constexpr BytePair kMarkPair = {kCallerMark[kMarkPairEnd - kPairSpan],
+                                       kCallerMark[kMarkPairEnd], kPairSpan};
 
 /// The IndexFill of the caller log: its line ends and the places of the pair.
 inline bool IndexLogFill(void* context, const char* text, std::size_t length, char line_end,
                          char stop, std::uint64_t* line_ends) {
   HeaderIndex& index = *static_cast<HeaderIndex*>(context);
-  const bool stopped =
-      IndexLinesAndPairs(text, length, line_end, kMarkPair, stop, line_ends, index.pair_ends);
+  const bool stopped = IndexLinesAndPairs(text, length, line_end, kMarkPair, stop, line_ends,
+                                          index.pair_ends, index.counts);
   SetBitsFromEnd(index.pair_ends, length);
   index.pair_from = ~std::size_t{0};  // the next pair end is not known yet
   return stopped;
@@ -56,7 +64,7 @@ inline bool IndexLogFill(void* context, const char* text, std::size_t length, ch
 /// Has `log` (as yet unread, or read up to a line's start) indexed for the search,
 /// through the whole of its buffer, in `index`, which it uses for as long as it is read.
 inline void StartHeaderSearch(TextReader& log, HeaderIndex& index) {
-  UseWideIndex(log, index.lines, IndexLogFill, &index);
+  UseWideIndex(log, index.lines, IndexLogFill, &index, kLinesWhenRead);
 }
 
 /// The place of the '#' of the first indexed pair at or after `from`, or `end`.
@@ -70,7 +78,7 @@ inline std::size_t NextPairEnd(HeaderIndex& index, std::size_t from, std::size_t
 }
 
 /// ReadLineView, with a note in `may_hold` of whether the line may hold the mark:
-/// false only when it holds no " #", so that it needs no search for the mark.
+/// false only when it holds no pair of the index, so that it needs no search for the mark.
 [[gnu::always_inline]] inline std::string_view ReadLineNoting(TextReader& log, HeaderIndex& index,
                                                               bool& may_hold) {
   const BufferedText before = BufferedBytes(log);

@@ -15,7 +15,7 @@ bool HoldsMark(std::string_view line) { return line.find(kCallerMark) != std::st
 
 // Skipping must find exactly the lines a plain read finds to hold the mark: the
 // mark past the 255th character, cut by that limit, split by a line end or led by
-// a line feed, right behind runs of '#' and of " #", and every line end falling
+// a line feed, right behind runs of '#', of " #" and of "R #", and every line end falling
 // across the edge of a buffer fill; in a text of either kind of line end. The
 // lines read in between say they may hold the mark whenever they do.
 TEST(HeaderSearchTest, SkipsToTheLinesThatHoldTheMark) {
@@ -26,7 +26,9 @@ TEST(HeaderSearchTest, SkipsToTheLinesThatHoldTheMark) {
       " 4\r\nCALLER\r\n# 5\r\n" + "\n" + mark + " 6\r\n\r\n\n" + mark + " 7\n\r" + mark + "\r" +
       mark + " 9\r" + "#######" + mark + " 10\r\n#" + mark + " 11\r\n" + std::string(300, '#') +
       "\r\n" + mark + " 12\r\n" + std::string(240, '#') + mark + " 13\r\n" + std::string(248, '#') +
-      mark + " 14\r\n # # # # # # # # #" + mark + " 15\r\n" + mark;
+      mark + " 14\r\n # # # # # # # # #" + mark + " 15\r\nR #R #R #R" + mark + " 16\r\nR#" + mark +
+      " 17\r\n" + std::string(245, 'R') + " #" + mark + " 18\r\n" + std::string(246, 'R') + " #" +
+      mark + " 19\r\n" + mark;
   const std::string lf_text = "x\n" + mark + " 1\r\n" + std::string(250, 'x') + mark + " 2\n" +
                               "CALLER\n# 3\n\r" + mark + " 4\n" + std::string(300, '#') + "\n" +
                               mark + " 5\r" + mark + " 6\n";
