@@ -5,6 +5,6 @@
 #include <cstddef>
 #include <string_view>
 
-/// The first place of "Node " in `line`, or npos. Behind the line 31 bytes can be
+/// The first place of "Node " in `line`, or npos. Behind the line 95 bytes can be
 /// read, as behind every line the line reader hands out.
 std::size_t FirstNodeWordPlace(std::string_view line);
