@@ -209,7 +209,7 @@ inline PieceDay DayOfPieceWord(const CalendarTally& tally, std::uint64_t word) {
 /// Counts a call the pass counts, from its stripped detail line, what follows its
 /// date mark (or takes the mark's place when the line has none, as the pass cuts
 /// it), and its hour (outside 0 to 23 for none). The line is one the line reader
-/// hands out: 15 bytes behind it can be read. Out of the pass's line, so that a
+/// hands out: 95 bytes behind it can be read. Out of the pass's line, so that a
 /// pass without the calendar keeps the code it had.
 void CountCalendarCall(CalendarTally& tally, std::string_view detail, std::string_view after_on,
                        bool has_date_mark, std::int32_t hour);

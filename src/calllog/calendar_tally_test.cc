@@ -6,12 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/line_reader.h"
+
 namespace {
 
 /// A line as the line reader hands it out: bytes that could be digits behind it.
 struct HandedLine {
-  explicit HandedLine(std::string_view text) : bytes(std::string(text) + std::string(48, '7')) {}
-  std::string_view view() const { return std::string_view(bytes.data(), bytes.size() - 48); }
+  explicit HandedLine(std::string_view text)
+      : bytes(std::string(text) + std::string(kReadAhead, '7')) {}
+  std::string_view view() const {
+    return std::string_view(bytes.data(), bytes.size() - kReadAhead);
+  }
   std::string bytes;
 };
 

@@ -1,4 +1,4 @@
-// Where the node word first stands in a detail line, 32 places at a time where
+// Where the node word first stands in a detail line, 64 places a round where
 // the processor offers it: the calendar tally's search for a call's node.
 #pragma once
 
