@@ -307,9 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedHistory{"NewerSchema", "sqlite3 h.db 'PRAGMA user_version = 2'", -1, 6,
                        "of a newer version: made by a newer version of this program (schema "
                        "version 2"},
+        // The second page, a table's, whatever the history's page size.
         RefusedHistory{"Damaged",
-                       "dd if=/dev/urandom of=h.db bs=1 seek=4096 count=4096 conv=notrunc "
-                       "status=none",
+                       "page=$(sqlite3 h.db 'PRAGMA page_size') && dd if=/dev/urandom of=h.db "
+                       "bs=$page seek=1 count=1 conv=notrunc status=none",
                        -1, 6, "damaged"},
         RefusedHistory{"ReadOnly", "chmod 444 h.db", kNobody, 5,
                        "read-only: the file cannot be written"}),
