@@ -16,6 +16,7 @@
 
 #include "support/board.h"
 #include "support/run_board.h"
+#include "support/shell.h"
 
 #if __has_include(<nlohmann/json.hpp>)
 #include <nlohmann/json.hpp>
@@ -26,18 +27,6 @@ using nlohmann::json;
 
 const std::string kTools = std::string(CALLBAR_SOURCE_DIR) + "/tests/outputs/";
 const std::string kSchema = std::string(CALLBAR_SOURCE_DIR) + "/doc/callbar.schema.json";
-
-std::pair<int, std::string> Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 /// One record: its header, detail line and the lines after it.
 struct Record {

@@ -294,8 +294,11 @@ TEST(CallerLogsTest, LogsNamedNewestFirstAreWarnedAbout) {
        "'middle.log' begin before "
        "those of 'newest.log'"},
       {{"--log=middle.log", "--log=middle.log"}, "'middle.log' begin before those of 'middle.log'"},
-      // Outside the window the old log counts nothing, so nothing is out of order.
+      // Outside the window the old log counts nothing, so nothing is out of order;
+      // the log warned about is compared with the last log that counted a call.
       {{"--since=1994-01-05", "--log=newest.log", "--log=oldest.log"}, nullptr},
+      {{"--since=1994-01-05", "--log=newest.log", "--log=oldest.log", "--log=middle.log"},
+       "'middle.log' begin before those of 'newest.log'"},
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);

@@ -16,25 +16,11 @@
 #include "support/board.h"
 #include "support/injector.h"
 #include "support/run_board.h"
+#include "support/shell.h"
 
 namespace {
 
 const std::string kScript = std::string(CALLBAR_SOURCE_DIR) + "/tests/history/check_history.py";
-
-/// Runs a shell command; its standard output (and error) and its exit status.
-std::pair<int, std::string> Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-bool Installed(const char* program) { return access(program, X_OK) == 0; }
 
 /// The number of runs of a check: its default, or CALLBAR_STRESS's count of them.
 std::string Runs(const char* normal, const char* stress) {

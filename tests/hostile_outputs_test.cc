@@ -171,20 +171,29 @@ TEST(StandardInputTest, ClosedIsACallerLogNotFound) {
   }
 }
 
-// The run reads no keyboard: --log=- at a terminal is refused with a word on
-// how to give the log, nothing read or written.
+// The run reads no keyboard: a log that is a terminal, however it is named, is
+// refused with a word on how to give the log, nothing read or written.
 TEST(StandardInputTest, ATerminalIsRefusedForTheLog) {
-  Board board;
-  SetUpBoard(board);
-  const RunResult run = RunBoard(board, {.arguments = {"--log=-"}, .timeout = kDeadline});
-  ASSERT_FALSE(run.timed_out) << "the run waits for the keyboard";
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.standard_error.find("standard input is a terminal; pipe a caller log in"),
-            std::string::npos)
-      << run.standard_error;
-  EXPECT_EQ(run.screen, "");
-  EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), kOldReport);
-  EXPECT_FALSE(board.WorkFileExists("callbar.err"));
+  const struct {
+    const char* argument;
+    const char* shown;
+  } cases[] = {
+      {"--log=-", "callbar: option '--log=-': standard input is a terminal; pipe a caller log in"},
+      {"--log=/dev/stdin", "callbar: option '--log=/dev/stdin': /dev/stdin is a terminal; pipe"},
+      {"--log=/dev/tty", "callbar: option '--log=/dev/tty': /dev/tty is a terminal; pipe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    Board board;
+    SetUpBoard(board);
+    const RunResult run = RunBoard(board, {.arguments = {c.argument}, .timeout = kDeadline});
+    ASSERT_FALSE(run.timed_out) << "the run waits for the keyboard";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.standard_error.starts_with(c.shown)) << run.standard_error;
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), kOldReport);
+    EXPECT_FALSE(board.WorkFileExists("callbar.err"));
+  }
 }
 
 // Bytes 0x80 to 0x9F act on a terminal of eight-bit controls (0x9B is CSI, 0x85

@@ -24,6 +24,7 @@
 #include "support/board.h"
 #include "support/cp437_text.h"
 #include "support/run_board.h"
+#include "support/shell.h"
 
 #if __has_include(<nlohmann/json.hpp>)
 #include <nlohmann/json.hpp>
@@ -36,21 +37,6 @@ const std::string kTools = std::string(CALLBAR_SOURCE_DIR) + "/tests/outputs/";
 const std::string kSchema = std::string(CALLBAR_SOURCE_DIR) + "/doc/callbar.schema.json";
 constexpr int kSkipStatus = 77;  // a helper script's answer when its library is missing
 constexpr const char* kBrowser = "/usr/bin/chromium-headless-shell";
-
-/// Runs a shell command; its standard output (and error) and its exit status.
-std::pair<int, std::string> Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-bool Installed(const char* program) { return access(program, X_OK) == 0; }
 
 /// A caller log of `calls` calls per hour, caller numbers from `first_number`, on
 /// node 1 and node 2 in turn; the first call on 01-02-94, the rest on 01-31-94.
@@ -279,9 +265,11 @@ TEST_F(BrowserTest, FitsANarrowScreenAndAPagePerSectionAndHostileTextStaysText) 
             sections);
 }
 
-/// A caller log of four months from 1994-01-01 on two nodes: a few calls every
+/// A caller log of four months from 1994-01-01 on four nodes: a few calls every
 /// hour of every day, many on Wednesday evenings at 20:00, fewer in the other
-/// evening hours.
+/// evening hours, one more every hour from March on. Seven connect classes, long
+/// names among them; 14400 only before March and 57600 only from March on, so
+/// that a window from March has changes of every width against the one before.
 std::string FourMonthLog() {
   std::string log;
   int number = 1;
@@ -291,16 +279,17 @@ std::string FourMonthLog() {
     const int of_month = day + 1 - (month == 1 ? 0 : month == 2 ? 31 : month == 3 ? 59 : 90);
     const bool wednesday = (day + 6) % 7 == 3;
     for (int hour = 0; hour < 24; ++hour) {
-      const int calls = 1 + (hour >= 18 ? 2 : 0) + (wednesday && hour == 20 ? 6 : 0) + day % 3;
+      const int calls = 1 + (hour >= 18 ? 2 : 0) + (wednesday && hour == 20 ? 6 : 0) + day % 3 +
+                        (month >= 3 ? 1 : 0);
       for (int i = 0; i < calls; ++i, ++number) {
+        static const char* const kConnects[] = {"TELNET", "115200", "RLOGIN", "38400",
+                                                "2400",   "14400",  "26400"};
+        const char* connect = kConnects[number % 7];
+        if (month >= 3 && number % 7 == 5) connect = "57600";
         char detail[160];
         std::snprintf(detail, sizeof detail,
                       "PAT SMITH from TOWN, ST at %02d:%02d on %02d-%02d-94 %s Node %d\r\n", hour,
-                      i, month, of_month,
-                      number % 5 == 0 ? "TELNET"
-                      : number % 3    ? "38400"
-                                      : "2400",
-                      1 + number % 2);
+                      i, month, of_month, connect, 1 + number % 4);
         log += "CALLER # " + std::to_string(number) + "\r\n" + detail + "Graphics: ANSI\r\n";
       }
     }
@@ -308,10 +297,10 @@ std::string FourMonthLog() {
   return log;
 }
 
-TEST_F(BrowserTest, NoLabelOverlapsAnotherOrTheEdgeAndTheStrongestCellIsTheBusiest) {
+TEST_F(BrowserTest, NothingRunsPastTheEdgeNoLabelOverlapsAndTheStrongestCellIsTheBusiest) {
   SetUpBoard("Four Months BBS", "0", FourMonthLog());
   ASSERT_EQ(
-      Run({"--html=page.html", "--json=page.json", "--since=1994-02-01", "--until=1994-03-31"})
+      Run({"--html=page.html", "--json=page.json", "--since=1994-03-02", "--until=1994-04-30"})
           .status,
       0);
   // The busiest weekday and hour, as the JSON object counts them.
@@ -331,8 +320,12 @@ TEST_F(BrowserTest, NoLabelOverlapsAnotherOrTheEdgeAndTheStrongestCellIsTheBusie
     }
   }
   ASSERT_EQ(busiest, std::vector<std::string>{"Wednesday 20:00"});
+  // Every table of the page is there: four nodes, seven classes, the period before.
+  ASSERT_EQ(object["nodes"].size(), 4u);
+  ASSERT_EQ(object["connects"].size(), 7u);
+  ASSERT_TRUE(object["previous"].is_object());
 
-  for (int width : {360, 500, 700, 1280}) {
+  for (int width : {360, 500, 700, 840, 1280}) {
     SCOPED_TRACE(std::to_string(width) + " px");
     // The browser's layout of the page, read by a page of the tests in a frame.
     const auto [status, dom] = Shell(
@@ -349,6 +342,10 @@ TEST_F(BrowserTest, NoLabelOverlapsAnotherOrTheEdgeAndTheStrongestCellIsTheBusie
     for (std::string line; std::getline(lines, line);) {
       EXPECT_EQ(line.rfind("overlap ", 0), std::string::npos) << line;
       EXPECT_EQ(line.rfind("past-edge ", 0), std::string::npos) << line;
+      EXPECT_EQ(line.rfind("element-past-edge ", 0), std::string::npos) << line;
+      if (line.rfind("scroll-width ", 0) == 0) {
+        EXPECT_EQ(line, "scroll-width " + std::to_string(width));
+      }
       if (line.rfind("texts ", 0) == 0) texts = std::atoi(line.c_str() + 6);
       if (line.rfind("cell ", 0) == 0) cells += line.substr(5) + "\n";
     }
@@ -361,7 +358,7 @@ TEST_F(BrowserTest, NoLabelOverlapsAnotherOrTheEdgeAndTheStrongestCellIsTheBusie
       const auto [shot_status, shot_output] =
           Shell(std::string(kBrowser) + " --no-sandbox --hide-scrollbars --disable-gpu " +
                 (dark ? "--blink-settings=preferredColorScheme=0 " : "") +
-                "--window-size=" + std::to_string(width) + ",2400 --screenshot=" + Quoted(png) +
+                "--window-size=" + std::to_string(width) + ",4000 --screenshot=" + Quoted(png) +
                 " " + Quoted("file://" + board_.WorkPath("page.html")));
       ASSERT_EQ(shot_status, 0) << shot_output;
       EXPECT_EQ(Shell("/usr/bin/python3 " + Quoted(kTools + "check_screenshot.py") + " edge " +

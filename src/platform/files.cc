@@ -83,6 +83,18 @@ bool OpenForReading(const char* path, FileHandle& file) {
 
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
+bool PathIsTerminal(const char* path) {
+  struct stat status;
+  if (RetryInterrupted([&] { return stat(path, &status); }) != 0) return false;
+  if (!S_ISCHR(status.st_mode)) return false;
+  const int descriptor =
+      RetryInterrupted([&] { return open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+  if (descriptor < 0) return false;
+  const bool terminal = isatty(descriptor) != 0;
+  close(descriptor);
+  return terminal;
+}
+
 bool OpenStandardInput(FileHandle& file) {
   constexpr std::string_view kName = "standard input";
   if (standard_input_closed) {

@@ -32,6 +32,10 @@ bool OpenForReading(const char* path, FileHandle& file);
 /// True when standard input is a terminal.
 bool StandardInputIsTerminal();
 
+/// True when `path` leads to a terminal (/dev/tty, /dev/stdin at a terminal);
+/// only a character device is opened to ask, so a FIFO sees no reader come and go.
+bool PathIsTerminal(const char* path);
+
 /// Opens standard input for reading as a file of its own (a pipe, a file, a
 /// terminal), which can be closed without closing standard input; false when it
 /// is a directory, cannot be read or was closed when the run began, noted for

@@ -285,7 +285,8 @@ void AddHourChart(OutputText& out, const std::int32_t (&hours)[24], int busiest_
     AddPeakLabel(out, busiest_hour, 24, hours[busiest_hour], axis);
   }
   AddBytes(out,
-           "</svg>\n<table class=\"hours aside\">\n<caption>Calls per hour of the day</caption>\n"
+           "</svg>\n<div class=\"aside\"><table class=\"hours\">\n<caption>Calls per hour of the "
+           "day</caption>\n"
            "<thead><tr><th scope=\"col\">Hour</th><th scope=\"col\">Calls</th></tr></thead>\n"
            "<tbody>\n");
   for (int hour = 0; hour < 24; ++hour) {
@@ -295,7 +296,7 @@ void AddHourChart(OutputText& out, const std::int32_t (&hours)[24], int busiest_
     AddNumber(out, hours[hour]);
     AddBytes(out, "</td></tr>\n");
   }
-  AddBytes(out, "</tbody>\n</table>\n</figure>\n</section>\n");
+  AddBytes(out, "</tbody>\n</table></div>\n</figure>\n</section>\n");
 }
 
 void AddPeriodChart(OutputText& out, const CalendarTally& calendar) {
@@ -345,7 +346,7 @@ void AddPeriodChart(OutputText& out, const CalendarTally& calendar) {
   }
   if (bins.size >= 2) AddBinLabel(out, bins, bins.size - 1, right, "end", false);
   AddPeakLabel(out, busiest, bins.size, peak, axis);
-  AddBytes(out, "</svg>\n<table class=\"periods aside\">\n<caption>Calls per ");
+  AddBytes(out, "</svg>\n<div class=\"aside\"><table class=\"periods\">\n<caption>Calls per ");
   AddBytes(out, unit);
   AddBytes(out, "</caption>\n<thead><tr><th scope=\"col\">");
   AddBytes(out, bins.unit == Unit::kDay     ? "Day"
@@ -360,7 +361,7 @@ void AddPeriodChart(OutputText& out, const CalendarTally& calendar) {
     AddNumber(out, bins.counts[bin]);
     AddBytes(out, "</td></tr>\n");
   }
-  AddBytes(out, "</tbody>\n</table>\n</figure>\n</section>\n");
+  AddBytes(out, "</tbody>\n</table></div>\n</figure>\n</section>\n");
 }
 
 void AddWeekHeatMap(OutputText& out, const CalendarTally& calendar) {
@@ -438,9 +439,10 @@ void AddWeekHeatMap(OutputText& out, const CalendarTally& calendar) {
     AddNumber(out, (std::int64_t{peak} * quarter + 3) / 4);
     AddBytes(out, "</span>");
   }
-  AddBytes(out,
-           " calls</p>\n<table class=\"week aside\">\n<caption>Calls per weekday and hour"
-           "</caption>\n<thead><tr><th scope=\"col\">Weekday</th>");
+  AddBytes(
+      out,
+      " calls</p>\n<div class=\"aside\"><table class=\"week\">\n<caption>Calls per weekday and hour"
+      "</caption>\n<thead><tr><th scope=\"col\">Weekday</th>");
   for (int hour = 0; hour < 24; ++hour) {
     AddBytes(out, "<th scope=\"col\">");
     AddTwoDigits(out, hour);
@@ -458,5 +460,5 @@ void AddWeekHeatMap(OutputText& out, const CalendarTally& calendar) {
     }
     AddBytes(out, "</tr>\n");
   }
-  AddBytes(out, "</tbody>\n</table>\n</figure>\n</section>\n");
+  AddBytes(out, "</tbody>\n</table></div>\n</figure>\n</section>\n");
 }

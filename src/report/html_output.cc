@@ -17,6 +17,12 @@ namespace {
 // charts' texts are sized in the charts' own units (a pixel at the page's full
 // width), larger on narrower screens, where the charts shrink, so that they keep
 // a size that can be read; the names a narrow chart has no room for are hidden.
+// The tables of the charts, for a screen reader, stand in a box of one pixel
+// that clips them, so that they widen nothing. A table's numbers keep to one
+// line each; its names wrap, at a blank where they can (a name's column is
+// never so narrow that a short word breaks), and a change's share goes below
+// its count where the line has no room for both, in a narrow table always, so
+// that every table fits a phone's width and a column of two side by side.
 constexpr std::string_view kStyle = R"(:root {
   color-scheme: light dark;
   --text: #1c1c1c; --back: #fcfcfa; --muted: #595959; --line: #c8c8c8; --grid: #e2e2dd;
@@ -54,12 +60,17 @@ svg { display: block; width: 100%; height: auto; }
 .swatch.none { background: var(--empty); }
 .aside { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; border: 0;
   overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
-.tables { display: grid; grid-template-columns: repeat(auto-fit, minmax(min(100%, 20rem), 1fr));
+.tables { display: grid; grid-template-columns: repeat(auto-fit, minmax(min(100%, 24rem), 1fr));
   gap: 0 2rem; align-items: start; }
+.tables > section { container-type: inline-size; }
 table { border-collapse: collapse; width: 100%; }
 th, td { padding: .15rem .5rem; border-bottom: 1px solid var(--line); text-align: right;
   font-variant-numeric: tabular-nums; white-space: nowrap; }
-th[scope="row"] { text-align: left; font-weight: normal; }
+th { white-space: normal; }
+th[scope="row"] { text-align: left; font-weight: normal; overflow-wrap: anywhere;
+  min-width: 6.5em; }
+td.change { white-space: normal; }
+.change span { white-space: nowrap; }
 thead th { font-weight: 600; }
 thead th:first-child { text-align: left; }
 td.meter { width: 28%; padding-left: 0; }
@@ -74,7 +85,11 @@ footer { margin-top: 1.5rem; color: var(--muted); font-size: .85rem; }
 }
 @media (max-width: 30rem) {
   .axis, .tick, .peak { font-size: 32px; }
-  th, td { padding: .15rem .3rem; }
+}
+@container (max-width: 28rem) {
+  table { font-size: .875rem; }
+  th, td { padding: .15rem .25rem; }
+  .change span { display: block; }
 }
 @media print {
   @page { margin: 1.5cm; }
@@ -314,10 +329,10 @@ void AddChange(OutputText& out, std::int64_t now, std::int64_t before) {
   AddBytes(out, change > 0 ? "+" : "\xE2\x88\x92");  // U+2212, the minus sign
   AddNumber(out, change > 0 ? change : -change);
   if (before > 0) {
-    AddBytes(out, " (");
+    AddBytes(out, " <span>(");
     AddBytes(out, change > 0 ? "+" : "\xE2\x88\x92");
     AddShare(out, change > 0 ? change : -change, before);
-    AddBytes(out, ")");
+    AddBytes(out, ")</span>");
   }
 }
 
@@ -326,7 +341,7 @@ void AddChangeRow(OutputText& out, std::int64_t now, std::int64_t before) {
   AddNumber(out, now);
   AddBytes(out, "</td><td>");
   AddNumber(out, before);
-  AddBytes(out, "</td><td>");
+  AddBytes(out, "</td><td class=\"change\">");
   AddChange(out, now, before);
   AddBytes(out, "</td></tr>\n");
 }

@@ -77,10 +77,11 @@ bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs) {
   return true;
 }
 
-int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                   const RunSettings& settings, const CallWindow& window, CallTally& tally,
-                   CalendarTally* calendar, bool into_history) {
-  int out_of_order = -1;
+LogOrder ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
+                        const RunSettings& settings, const CallWindow& window, CallTally& tally,
+                        CalendarTally* calendar, bool into_history) {
+  LogOrder order;
+  int last_counting = -1;  // the last log read that counted a call
   for (int i = 0; i < logs.count; ++i) {
     LogStart start;
     if (into_history) start = StartHistoryLog(logs.files[i], logs.paths[i]);
@@ -95,9 +96,12 @@ int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size
     ReadCallerLog(reader, settings, tally, window, calendar,
                   into_history ? &HistoryKeeper() : nullptr);
     if (into_history) EndHistoryLog(LineEndOf(reader));
+    const bool counting = !tally.FirstRecord;
+    const int counted_before = last_counting;
+    if (counting) last_counting = i;
     if (!compared) continue;
-    if (!tally.FirstRecord && out_of_order < 0 && BeginsBefore(tally.FirstDate, before.LastDate)) {
-      out_of_order = i;
+    if (counting && order.later < 0 && BeginsBefore(tally.FirstDate, before.LastDate)) {
+      order = LogOrder{i, counted_before};
     }
     tally.FirstRecord = false;
     tally.FirstCaller = before.FirstCaller;
@@ -106,14 +110,14 @@ int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size
   }
   // One progress line over all the logs.
   ConsoleWrite("\r\n");
-  return out_of_order;
+  return order;
 }
 
-void WarnAboutLogOrder(const CallerLogs& logs, int out_of_order) {
-  if (out_of_order <= 0) return;
+void WarnAboutLogOrder(const CallerLogs& logs, const LogOrder& order) {
+  if (order.later < 0) return;
   WriteStandardError("callbar: warning: the calls of caller log '");
-  WriteShown(logs.paths[out_of_order]);
+  WriteShown(logs.paths[order.later]);
   WriteStandardError("' begin before those of '");
-  WriteShown(logs.paths[out_of_order - 1]);
+  WriteShown(logs.paths[order.earlier]);
   WriteStandardError("', named before it, end; name the caller logs oldest first\n");
 }

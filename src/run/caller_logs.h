@@ -30,18 +30,24 @@ struct CallerLogs {
 /// raised as far as the host allows, ends the run as too many open files.
 bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs);
 
+/// Two logs read out of order, as indexes of CallerLogs: `later` is the first log
+/// whose first counted call lies before the last counted call of the logs before
+/// it, which `earlier` holds; both -1 when the logs were named oldest first.
+struct LogOrder {
+  int later = -1;
+  int earlier = -1;
+};
+
 /// Reads the open logs one after the other through `reader`, with `buffer` of
 /// `size` bytes, into `tally`, each as ReadCallerLog reads a log, counting the
 /// calls inside `window`, and into `calendar` when it is not null; then ends the
-/// progress line. Gives the first log whose
-/// first counted call lies before the last counted call of the logs before it,
-/// or -1 when the logs were named oldest first. `into_history`: each record goes
-/// to the open history too, and each log is read from where the history read it
-/// to, when it still begins as it did.
-int ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
-                   const RunSettings& settings, const CallWindow& window, CallTally& tally,
-                   CalendarTally* calendar, bool into_history = false);
+/// progress line. Gives the first two logs read out of order. `into_history`: each
+/// record goes to the open history too, and each log is read from where the
+/// history read it to, when it still begins as it did.
+LogOrder ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std::size_t size,
+                        const RunSettings& settings, const CallWindow& window, CallTally& tally,
+                        CalendarTally* calendar, bool into_history = false);
 
-/// Warns on standard error that the logs are named newest first, naming the log
-/// ReadCallerLogs gave and the one before it; nothing for -1.
-void WarnAboutLogOrder(const CallerLogs& logs, int out_of_order);
+/// Warns on standard error that the logs are named newest first, naming the two
+/// logs ReadCallerLogs gave; nothing when they were named oldest first.
+void WarnAboutLogOrder(const CallerLogs& logs, const LogOrder& order);

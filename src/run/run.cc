@@ -51,23 +51,34 @@ TextReader caller_log;
 CallerLogs caller_logs;
 CallWindow call_window;
 CommandLine command_line;
-int log_out_of_order = -1;  // the first log named out of order, or -1
+LogOrder log_order;
 char caller_log_buffer[kCallerLogBufferSize + kReadBehind + kReadAhead];
 
 // --version's answer, for a Unix shell: its line ends in LF.
 constexpr std::string_view kVersion = "callbar " CALLBAR_VERSION "\n";
 
-// The answer to --log=- when standard input is a terminal.
-constexpr std::string_view kTerminalInput =
-    "callbar: option '--log=-': standard input is a terminal; pipe a caller log in or redirect "
-    "one (--log=- < CALLERS.LOG)\n";
-
-/// True when the command line would read standard input and that is a terminal.
-bool ReadsTerminal(const CommandLine& line) {
+/// The log of the command line that is a terminal, standard input or one named
+/// by its path, or null when none is.
+const char* TerminalLog(const CommandLine& line) {
   for (int i = 0; i < line.log_count; ++i) {
-    if (NamesStandardStream(line.logs[i])) return StandardInputIsTerminal();
+    const char* path = line.logs[i];
+    if (NamesStandardStream(path) ? StandardInputIsTerminal() : PathIsTerminal(path)) return path;
   }
-  return false;
+  return nullptr;
+}
+
+/// The answer to a log that is a terminal, `path` as the command line names it.
+void RefuseTerminalLog(const char* path) {
+  WriteStandardError("callbar: option '--log=");
+  WriteShown(path);
+  WriteStandardError("': ");
+  if (NamesStandardStream(path)) {
+    WriteStandardError("standard input");
+  } else {
+    WriteShown(path);
+  }
+  WriteStandardError(
+      " is a terminal; pipe a caller log in or redirect one (--log=- < CALLERS.LOG)\n");
 }
 
 /// The day of the run, asked for only when --days or an output needs it, once, so
@@ -170,9 +181,9 @@ int RunPhases(const CommandLine& line) {
     StartCalendarTally(calendar, dates, today, settings.AllNodes, settings.NodeNumber);
   }
   // With a history the calendar is counted from all the calls it holds, after the pass.
-  log_out_of_order = ReadCallerLogs(
-      caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer, settings, call_window,
-      tally, gathers_calendar && !with_history ? &calendar : nullptr, with_history);
+  log_order = ReadCallerLogs(caller_logs, caller_log, caller_log_buffer, sizeof caller_log_buffer,
+                             settings, call_window, tally,
+                             gathers_calendar && !with_history ? &calendar : nullptr, with_history);
   if (with_history) {
     HistoryStatus status = CommitHistory();
     if (status.outcome == HistoryOutcome::kDone) {
@@ -233,9 +244,9 @@ int RunCallbar(int argc, char** argv) {
       break;
   }
   WarnAboutExtraArguments(command_line, argv);
-  if (ReadsTerminal(command_line)) {
+  if (const char* terminal = TerminalLog(command_line)) {
     // The run reads no keyboard: a caller log comes through a pipe or a file.
-    WriteStandardError(kTerminalInput);
+    RefuseTerminalLog(terminal);
     return 1;
   }
   // A run that fails after logging a problem still shows the problem.
@@ -243,6 +254,6 @@ int RunCallbar(int argc, char** argv) {
   const int status = RunPhases(command_line);
   // After the report: for a sysop at the terminal, and for cron's mail.
   RepeatErrorLines();
-  WarnAboutLogOrder(caller_logs, log_out_of_order);
+  WarnAboutLogOrder(caller_logs, log_order);
   return status;
 }
