@@ -13,6 +13,7 @@
 #include "calllog/scan/detail_scan.h"
 #include "calllog/scan/header_search.h"
 #include "platform/console.h"
+#include "util/calendar.h"
 #include "util/conversions.h"
 #include "util/short_text.h"
 
@@ -77,6 +78,12 @@ template <bool kKeeps>
   }
 }
 
+/// Takes the day of `piece`, a counted call's date piece, as the first dated one
+/// when it is a calendar day.
+void NoteFirstDatedDay(CallTally& tally, std::string_view piece) {
+  tally.FirstDated = ParseReportDate(TextView(CutCallDate(piece)), tally.FirstDatedDay);
+}
+
 /// Counts one call from its stripped detail line, then reads the record's third
 /// line and, after an error-correcting connect, its fourth; false, with nothing
 /// counted or read, for a call outside the window.
@@ -115,6 +122,8 @@ template <bool kKeeps>
   pass.counted = true;
   AddOne(tally.CountedCalls);
   if (tally.FirstRecord) tally.FirstDate = CutCallDate(piece);
+  if (!tally.FirstDated) [[unlikely]]
+    NoteFirstDatedDay(tally, piece);
   for (unsigned speeds = marks.speeds; speeds != 0; speeds &= speeds - 1) {
     AddOne(tally.SpeedCount[std::countr_zero(speeds)]);
   }
