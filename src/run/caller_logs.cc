@@ -14,9 +14,6 @@
 
 namespace {
 
-// How a failed read of standard input names it.
-constexpr char kStandardInputName[] = "standard input";
-
 /// Opens the log named `path` on the command line into `file`.
 bool OpenNamedLog(const char* path, FileHandle& file) {
   if (NamesStandardStream(path)) return OpenStandardInput(file);
