@@ -233,9 +233,13 @@ void ReadCommandLine(int argc, char** argv, CommandLine& line) {
       line.action = id == kHelp ? CommandAction::kHelp : CommandAction::kVersion;
       return;
     }
-    if (id == kQuiet || id == kNoReport) {
-      (id == kQuiet ? line.quiet : line.no_report) = true;
-      if (id == kNoReport) no_report_text = cursor.text;
+    if (id == kQuiet) {
+      line.quiet = true;
+      continue;
+    }
+    if (id == kNoReport) {
+      line.no_report = true;
+      no_report_text = cursor.text;
       continue;
     }
     if (!TakeValue(line, id, cursor.value, cursor.text)) return;
