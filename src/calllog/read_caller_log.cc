@@ -45,7 +45,7 @@ struct Pass {
   bool record_ended = false;
   // The date piece of the latest counted call. LastDate is made of it only when
   // it is shown, and at the end.
-  char last_piece[8] = {};
+  char last_piece[kDatePieceSize] = {};
   std::size_t last_piece_length = 0;
   bool counted = false;
 };
@@ -111,11 +111,11 @@ template <bool kKeeps>
     record.counted = true;
     record.hour = hour;
     record.speeds = marks.speeds;
-    StoreText(record.date_piece, FirstChars(after_on, 8));
+    StoreText(record.date_piece, FirstChars(after_on, kDatePieceSize));
   }
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
-  const std::string_view piece = FirstChars(after_on, 8);
+  const std::string_view piece = FirstChars(after_on, kDatePieceSize);
   // The line can be read well past its end: the piece is copied whole, and its length kept.
   std::memcpy(pass.last_piece, piece.data(), sizeof pass.last_piece);
   pass.last_piece_length = piece.size();
