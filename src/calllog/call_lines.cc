@@ -22,7 +22,7 @@ std::int32_t CutCallHourByRule(std::string_view piece) {
 }
 
 ShortText CutCallDate(std::string_view piece) {
-  piece = FirstChars(piece, 8);
+  piece = FirstChars(piece, kDatePieceSize);
   const bool this_century = IsOfThisCentury(piece);
   const std::size_t head = piece.size() < 6 ? piece.size() : 6;
   ShortText date;
