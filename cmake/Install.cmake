@@ -95,6 +95,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CALLBAR_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program loads SQLite only for a history (--history), with the dynamic loader
+# while it runs, so dpkg-shlibdeps does not see it: the package names it itself.
+# 3.20.0 is the first release with every function the history calls.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.20.0)")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The package installs what this build was configured for, so the program finds its
 # settings where the package puts them; a Debian package wants the prefix /usr.

@@ -46,6 +46,13 @@ constexpr std::string_view kNewest =
     "CALLER # 5\r"
     "  ED at 13:50 on 01-07-94 1200 Node 1\r"
     "  ANSI\ngraphics\r";
+// A log whose first call names no calendar day: its first dated call, a day
+// before the oldest log's, is the one its order is judged by.
+constexpr std::string_view kUndatedFirst =
+    "CALLER # 6\r\n"
+    "  FAY at 08:00 on 02-30-94 2400 Node 1\r\n"
+    "CALLER # 7\r\n"
+    "  GUS at 08:30 on 01-02-94 2400 Node 1\r\n";
 // The same calls in one log, each log's records ended by empty lines.
 constexpr std::string_view kJoined =
     "CALLER # 1\r\n"
@@ -72,6 +79,7 @@ void SetUpBoard(const Board& board) {
   board.WriteWorkFile("oldest.log", kOldest);
   board.WriteWorkFile("middle.log", kMiddle);
   board.WriteWorkFile("newest.log", kNewest);
+  board.WriteWorkFile("undated.log", kUndatedFirst);
 }
 
 /// The report and the screen of a run without options on `log` as CALLERS.LOG.
@@ -278,8 +286,8 @@ TEST(CallerLogsTest, TooManyLogsForTheOpenFileLimitEndTheRun) {
 }
 
 // Logs named newest first are read as named, with a warning to name them oldest
-// first: a log whose first counted call lies before the last one of the logs
-// before it.
+// first: a log whose first dated call lies before the last counted call of the
+// logs before it.
 TEST(CallerLogsTest, LogsNamedNewestFirstAreWarnedAbout) {
   struct OrderCase {
     std::vector<std::string> arguments;
@@ -294,6 +302,8 @@ TEST(CallerLogsTest, LogsNamedNewestFirstAreWarnedAbout) {
        "'middle.log' begin before "
        "those of 'newest.log'"},
       {{"--log=middle.log", "--log=middle.log"}, "'middle.log' begin before those of 'middle.log'"},
+      {{"--log=oldest.log", "--log=undated.log"},
+       "'undated.log' begin before those of 'oldest.log'"},
       // Outside the window the old log counts nothing, so nothing is out of order;
       // the log warned about is compared with the last log that counted a call.
       {{"--since=1994-01-05", "--log=newest.log", "--log=oldest.log"}, nullptr},

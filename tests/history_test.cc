@@ -206,6 +206,48 @@ TEST(HistoryTest, CountersNeedAHistory) {
   EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
 }
 
+// The SQLite library is loaded when a run opens a history, not when the program
+// starts. A file that is no library stands first in the loader's path under the
+// library's name: a run without a history never looks at it and writes what it
+// always writes; a run with one names the library and the loader's reason, ends
+// with status 8, writes no report and leaves the history as it was.
+TEST(HistoryTest, ALibraryThatCannotBeLoadedStopsOnlyARunWithAHistory) {
+  Board board;
+  SetUpBoard(board, 0);
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
+  const std::string history = board.ReadWorkFile("h.db");
+  const RunResult plain = RunBoard(board, {});
+  ASSERT_EQ(plain.status, 0) << plain.standard_error;
+  const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+  const std::string stand_in = board.root + "/lib";
+  ASSERT_EQ(mkdir(stand_in.c_str(), 0755), 0);
+  WriteWholeFile(stand_in + "/libsqlite3.so.0", "not a library\n");
+  const std::vector<std::string> environment = {"LD_LIBRARY_PATH=" + stand_in};
+
+  ASSERT_EQ(std::remove(board.WorkPath("CALLBAR.RPT").c_str()), 0);
+  const RunResult without = RunBoard(board, {.environment = environment});
+  EXPECT_EQ(without.status, plain.status);
+  EXPECT_EQ(without.screen, plain.screen);
+  EXPECT_EQ(without.standard_output, plain.standard_output);
+  EXPECT_EQ(without.standard_error, plain.standard_error);
+  EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
+
+  ASSERT_EQ(std::remove(board.WorkPath("CALLBAR.RPT").c_str()), 0);
+  for (const char* path : {"h.db", "new.db"}) {
+    const RunResult run = RunBoard(
+        board, {.arguments = {std::string("--history=") + path}, .environment = environment});
+    EXPECT_EQ(run.status, 8) << run.standard_error;
+    EXPECT_EQ(run.standard_error,
+              "callbar: history '" + std::string(path) +
+                  "' not opened: the SQLite library libsqlite3.so.0 cannot be loaded: " + stand_in +
+                  "/libsqlite3.so.0: file too short; nothing was added to it and no report was "
+                  "written\n");
+    EXPECT_FALSE(board.WorkFileExists("CALLBAR.RPT"));
+  }
+  EXPECT_EQ(board.ReadWorkFile("h.db"), history);
+  EXPECT_FALSE(board.WorkFileExists("new.db"));
+}
+
 /// A file in place of the history that a run must refuse.
 struct RefusedHistory {
   const char* name;
@@ -251,9 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedHistory{"NewerSchema", "sqlite3 h.db 'PRAGMA user_version = 2'", -1, 6,
                        "of a newer version: made by a newer version of this program (schema "
                        "version 2"},
+        // The second page, a table's, whatever the history's page size.
         RefusedHistory{"Damaged",
-                       "dd if=/dev/urandom of=h.db bs=1 seek=4096 count=4096 conv=notrunc "
-                       "status=none",
+                       "page=$(sqlite3 h.db 'PRAGMA page_size') && dd if=/dev/urandom of=h.db "
+                       "bs=$page seek=1 count=1 conv=notrunc status=none",
                        -1, 6, "damaged"},
         RefusedHistory{"ReadOnly", "chmod 444 h.db", kNobody, 5,
                        "read-only: the file cannot be written"}),

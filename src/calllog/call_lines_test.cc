@@ -42,6 +42,8 @@ TEST(CallLinesTest, CallerNumberAgreesWithTheNumberRule) {
       {"  CALLER # 42", 42},
       {"*** CALLER # 7", 0},
       {"12345678 90", 90},
+      // The quick reading counts from the first character after the blanks.
+      {"  234567 89", 9},
       // Nine bytes that are no digits must not carry the quick reading past its range.
       {"CALLER # \xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 0},
   };

@@ -7,9 +7,6 @@
 
 namespace {
 
-/// The characters of a date piece, which the connect word follows.
-constexpr std::size_t kDatePieceSize = 8;
-
 /// The word "Node" itself, which stands where a log names no connect.
 constexpr std::string_view kNodeName(kNodeWord.data(), kNodeWord.size() - 1);
 constexpr std::string_view kLocalName = kSpeedTokens[kLocal];

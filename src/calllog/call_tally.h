@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "calllog/record_rules.h"
+#include "util/calendar.h"
 #include "util/short_text.h"
 
 struct CallTally {
@@ -18,6 +19,10 @@ struct CallTally {
   double FirstDay;  // DayNumber of FirstDate
   double LastDay;
   bool FirstRecord;  // true until the first call has been counted
+  // The first counted call whose date is a calendar day, and that day; the order
+  // of several logs is judged by it.
+  bool FirstDated;
+  CivilDay FirstDatedDay;
   // Every call counted, whatever its caller number: the report's Number of Calls
   // is a span of caller numbers in all-nodes mode.
   std::int32_t CountedCalls;

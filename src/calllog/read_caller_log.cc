@@ -13,6 +13,7 @@
 #include "calllog/scan/detail_scan.h"
 #include "calllog/scan/header_search.h"
 #include "platform/console.h"
+#include "util/calendar.h"
 #include "util/conversions.h"
 #include "util/short_text.h"
 
@@ -44,7 +45,7 @@ struct Pass {
   bool record_ended = false;
   // The date piece of the latest counted call. LastDate is made of it only when
   // it is shown, and at the end.
-  char last_piece[8] = {};
+  char last_piece[kDatePieceSize] = {};
   std::size_t last_piece_length = 0;
   bool counted = false;
 };
@@ -77,6 +78,12 @@ template <bool kKeeps>
   }
 }
 
+/// Takes the day of `piece`, a counted call's date piece, as the first dated one
+/// when it is a calendar day.
+void NoteFirstDatedDay(CallTally& tally, std::string_view piece) {
+  tally.FirstDated = ParseReportDate(TextView(CutCallDate(piece)), tally.FirstDatedDay);
+}
+
 /// Counts one call from its stripped detail line, then reads the record's third
 /// line and, after an error-correcting connect, its fourth; false, with nothing
 /// counted or read, for a call outside the window.
@@ -104,17 +111,19 @@ template <bool kKeeps>
     record.counted = true;
     record.hour = hour;
     record.speeds = marks.speeds;
-    StoreText(record.date_piece, FirstChars(after_on, 8));
+    StoreText(record.date_piece, FirstChars(after_on, kDatePieceSize));
   }
   // An hour with no entry is left out of the hours; the rest of the call counts.
   if (hour >= 0 && hour < 24) AddOne(tally.HourCount[hour]);
-  const std::string_view piece = FirstChars(after_on, 8);
+  const std::string_view piece = FirstChars(after_on, kDatePieceSize);
   // The line can be read well past its end: the piece is copied whole, and its length kept.
   std::memcpy(pass.last_piece, piece.data(), sizeof pass.last_piece);
   pass.last_piece_length = piece.size();
   pass.counted = true;
   AddOne(tally.CountedCalls);
   if (tally.FirstRecord) tally.FirstDate = CutCallDate(piece);
+  if (!tally.FirstDated) [[unlikely]]
+    NoteFirstDatedDay(tally, piece);
   for (unsigned speeds = marks.speeds; speeds != 0; speeds &= speeds - 1) {
     AddOne(tally.SpeedCount[std::countr_zero(speeds)]);
   }

@@ -15,6 +15,8 @@ inline constexpr std::string_view kCallerMark = "CALLER #";
 /// The first of these in a detail line is followed by the hour, the other by the date.
 inline constexpr std::string_view kTimeMark = " at ";
 inline constexpr std::string_view kDateMark = " on ";
+/// The date after the date mark, MM-DD-YY, is this many characters.
+inline constexpr std::size_t kDatePieceSize = 8;
 /// The third line of an error-correcting connect holds this.
 inline constexpr std::string_view kErrorCorrectionText = "Error Correction";
 /// The ANSI line of a caller who chose ANSI graphics holds this.

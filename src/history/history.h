@@ -22,8 +22,9 @@ enum class HistoryOutcome {
   kNewerSchema,
   kReadOnly,
   kCorrupt,
-  kBusy,    // another run held the history longer than the wait allowed
-  kFailed,  // an input/output error, a full disk
+  kBusy,       // another run held the history longer than the wait allowed
+  kFailed,     // an input/output error, a full disk
+  kNoLibrary,  // the SQLite library cannot be loaded
 };
 
 struct HistoryStatus {

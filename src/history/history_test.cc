@@ -1,7 +1,6 @@
 #include "history/history.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <random>
 #include <string>
@@ -9,6 +8,7 @@
 #include "calllog/call_window.h"
 #include "calllog/read_caller_log.h"
 #include "history/call_key.h"
+#include "history/sqlite_library.h"
 #include "model/memory_text.h"
 #include "model/pass_checks.h"
 #include "platform/test_directory.h"
@@ -104,13 +104,13 @@ TEST_F(HistoryStoreTest, WaitsForAnotherRunThenGivesUp) {
   const RunSettings settings = SettingsFor("");
   AddLog(kLog, settings);
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open("h.db", &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite.open_v2("h.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite.exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   const HistoryStatus status = OpenHistory("h.db", settings, 200);
   EXPECT_EQ(status.outcome, HistoryOutcome::kBusy);
   EXPECT_EQ(TextView(status.reason), "another run holds it; it was still busy after the wait");
-  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(other);
+  ASSERT_EQ(sqlite.exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite.close(other);
   EXPECT_EQ(OpenHistory("h.db", settings, 200).outcome, HistoryOutcome::kDone);
   CloseHistory();
 }

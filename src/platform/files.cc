@@ -96,17 +96,16 @@ bool PathIsTerminal(const char* path) {
 }
 
 bool OpenStandardInput(FileHandle& file) {
-  constexpr std::string_view kName = "standard input";
   if (standard_input_closed) {
-    NoteOpenFailure(kName, EBADF, false);
+    NoteOpenFailure(kStandardInputName, EBADF, false);
     return false;
   }
   const int descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
   if (descriptor < 0) {
-    NoteOpenFailure(kName, errno, false);
+    NoteOpenFailure(kStandardInputName, errno, false);
     return false;
   }
-  return TakeFileRead(descriptor, file, kName, false);
+  return TakeFileRead(descriptor, file, kStandardInputName, false);
 }
 
 void WidenPipe(FileHandle file, std::size_t size) {

@@ -43,6 +43,9 @@ bool PathIsTerminal(const char* path);
 /// the stand-in of a standard input that was closed (/dev/stdin).
 bool OpenStandardInput(FileHandle& file);
 
+/// How messages name standard input, read as a file.
+inline constexpr char kStandardInputName[] = "standard input";
+
 /// Gives a pipe room for `size` bytes, so that a reader that takes that much at
 /// a time is not woken for every few pages (a pipe holds 64 KiB at first);
 /// anything else is left as it is.

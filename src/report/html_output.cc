@@ -109,9 +109,8 @@ void AddShownDate(OutputText& out, bool known, const char* iso, std::string_view
   }
 }
 
-/// The busiest hour of `hours` as "HH:00"; nothing when no hour has a call.
-void AddBusiestHour(OutputText& out, const std::int32_t (&hours)[24]) {
-  const BusiestHour busiest = BusiestHourOf(hours);
+/// A busiest hour as "HH:00"; nothing when it has no call.
+void AddBusiestHour(OutputText& out, BusiestHour busiest) {
   if (busiest.count <= 0) return;
   AddTwoDigits(out, busiest.hour);
   AddBytes(out, ":00");
@@ -260,7 +259,7 @@ void AddNodes(OutputText& out, const CalendarTally& calendar, std::int64_t count
     AddBytes(out, "</td><td>");
     AddShare(out, node.calls, counted);
     AddBytes(out, "</td><td>");
-    AddBusiestHour(out, node.hours);
+    AddBusiestHour(out, BusiestHourOf(node.hours));
     AddBytes(out, "</td></tr>\n");
   }
   AddTableEnd(out);
@@ -364,12 +363,9 @@ void AddPrevious(OutputText& out, const ReportFacts& facts, const CalendarTally&
            "<tr><th scope=\"row\">Calls");
   AddChangeRow(out, facts.CountedCalls, before.counted);
   AddBytes(out, "<tr><th scope=\"row\">Busiest hour</th><td>");
-  if (facts.BusiestCount > 0) {
-    AddTwoDigits(out, facts.BusiestHour);
-    AddBytes(out, ":00");
-  }
+  AddBusiestHour(out, {facts.BusiestHour, facts.BusiestCount});
   AddBytes(out, "</td><td>");
-  AddBusiestHour(out, before.hours);
+  AddBusiestHour(out, BusiestHourOf(before.hours));
   AddBytes(out, "</td><td></td></tr>\n");
   // The connect classes of either window, the busiest of this one first.
   ConnectOrder order;

@@ -97,12 +97,17 @@ void AddCounts(OutputText& out, const std::int32_t* counts, int size) {
   AddBytes(out, "]");
 }
 
-/// One key and count of an object whose first entry `first` says.
-void AddEntry(OutputText& out, bool& first, std::string_view key, std::int64_t count) {
+/// The key of an object's entry, the object opened when it is the `first`.
+void AddKey(OutputText& out, bool& first, std::string_view key) {
   AddBytes(out, first ? "{\"" : ", \"");
   first = false;
   AddBytes(out, key);
   AddBytes(out, "\": ");
+}
+
+/// One key and count of an object whose first entry `first` says.
+void AddEntry(OutputText& out, bool& first, std::string_view key, std::int64_t count) {
+  AddKey(out, first, key);
   AddNumber(out, count);
 }
 
@@ -136,10 +141,8 @@ void AddConnects(OutputText& out, const CalendarTally& calendar, const ConnectCo
 
 void AddNodeFigures(OutputText& out, bool& first, std::string_view key, const NodeFigures& node) {
   if (node.calls == 0) return;
-  AddBytes(out, first ? "{\"" : ", \"");
-  first = false;
-  AddBytes(out, key);
-  AddBytes(out, "\": {\"calls\": ");
+  AddKey(out, first, key);
+  AddBytes(out, "{\"calls\": ");
   AddNumber(out, node.calls);
   AddBytes(out, ", \"hours\": ");
   AddCounts(out, node.hours, 24);

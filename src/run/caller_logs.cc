@@ -14,9 +14,6 @@
 
 namespace {
 
-// How a failed read of standard input names it.
-constexpr char kStandardInputName[] = "standard input";
-
 /// Opens the log named `path` on the command line into `file`.
 bool OpenNamedLog(const char* path, FileHandle& file) {
   if (NamesStandardStream(path)) return OpenStandardInput(file);
@@ -38,13 +35,12 @@ bool OpenNamedLog(const char* path, FileHandle& file) {
   FailIoWithReason(EMFILE, IoOperation::kOpen, path, reason);
 }
 
-/// True when the first counted call of a log, `first`, lies before `last`, the
-/// last counted call of the logs before it; false when either names no day.
-bool BeginsBefore(const ShortText& first, const ShortText& last) {
-  CivilDay first_day = 0;
+/// True when the first dated call of a log, read into `log`, lies before `last`,
+/// the last counted call of the logs before it; false when either names no day.
+bool BeginsBefore(const CallTally& log, const ShortText& last) {
   CivilDay last_day = 0;
-  return ParseReportDate(TextView(first), first_day) && ParseReportDate(TextView(last), last_day) &&
-         first_day < last_day;
+  return log.FirstDated && ParseReportDate(TextView(last), last_day) &&
+         log.FirstDatedDay < last_day;
 }
 
 }  // namespace
@@ -88,11 +84,13 @@ LogOrder ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std:
     AttachTextFile(reader, logs.files[i], logs.paths[i], buffer, size);
     logs.files[i] = FileHandle{};  // the reader closes it
     if (into_history) ResumeTextFile(reader, start.offset, start.line_end);
-    // After a log that counted a call, the pass takes this log's first call for
-    // the run's first, so that it can be compared; the run's own is put back.
+    // After a log that counted a call, the pass takes this log's first call and
+    // first dated call for the run's, so that they can be compared; the run's own
+    // are put back.
     const CallTally before = tally;
     const bool compared = !before.FirstRecord;
     tally.FirstRecord = true;
+    tally.FirstDated = false;
     ReadCallerLog(reader, settings, tally, window, calendar,
                   into_history ? &HistoryKeeper() : nullptr);
     if (into_history) EndHistoryLog(LineEndOf(reader));
@@ -100,13 +98,17 @@ LogOrder ReadCallerLogs(CallerLogs& logs, TextReader& reader, char* buffer, std:
     const int counted_before = last_counting;
     if (counting) last_counting = i;
     if (!compared) continue;
-    if (counting && order.later < 0 && BeginsBefore(tally.FirstDate, before.LastDate)) {
+    if (counting && order.later < 0 && BeginsBefore(tally, before.LastDate)) {
       order = LogOrder{i, counted_before};
     }
     tally.FirstRecord = false;
     tally.FirstCaller = before.FirstCaller;
     tally.FirstDate = before.FirstDate;
     tally.FirstDay = before.FirstDay;
+    if (before.FirstDated) {
+      tally.FirstDated = true;
+      tally.FirstDatedDay = before.FirstDatedDay;
+    }
   }
   // One progress line over all the logs.
   ConsoleWrite("\r\n");

@@ -31,7 +31,7 @@ struct CallerLogs {
 bool OpenCallerLogs(const CommandLine& line, CallerLogs& logs);
 
 /// Two logs read out of order, as indexes of CallerLogs: `later` is the first log
-/// whose first counted call lies before the last counted call of the logs before
+/// whose first dated call lies before the last counted call of the logs before
 /// it, which `earlier` holds; both -1 when the logs were named oldest first.
 struct LogOrder {
   int later = -1;

@@ -111,8 +111,8 @@ constexpr std::string_view kHelpEnd =
     "            access denied; also for a log named with --log that cannot be\n"
     "            opened (the reason on standard error; no report, no output)\n"
     "  100 101   a fatal error: read fault, write fault (a full disk too)\n"
-    "  6 7       the history is not a history of this program, of a newer version\n"
-    "            or damaged; another run held it too long\n"
+    "  6 7 8     the history is not a history of this program, of a newer version\n"
+    "            or damaged; another run held it too long; SQLite cannot be loaded\n"
     "  255       interrupted with Ctrl-C\n"
     "  128+N     ended by signal N: 129 hang-up, 131 quit, 143 termination\n"
     "A fatal error is reported on one line on standard output. See callbar(1).\n";
@@ -233,9 +233,13 @@ void ReadCommandLine(int argc, char** argv, CommandLine& line) {
       line.action = id == kHelp ? CommandAction::kHelp : CommandAction::kVersion;
       return;
     }
-    if (id == kQuiet || id == kNoReport) {
-      (id == kQuiet ? line.quiet : line.no_report) = true;
-      if (id == kNoReport) no_report_text = cursor.text;
+    if (id == kQuiet) {
+      line.quiet = true;
+      continue;
+    }
+    if (id == kNoReport) {
+      line.no_report = true;
+      no_report_text = cursor.text;
       continue;
     }
     if (!TakeValue(line, id, cursor.value, cursor.text)) return;

@@ -23,6 +23,8 @@ int StatusOfOutcome(HistoryOutcome outcome) {
       return 6;
     case HistoryOutcome::kBusy:
       return 7;
+    case HistoryOutcome::kNoLibrary:
+      return 8;
     case HistoryOutcome::kFailed:
       break;
   }
@@ -43,6 +45,8 @@ std::string_view WhatOf(HistoryOutcome outcome) {
       return "damaged";
     case HistoryOutcome::kBusy:
       return "busy";
+    case HistoryOutcome::kNoLibrary:
+      return "not opened";
     case HistoryOutcome::kDone:
     case HistoryOutcome::kFailed:
       break;

@@ -73,7 +73,7 @@ void RefuseTerminalLog(const char* path) {
   WriteShown(path);
   WriteStandardError("': ");
   if (NamesStandardStream(path)) {
-    WriteStandardError("standard input");
+    WriteStandardError(kStandardInputName);
   } else {
     WriteShown(path);
   }
