@@ -1239,7 +1239,7 @@ HistoryStatus CountCalendarOfTotals(CalendarTally& calendar) {
     int slot = kUnknownConnect;
     if (!connect.empty()) {
       SynthesizeDetail(line, kUnknownNode, 0, "01-01-70", connect);
-      slot = CountOfConnectByRule(calendar, DetailView(line, line.after_on), 0);
+      slot = CountOfConnectByRule(calendar, DetailView(line, line.after_on));
     }
     AddCalls(calendar.Connects.calls[slot], sqlite.column_int64(statement, 1));
   }
