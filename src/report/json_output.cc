@@ -154,11 +154,15 @@ void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
   // One pair a day, written without blanks: a century of days is 36525 of them.
   AddField(out, "daily");
   AddBytes(out, "[");
+  // Each day's date and the text around it in one piece: ,["CCYY-MM-DD",
+  char day[16] = ",[\"";
   for (std::int32_t index = calendar.FirstIndex; index >= 0 && index <= calendar.LastIndex;
        ++index) {
-    AddBytes(out, index == calendar.FirstIndex ? "[" : ",[");
-    AddDayOrNull(out, true, CivilDayOfIndex(index));
-    AddBytes(out, ",");
+    FormatIsoDate(CivilDayOfIndex(index), day + 3);
+    day[13] = '"';
+    day[14] = ',';
+    const bool first_day = index == calendar.FirstIndex;
+    AddBytes(out, std::string_view(day + first_day, sizeof day - first_day - 1));
     AddNumber(out, calendar.DayCount[index]);
     AddBytes(out, "]");
   }
