@@ -58,6 +58,7 @@ void StartCalendarTally(CalendarTally& tally, const DateWindow& window, CivilDay
   tally.node_slot = node >= 0 && node < kNodeSlots ? node : kOtherNodeSlot;
   // Eight bytes 0 begin a word of no class.
   std::memset(tally.word_counts, kOtherConnect, sizeof tally.word_counts);
+  tally.deferred_day = -1;
   tally.EarliestOutside = -1;
   tally.latest_day = {-1, 0};  // the day of the piece of eight bytes 0
   tally.FirstIndex = -1;
@@ -108,9 +109,13 @@ void CountCallOutsideWindow(CalendarTally& tally, std::string_view after_on, boo
 }
 
 void FinishCalendarTally(CalendarTally& tally) {
+  CountDeferredDay(tally, -1);
   tally.FirstIndex = -1;
   tally.LastIndex = -1;
   for (std::int32_t index = 0; index < kTallyDays; ++index) {
+    tally.DayCount[index] = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(tally.DayCount[index]) + tally.day_calls[index]);
+    tally.day_calls[index] = 0;
     if (tally.DayCount[index] == 0) continue;
     if (tally.FirstIndex < 0) tally.FirstIndex = index;
     tally.LastIndex = index;

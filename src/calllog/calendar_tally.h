@@ -80,8 +80,14 @@ struct CalendarTally {
 
   // The calls counted, as CallTally counts them.
   std::int32_t DayCount[kTallyDays];  // by day index: days since 1969-01-01
-  std::int32_t Undated;               // calls whose date piece is no calendar date
-  std::int32_t WeekdayHours[7][24];   // Sunday first; calls with an hour and a date
+  // The pass counts the calls of a day in a byte, which adds 256 to DayCount as
+  // it wraps round; FinishCalendarTally adds the bytes in. A log in no date order
+  // then touches a quarter of the memory from call to call. The day of the latest
+  // call is counted at the next one (-1: none), its byte fetched meanwhile.
+  std::uint8_t day_calls[kTallyDays];
+  std::int32_t deferred_day;
+  std::int32_t Undated;              // calls whose date piece is no calendar date
+  std::int32_t WeekdayHours[7][24];  // Sunday first; calls with an hour and a date
   BoundedText<kConnectWordCapacity> ConnectText[kConnectSlots];  // "LOCAL" for local
   int connect_used;
   ConnectCounts Connects;
@@ -226,6 +232,17 @@ inline PieceDay DayOfPieceWord(const CalendarTally& tally, std::uint64_t word) {
   return tally.latest_day;
 }
 
+/// Counts a call on the day kept back by the call before, and keeps back the day
+/// `index` (-1: none), whose byte is fetched while the next call is read.
+[[gnu::always_inline]] inline void CountDeferredDay(CalendarTally& tally, std::int32_t index) {
+  const std::int32_t deferred = tally.deferred_day;
+  if (deferred >= 0 && ++tally.day_calls[deferred] == 0) [[unlikely]]
+    tally.DayCount[deferred] =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(tally.DayCount[deferred]) + 256u);
+  tally.deferred_day = index;
+  if (index >= 0) __builtin_prefetch(&tally.day_calls[index], 1);
+}
+
 /// Counts a call the pass counts in the tables, from what follows its date mark
 /// (or takes the mark's place when the line has none, as the pass cuts it), its
 /// hour (outside 0 to 23 for none) and the place in Nodes of its node.
@@ -236,11 +253,11 @@ inline PieceDay DayOfPieceWord(const CalendarTally& tally, std::uint64_t word) {
   const bool has_hour = hour >= 0 && hour < 24;
   AddOne(tally.Connects.calls[CountOfConnect(tally, after_on, has_date_mark)]);
   const PieceDay day = DayOfCountedPiece(tally, after_on);
+  CountDeferredDay(tally, day.index);
   if (day.index < 0) {
     AddOne(tally.Undated);
-  } else {
-    AddOne(tally.DayCount[day.index]);
-    if (has_hour) AddOne(tally.WeekdayHours[day.weekday][hour]);
+  } else if (has_hour) {
+    AddOne(tally.WeekdayHours[day.weekday][hour]);
   }
   NodeFigures& figures = tally.Nodes[node_slot];
   AddOne(figures.calls);
@@ -252,7 +269,7 @@ inline PieceDay DayOfPieceWord(const CalendarTally& tally, std::uint64_t word) {
 void CountCalendarCall(CalendarTally& tally, std::string_view detail, std::string_view after_on,
                        bool has_date_mark, std::int32_t hour);
 
-/// Works out, after the pass, the first and last day with a call.
+/// Completes DayCount after the pass, and works out the first and last day with a call.
 void FinishCalendarTally(CalendarTally& tally);
 
 /// True when the logs reach back to the start of the window before the run's.

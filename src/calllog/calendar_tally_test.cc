@@ -136,6 +136,51 @@ TEST(CalendarTallyTest, TheConnectCacheKeysOnlyWholeWords) {
   }
 }
 
+// The calls of a day are counted in full past the byte the pass counts them in,
+// in date order and in none, with undated calls among them; a second finish
+// changes nothing.
+TEST(CalendarTallyTest, TheDaysCountEveryCall) {
+  struct DayCase {
+    const char* piece;
+    int calls;
+  };
+  const DayCase days[] = {{"11-03-26", 1},   {"11-04-26", 255}, {"11-05-26", 256},
+                          {"11-06-26", 257}, {"01-01-69", 600}, {"13-01-26", 300}};
+  for (const bool in_turn : {false, true}) {
+    CalendarTally& tally = FreshTally();
+    int left[std::size(days)];
+    for (std::size_t i = 0; i < std::size(days); ++i) left[i] = days[i].calls;
+    // In turn: one call of each day with calls left, over and over; else each day's calls together.
+    for (bool any = true; any;) {
+      any = false;
+      for (std::size_t i = 0; i < std::size(days); ++i) {
+        for (; left[i] > 0; --left[i]) {
+          const HandedLine line(std::string(days[i].piece) + " 2400 Baud Node 1");
+          CountCalendarCallOfNode(tally, line.view(), true, 12, 1);
+          any = true;
+          if (in_turn) {
+            --left[i];
+            break;
+          }
+        }
+      }
+    }
+    for (int time = 0; time < 2; ++time) {
+      FinishCalendarTally(tally);
+      for (const DayCase& day : days) {
+        const PieceDay found = DayOfPiece(tally, day.piece);
+        if (found.index < 0) {
+          EXPECT_EQ(tally.Undated, day.calls) << day.piece;
+        } else {
+          EXPECT_EQ(tally.DayCount[found.index], day.calls) << day.piece << ", in turn " << in_turn;
+        }
+      }
+      EXPECT_EQ(tally.FirstIndex, DayOfPiece(tally, "01-01-69").index);
+      EXPECT_EQ(tally.LastIndex, DayOfPiece(tally, "11-06-26").index);
+    }
+  }
+}
+
 // The day of a date piece read as one word is the calendar's day, its weekday the
 // calendar's weekday; a piece that is no day of the calendar has none.
 TEST(CalendarTallyTest, TheDayOfAPieceIsTheCalendarsDay) {
