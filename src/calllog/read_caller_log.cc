@@ -59,7 +59,7 @@ struct Pass {
   const std::string_view nothing = EmptyLineHere(pass.log);
   if (pass.record_ended) return nothing;
   bool may_hold;
-  const std::string_view line = ReadLineNoting(pass.log, caller_log_index, may_hold);
+  const std::string_view line = ReadMarkedLine(pass.log, caller_log_index.pairs, may_hold);
   if (!may_hold || !HoldsCallerMark(line)) return line;
   StoreText(pass.next_header, line);
   pass.next_header_start = TextOffsetOf(pass.log, line);
