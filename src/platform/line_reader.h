@@ -229,9 +229,8 @@ inline void ConsumeBytes(TextReader& reader, std::size_t count);
 /// first 255 characters, looking only at `places`: where word[key] stands as part
 /// of `word`, its place is one of them, and each of them holds word[key], which
 /// stands in `word` only once. True when the reader then stands at the start of
-/// such a line. False at the end of the text, or at the start of a line that goes
-/// on past what the buffer can hold of it before the word would end, which
-/// ReadLineView then reads.
+/// such a line. False at the end of the text, or at the start of a line of which
+/// the buffer does not hold as much as the word would need: ReadLineView then reads it.
 [[gnu::always_inline]] inline bool PassToLineWith(TextReader& reader, PlaceIndex& places,
                                                   std::string_view word, std::size_t key);
 
