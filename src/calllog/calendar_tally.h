@@ -179,12 +179,14 @@ inline int SlotOfNode(std::int32_t node) {
     // The bytes behind the line can be read; those past its end count as no digit.
     const char* digits = detail.data() + at + kNodeWord.size();
     const std::size_t room = detail.size() - at - kNodeWord.size();
-    const unsigned first = room >= 1 ? static_cast<unsigned char>(digits[0]) - unsigned{'0'} : 10;
-    const unsigned second = room >= 2 ? static_cast<unsigned char>(digits[1]) - unsigned{'0'} : 10;
-    const bool third = room >= 3 && IsDecimalDigit(digits[2]);
-    if (first <= 9 && second > 9) return static_cast<std::int32_t>(first);
-    if (first - 1 <= 8 && second <= 9 && !third)
-      return static_cast<std::int32_t>(first * 10 + second);
+    const unsigned first = static_cast<unsigned char>(digits[0]) - unsigned{'0'};
+    if (room >= 1 && first <= 9) {
+      const unsigned second =
+          room >= 2 ? static_cast<unsigned char>(digits[1]) - unsigned{'0'} : 10;
+      if (second > 9) return static_cast<std::int32_t>(first);
+      if (first != 0 && !(room >= 3 && IsDecimalDigit(digits[2])))
+        return static_cast<std::int32_t>(first * 10 + second);
+    }
   }
   return NodeAtWord(detail, at);
 }
