@@ -12,9 +12,9 @@
 // every other processor 64-bit words tell eight places at a time (the plain
 // scan, which the tests also hold the vector scans against). Everything the
 // scans assume of the marks and tokens is checked below at compile time,
-// against the record rules. A variant for the calendar tally tells also where
-// the node word first stands: the vector blocks find the places of its first
-// and fourth characters with the marks' bytes, and those are compared in full.
+// against the record rules. The variant of a pass that gathers the calendar
+// tally looks for the node word too, with the kernel of its width
+// (calllog/scan/node_word.h), in the same call.
 #include "calllog/scan/detail_scan.h"
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "calllog/call_window.h"
 #include "calllog/record_rules.h"
 #include "calllog/scan/eight_bytes.h"
+#include "calllog/scan/node_word.h"
 #include "calllog/scan/vector_width.h"
 #include "platform/line_reader.h"
 
@@ -113,9 +114,6 @@ static_assert(kTimeMark.front() == kDateMark.front() && kTimeMark.back() == kDat
               "the blocks test the first and the last characters of both marks in one go");
 static_assert(kReadBehind >= kWordFront,
               "a token's word is read from three bytes in front of a pair at the line's start");
-static_assert(kNodeWord.size() >= 4 && kNodeWord.size() <= kWordBytes,
-              "the blocks find the node word by its first and fourth characters, and it is "
-              "compared in full as one word of eight bytes");
 
 /// The speed tokens as they stand in the word of the eight bytes from three in
 /// front of their pair on, first byte lowest: for each SpeedCount entry the bytes
@@ -164,7 +162,6 @@ struct MarkPlaces {
   std::uint32_t ats = 0;
   std::uint32_t ons = 0;
   std::uint32_t candidates = 0;
-  std::uint32_t nodes = 0;  // the node word's first and fourth characters
 };
 
 /// The places of a block.
@@ -236,41 +233,6 @@ template <unsigned (*kSpeedsAt)(const char*, std::size_t)>
   return high == 0 && low == 0 ? kNowhere : base + place;
 }
 
-/// True when the node word stands whole at `p`, which lies in the line with the
-/// word's length of the line from there on.
-[[gnu::always_inline]] inline bool IsNodeWordAt(const char* p) {
-  constexpr std::uint64_t kMask =
-      kNodeWord.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * kNodeWord.size()) - 1;
-  constexpr std::uint64_t kBytes = [] {
-    std::uint64_t bytes = 0;
-    for (std::size_t i = 0; i < kNodeWord.size(); ++i) {
-      bytes |= std::uint64_t{static_cast<unsigned char>(kNodeWord[i])} << 8 * i;
-    }
-    return bytes;
-  }();
-  static_assert(kWordBytes - kNodeWord.size() <= kReadAhead, "the word of eight is read whole");
-  return (LoadEightBytes(p) & kMask) == kBytes;
-}
-
-/// The first of the places `low` (0 to 63) and `high` (64 to 95) from `base` on
-/// where the node word stands whole in the line of `length`, or kNowhere. The
-/// places past the line are not cut off: the first of them ends the search.
-[[gnu::always_inline]] inline std::size_t FirstNodeWord(const char* line, std::size_t length,
-                                                        std::size_t base, std::uint64_t low,
-                                                        std::uint64_t high) {
-  for (; low != 0; low &= low - 1) {
-    const std::size_t at = base + LowestSetBit(low);
-    if (at + kNodeWord.size() > length) return kNowhere;
-    if (IsNodeWordAt(line + at)) return at;
-  }
-  for (; high != 0; high &= high - 1) {
-    const std::size_t at = base + 64 + LowestSetBit(high);
-    if (at + kNodeWord.size() > length) return kNowhere;
-    if (IsNodeWordAt(line + at)) return at;
-  }
-  return kNowhere;
-}
-
 /// The places one round of ScanLine looks at, and the bytes it reads from its start.
 constexpr std::size_t kRoundPlaces = 3 * kBlockPlaces;
 static_assert(kRoundPlaces + kTimeMark.size() - 1 <= kReadAhead,
@@ -284,15 +246,13 @@ struct RoundPairs {
 };
 
 /// One round of ScanLine: the three blocks from `base` on, for the marks when
-/// `kMarks`, for the node word when `kNodes` and `node` is not found yet, and
-/// the token pairs of its places. Places past the line are cut off without a
-/// branch; what `kPlaces` works out of a block and is not used costs nothing,
-/// as the compiler drops that work.
+/// `kMarks`, and the token pairs of its places. Places past the line are cut
+/// off without a branch; what `kPlaces` works out of a block and is not used
+/// costs nothing, as the compiler drops that work.
 template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
-          bool kMarks, bool kNodes>
+          bool kMarks>
 [[gnu::always_inline]] inline RoundPairs ScanRound(const char* line, std::size_t length,
-                                                   std::size_t base, DetailMarks& found,
-                                                   std::size_t& node) {
+                                                   std::size_t base, DetailMarks& found) {
   const char* p = line + base;
   const std::size_t left = length - base, far_left = left > 64 ? left - 64 : 0;
   const MarkPlaces a = kPlaces(p), b = kPlaces(p + 32), c = kPlaces(p + 64);
@@ -307,9 +267,6 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
                         FirstPlace(base, kCut(near(a.ats, b.ats), marks), kCut(c.ats, far_marks)));
     found.on = std::min(found.on,
                         FirstPlace(base, kCut(near(a.ons, b.ons), marks), kCut(c.ons, far_marks)));
-  }
-  if constexpr (kNodes) {
-    if (node == kNowhere) node = FirstNodeWord(line, length, base, near(a.nodes, b.nodes), c.nodes);
   }
   return {kCut(near(a.candidates, b.candidates), Fitting(left, 2)),
           kCut(c.candidates, Fitting(far_left, 2))};
@@ -331,16 +288,12 @@ template <unsigned (*kSpeedsAt)(const char*, std::size_t)>
 /// `window` (kWindowed), the date the marks give decides, as `inside` tells,
 /// whether the tokens are looked for: before they are, when the marks stand in
 /// the first round, as they almost always do; else the speeds of a call outside
-/// the window are dropped. With `kNodes` (and no window), `node` tells where the
-/// node word first stands.
+/// the window are dropped.
 template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
-          unsigned (*kSpeedsAt)(const char*, std::size_t), bool kWindowed, bool kNodes = false>
+          unsigned (*kSpeedsAt)(const char*, std::size_t), bool kWindowed>
 [[gnu::always_inline]] inline DetailMarks ScanLine(const char* line, std::size_t length,
-                                                   const CallWindow* window, bool* inside,
-                                                   std::size_t* node = nullptr) {
-  static_assert(!(kWindowed && kNodes), "the node word is looked for in a scan without a window");
+                                                   const CallWindow* window, bool* inside) {
   DetailMarks found;
-  std::size_t node_word = kNowhere;
   const auto decide = [&] {
     if constexpr (kWindowed) {
       *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
@@ -352,16 +305,14 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
   const auto settled = [&](std::size_t next) {
     return next >= length || (found.at | found.on) != kNowhere;
   };
-  const RoundPairs first =
-      ScanRound<kPlaces, kCut, true, kNodes>(line, length, 0, found, node_word);
+  const RoundPairs first = ScanRound<kPlaces, kCut, true>(line, length, 0, found);
   std::size_t base = kRoundPlaces;
   if (settled(base)) [[likely]] {
     if (!decide()) return found;
     found.speeds = SpeedsOfRound<kSpeedsAt>(line, length, 0, first);
   } else {
     // A long line: its marks most often stand in the second round.
-    const RoundPairs second =
-        ScanRound<kPlaces, kCut, true, kNodes>(line, length, base, found, node_word);
+    const RoundPairs second = ScanRound<kPlaces, kCut, true>(line, length, base, found);
     base += kRoundPlaces;
     const bool marks_settled = settled(base);
     if (marks_settled && !decide()) return found;
@@ -371,8 +322,7 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
       // The third round is a line's last.
       static_assert(3 * kRoundPlaces >= kShortTextCapacity, "a line of 255 takes three rounds");
       found.speeds |= SpeedsOfRound<kSpeedsAt>(
-          line, length, base,
-          ScanRound<kPlaces, kCut, true, kNodes>(line, length, base, found, node_word));
+          line, length, base, ScanRound<kPlaces, kCut, true>(line, length, base, found));
       base += kRoundPlaces;
       if (!decide()) {
         found.speeds = 0;
@@ -382,10 +332,8 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
   }
   for (; base < length; base += kRoundPlaces) {
     found.speeds |= SpeedsOfRound<kSpeedsAt>(
-        line, length, base,
-        ScanRound<kPlaces, kCut, false, kNodes>(line, length, base, found, node_word));
+        line, length, base, ScanRound<kPlaces, kCut, false>(line, length, base, found));
   }
-  if constexpr (kNodes) *node = node_word;
   return found;
 }
 
@@ -537,7 +485,6 @@ template <char kByte>
     places.candidates |=
         bits(_mm_or_si128(_mm_and_si128(Is16<kPairs.first[0]>(b0), Is16<kPairs.first[1]>(b1)),
                           _mm_and_si128(Is16<kPairs.second[0]>(b0), Is16<kPairs.second[1]>(b1))));
-    places.nodes |= bits(_mm_and_si128(Is16<kNodeWord[0]>(b0), Is16<kNodeWord[3]>(b3)));
   }
   return places;
 }
@@ -565,8 +512,7 @@ template <char kByte>
               spaced, _mm256_and_si256(Is32<kDateMark[1]>(b1), Is32<kDateMark[2]>(b2)))),
           Bits32(_mm256_or_si256(
               _mm256_and_si256(Is32<kPairs.first[0]>(b0), Is32<kPairs.first[1]>(b1)),
-              _mm256_and_si256(Is32<kPairs.second[0]>(b0), Is32<kPairs.second[1]>(b1)))),
-          Bits32(_mm256_and_si256(Is32<kNodeWord[0]>(b0), Is32<kNodeWord[3]>(b3)))};
+              _mm256_and_si256(Is32<kPairs.second[0]>(b0), Is32<kPairs.second[1]>(b1))))};
 }
 
 /// Cut in one instruction, on the processors that offer 32-byte blocks.
@@ -612,16 +558,19 @@ template <bool kWindowed>
 }
 
 // The scans of each width that tell also where the node word first stands.
-[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] DetailMarks ScanAndNodeBy32(const char* line,
-                                                                            std::size_t length,
-                                                                            std::size_t* node) {
-  return ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32, false, true>(line, length, nullptr, nullptr,
-                                                                  node);
+[[gnu::target("avx2,bmi,bmi2")]] DetailMarks ScanAndNodeBy32(const char* line, std::size_t length,
+                                                             std::size_t* node) {
+  const DetailMarks marks =
+      ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32, false>(line, length, nullptr, nullptr);
+  *node = FirstNodeWordBy32(line, length);
+  return marks;
 }
 
-[[gnu::noinline]] DetailMarks ScanAndNodeBy16(const char* line, std::size_t length,
-                                              std::size_t* node) {
-  return ScanLine<PlacesBy16, Cut, SpeedsAt, false, true>(line, length, nullptr, nullptr, node);
+DetailMarks ScanAndNodeBy16(const char* line, std::size_t length, std::size_t* node) {
+  const DetailMarks marks =
+      ScanLine<PlacesBy16, Cut, SpeedsAt, false>(line, length, nullptr, nullptr);
+  *node = FirstNodeWordBy16(line, length);
+  return marks;
 }
 
 #endif
@@ -630,24 +579,6 @@ template <bool kWindowed>
 [[gnu::noinline]] DetailMarks ScanPlainLine(const char* line, std::size_t length,
                                             const CallWindow* window, bool* inside) {
   return ScanPlain<kWindowed>(line, length, window, inside);
-}
-
-/// Where the node word first stands in a line (kNowhere: nowhere), eight places
-/// at a time: the places of its first and fourth characters, compared in full.
-std::size_t FirstNodeWordPlain(const char* line, std::size_t length) {
-  static_assert(3 + 8 - kNodeWord.size() <= kReadAhead,
-                "a word of places reads eight bytes from three places on");
-  for (std::size_t base = 0; base + kNodeWord.size() <= length; base += 8) {
-    const char* q = line + base;
-    std::uint64_t places = ZeroBytes(Unlike(LoadEightBytes(q), kNodeWord[0]) |
-                                     Unlike(LoadEightBytes(q + 3), kNodeWord[3])) &
-                           FirstBytes(Fitting(length - base, kNodeWord.size()));
-    for (; places != 0; places &= places - 1) {
-      const std::size_t at = base + ByteOf(places);
-      if (IsNodeWordAt(line + at)) return at;
-    }
-  }
-  return kNowhere;
 }
 
 DetailMarks ScanPlainAndNode(const char* line, std::size_t length, std::size_t* node) {
