@@ -53,31 +53,24 @@ static_assert(kReadAhead >= 64 + 3 + 32 - kNodeWord.size(),
   return std::string_view::npos;
 }
 
-/// The places of 64 bytes at `p`, eight at a time.
-[[gnu::always_inline]] inline std::uint64_t NodeWordPlacesPlain(const char* p) {
+/// The first place of the node word in the line of `length` at `line` (npos:
+/// none), eight places at a time: the rounds of the plain build.
+inline std::size_t FirstNodeWordPlain(const char* line, std::size_t length) {
   constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-  // The high bit of each byte that is 0, and perhaps of a byte above one: every
-  // place is compared in full.
-  const auto zeros = [](std::uint64_t x) { return (x - kEveryByte) & ~x & (kEveryByte << 7); };
-  std::uint64_t places = 0;
-  for (int word = 0; word < 8; ++word) {
+  for (std::size_t base = 0; base + kNodeWord.size() <= length; base += 8) {
     const std::uint64_t firsts =
-        LoadEightBytes(p + 8 * word) ^ (kEveryByte * static_cast<unsigned char>(kNodeWord[0]));
+        LoadEightBytes(line + base) ^ (kEveryByte * static_cast<unsigned char>(kNodeWord[0]));
     const std::uint64_t fourths =
-        LoadEightBytes(p + 8 * word + 3) ^ (kEveryByte * static_cast<unsigned char>(kNodeWord[3]));
-    // One bit a byte: the high bits gathered to the byte's place.
-    const std::uint64_t high = zeros(firsts | fourths) >> 7;
-    places |= ((high * 0x0102040810204080u) >> 56) << (8 * word);
-  }
-  return places;
-}
-
-// The first place of the node word in a line of `length` at `line` (npos: none),
-// 64 places a round: the rounds are alike at each width.
-[[gnu::always_inline]] inline std::size_t FirstNodeWordPlain(const char* line, std::size_t length) {
-  for (std::size_t base = 0; base + kNodeWord.size() <= length; base += 64) {
-    const std::size_t at = FirstNodeWordAmong(line, length, base, NodeWordPlacesPlain(line + base));
-    if (at != std::string_view::npos) return at;
+        LoadEightBytes(line + base + 3) ^ (kEveryByte * static_cast<unsigned char>(kNodeWord[3]));
+    // The high bit of each byte where both stand (their bytes made 0), and
+    // perhaps of a byte above one: every place is compared in full.
+    const std::uint64_t both = firsts | fourths;
+    std::uint64_t places = (both - kEveryByte) & ~both & (kEveryByte << 7);
+    for (; places != 0; places &= places - 1) {
+      const std::size_t at = base + LowestSetBit(places) / 8;
+      if (at + kNodeWord.size() > length) return std::string_view::npos;
+      if (IsNodeWordAt(line + at)) return at;
+    }
   }
   return std::string_view::npos;
 }
