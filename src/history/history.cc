@@ -27,6 +27,10 @@ constexpr std::size_t kSampleBytes = 64 * 1024;
 // that lost a call to a record that grew. More than this: every day is.
 constexpr int kMostDirtyDays = 64;
 constexpr int kMostNodeDeltas = 64;
+// The calls each node and hour gained, found by a hash of the two: a board's nodes
+// by 25 hours outnumber what a list searched call by call can hold, and a list
+// that fills writes all it holds again and again. Written when half full.
+constexpr int kNodeHourSlots = 1024;
 
 constexpr const char* kDayCountNames[kDayCountColumns] = {
     "calls", "h00",   "h01",   "h02",   "h03",    "h04",    "h05", "h06",   "h07",
@@ -135,9 +139,13 @@ struct History {
   DayText dirty[kMostDirtyDays];
   int dirty_count = 0;
   bool all_dirty = false;
-  std::int32_t nodes[kMostNodeDeltas];
-  std::int32_t node_hours[kMostNodeDeltas];
-  std::int64_t node_deltas[kMostNodeDeltas];
+  struct NodeHourDelta {
+    bool used;
+    std::int32_t node;
+    std::int32_t hour;
+    std::int64_t delta;
+  };
+  NodeHourDelta node_hours[kNodeHourSlots];
   int node_count = 0;
   BoundedText<kConnectWordCapacity> connects[kMostNodeDeltas];
   std::int64_t connect_deltas[kMostNodeDeltas];
@@ -544,10 +552,13 @@ void FlushDay() {
 
 /// Writes the calls each node gained or lost.
 void FlushNodes() {
-  for (int i = 0; i < history.node_count && !Failed(); ++i) {
-    sqlite.bind_int(history.statements.add_node, 1, history.nodes[i]);
-    sqlite.bind_int(history.statements.add_node, 2, history.node_hours[i]);
-    sqlite.bind_int64(history.statements.add_node, 3, history.node_deltas[i]);
+  for (History::NodeHourDelta& entry : history.node_hours) {
+    if (!entry.used) continue;
+    entry.used = false;
+    if (Failed()) continue;
+    sqlite.bind_int(history.statements.add_node, 1, entry.node);
+    sqlite.bind_int(history.statements.add_node, 2, entry.hour);
+    sqlite.bind_int64(history.statements.add_node, 3, entry.delta);
     const int code = RunOnce(history.statements.add_node);
     if (code != SQLITE_OK) NoteFailure(code);
   }
@@ -559,16 +570,21 @@ std::int32_t CountedHour(std::int32_t hour) { return hour >= 0 && hour < 24 ? ho
 
 void AddToNode(std::int32_t node, std::int32_t hour, std::int64_t delta) {
   hour = CountedHour(hour);
-  for (int i = 0; i < history.node_count; ++i) {
-    if (history.nodes[i] == node && history.node_hours[i] == hour) {
-      history.node_deltas[i] += delta;
+  if (history.node_count == kNodeHourSlots / 2) FlushNodes();
+  const std::uint32_t mixed =
+      (static_cast<std::uint32_t>(node) * 25u + static_cast<std::uint32_t>(hour + 1)) * 2654435761u;
+  for (std::uint32_t slot = mixed >> 22;; slot = (slot + 1) % kNodeHourSlots) {
+    History::NodeHourDelta& entry = history.node_hours[slot];
+    if (!entry.used) {
+      entry = History::NodeHourDelta{true, node, hour, delta};
+      ++history.node_count;
+      return;
+    }
+    if (entry.node == node && entry.hour == hour) {
+      entry.delta += delta;
       return;
     }
   }
-  if (history.node_count == kMostNodeDeltas) FlushNodes();
-  history.nodes[history.node_count] = node;
-  history.node_hours[history.node_count] = hour;
-  history.node_deltas[history.node_count++] = delta;
 }
 
 /// Writes the calls each connect class gained or lost.
@@ -914,6 +930,7 @@ HistoryStatus OpenHistory(const char* path, const RunSettings& settings, int wai
   history.day = DayDelta{};
   history.dirty_count = 0;
   history.all_dirty = false;
+  for (History::NodeHourDelta& entry : history.node_hours) entry.used = false;
   history.node_count = 0;
   history.connect_count = 0;
   history.tail_count = 0;
