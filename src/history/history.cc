@@ -9,6 +9,7 @@
 #include "calllog/call_lines.h"
 #include "calllog/day_number.h"
 #include "history/call_key.h"
+#include "history/day_calls.h"
 #include "history/history_schema.h"
 #include "history/sqlite_library.h"
 #include "platform/file_place.h"
@@ -31,6 +32,8 @@ constexpr int kMostNodeDeltas = 64;
 // by 25 hours outnumber what a list searched call by call can hold, and a list
 // that fills writes all it holds again and again. Written when half full.
 constexpr int kNodeHourSlots = 1024;
+// The JSON text of a day's calls a run holds before it writes them as a row.
+constexpr std::size_t kPendingBytes = 256 * 1024;
 
 constexpr const char* kDayCountNames[kDayCountColumns] = {
     "calls", "h00",   "h01",   "h02",   "h03",    "h04",    "h05", "h06",   "h07",
@@ -43,12 +46,6 @@ constexpr int kEcColumn = 33;
 constexpr int kAnsiColumn = 34;
 static_assert(kSpeedColumn + kSpeedCount == kEcColumn, "one column for each speed token");
 
-/// A day's text as the tables hold it: YYYY-MM-DD, or empty for no day.
-struct DayText {
-  char chars[11] = {};
-  std::size_t length = 0;
-};
-
 /// The weekday of a day (0 for Sunday), the key of its row of the totals; -2 for
 /// no day, which no row has, so that an update of it changes nothing.
 int WeekdayOf(const DayText& day) {
@@ -56,16 +53,6 @@ int WeekdayOf(const DayText& day) {
   if (!ParseIsoDate(std::string_view(day.chars, day.length), civil)) return -2;
   return static_cast<int>(((civil + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
 }
-
-/// A call's key as the tables hold it.
-struct StoredKey {
-  DayText day;
-  char time[8] = {};
-  std::size_t time_length = 0;
-  std::int32_t caller = 0;
-  std::int32_t node = 0;
-  std::int64_t hash = 0;
-};
 
 /// The last record of a log read before, which may have grown since: a record
 /// whose text begins with its text and goes on takes its call's place.
@@ -94,6 +81,18 @@ struct DayDelta {
   ShortText last_date;
 };
 
+/// A day the run adds calls to: the keys of its calls, those the history held and
+/// those added, and the calls added since its last row was written. A day that
+/// outgrows its keys keeps them in the table temp.spilled_keys.
+struct OpenDay {
+  bool open = false;
+  DayText day;
+  bool spilled = false;
+  DayKeySet keys;
+  char pending[kPendingBytes] = {'['};  // '[' and the calls' arrays, a comma between two
+  std::size_t pending_length = 1;
+};
+
 /// The log being read.
 struct CurrentLog {
   bool kept = false;  // a regular file, whose reading is noted
@@ -108,9 +107,14 @@ struct CurrentLog {
 };
 
 struct Statements {
-  sqlite3_stmt* insert_call = nullptr;
+  sqlite3_stmt* add_calls = nullptr;  // a row of day_calls
+  sqlite3_stmt* day_keys = nullptr;
   sqlite3_stmt* find_call = nullptr;
-  sqlite3_stmt* delete_call = nullptr;
+  sqlite3_stmt* remove_call = nullptr;
+  sqlite3_stmt* drop_empty_calls = nullptr;
+  sqlite3_stmt* spill_day = nullptr;  // a day's keys into temp.spilled_keys, made when needed
+  sqlite3_stmt* spill_key = nullptr;
+  sqlite3_stmt* unspill_day = nullptr;
   sqlite3_stmt* add_day = nullptr;
   sqlite3_stmt* add_total = nullptr;       // a day's counts added to the totals
   sqlite3_stmt* take_day_total = nullptr;  // a day's row taken from the totals
@@ -152,6 +156,7 @@ struct History {
   std::int64_t connect_first[kMostNodeDeltas];
   int connect_count = 0;
   CurrentLog log;
+  OpenDay open_days[2];  // the calls with no day, and the day of the dated calls
   RecordKeeper keeper;
   RecordText text;
   char sample[kSampleBytes];
@@ -301,19 +306,20 @@ int PrepareStatements() {
     const char* sql;
     sqlite3_stmt** statement;
   } kStatements[] = {
-      {"INSERT INTO calls(day, time, caller, node, hash, seq, hour, date, connect, speeds, ec,"
-       " ansi) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
-       &s.insert_call},
+      {"INSERT INTO day_calls(day, calls) VALUES(?, ?)", &s.add_calls},
+      {"SELECT time, caller, node, hash FROM calls WHERE day = ?", &s.day_keys},
       {"INSERT INTO connects(connect, calls, first_seq) VALUES(?, ?, ?) ON CONFLICT(connect) DO"
        " UPDATE SET calls = calls + excluded.calls, first_seq = min(first_seq, excluded.first_seq)",
        &s.add_connect},
-      {"SELECT seq, node, hour, connect FROM calls WHERE day = ? AND time = ? AND caller = ? AND "
-       "node = ? "
-       "AND"
-       " hash = ?",
+      {"SELECT d.rowid, c.key, json_extract(c.value, '$[4]'), json_extract(c.value, '$[2]'),"
+       " json_extract(c.value, '$[5]'), json_extract(c.value, '$[7]')"
+       " FROM day_calls AS d, json_each(d.calls) AS c WHERE d.day = ?1"
+       " AND json_extract(c.value, '$[3]') = ?5 AND json_extract(c.value, '$[0]') = ?2"
+       " AND json_extract(c.value, '$[1]') = ?3 AND json_extract(c.value, '$[2]') = ?4 LIMIT 1",
        &s.find_call},
-      {"DELETE FROM calls WHERE day = ? AND time = ? AND caller = ? AND node = ? AND hash = ?",
-       &s.delete_call},
+      {"UPDATE day_calls SET calls = json_remove(calls, '$[' || ?2 || ']') WHERE rowid = ?1",
+       &s.remove_call},
+      {"DELETE FROM day_calls WHERE rowid = ? AND calls = '[]'", &s.drop_empty_calls},
       {"DELETE FROM days WHERE day = ?", &s.drop_day},
       {"INSERT INTO node_hours(node, hour, calls) VALUES(?, ?, ?) ON CONFLICT(node, hour) DO"
        " UPDATE SET calls = calls + excluded.calls",
@@ -337,9 +343,11 @@ int PrepareStatements() {
 void FinalizeStatements() {
   Statements& s = history.statements;
   for (sqlite3_stmt** statement :
-       {&s.insert_call, &s.find_call, &s.delete_call, &s.add_day, &s.add_total, &s.take_day_total,
-        &s.give_day_total, &s.rebuild_day, &s.drop_day, &s.add_node, &s.add_connect, &s.find_log,
-        &s.find_log_by_path, &s.note_log, &s.clear_tail}) {
+       {&s.add_calls,        &s.day_keys,         &s.find_call,      &s.remove_call,
+        &s.drop_empty_calls, &s.spill_day,        &s.spill_key,      &s.unspill_day,
+        &s.add_day,          &s.add_total,        &s.take_day_total, &s.give_day_total,
+        &s.rebuild_day,      &s.drop_day,         &s.add_node,       &s.add_connect,
+        &s.find_log,         &s.find_log_by_path, &s.note_log,       &s.clear_tail}) {
     sqlite.finalize(*statement);
     *statement = nullptr;
   }
@@ -670,21 +678,151 @@ void MarkDayDirty(const DayText& day) {
   history.dirty[history.dirty_count++] = day;
 }
 
+// ---- The calls of a day ----
+
+std::string_view DayView(const DayText& day) { return std::string_view(day.chars, day.length); }
+
+/// Writes the calls of `open` not written yet as a row of day_calls.
+void WriteDayCalls(OpenDay& open) {
+  if (open.pending_length > 1 && !Failed()) {
+    open.pending[open.pending_length++] = ']';
+    sqlite3_stmt* statement = history.statements.add_calls;
+    BindText(statement, 1, DayView(open.day));
+    BindText(statement, 2, std::string_view(open.pending, open.pending_length));
+    const int code = RunOnce(statement);
+    if (code != SQLITE_OK) NoteFailure(code);
+  }
+  open.pending_length = 1;
+}
+
+/// Prepares, once for the run, `sql` of the table of the keys of days that
+/// outgrew their keys in memory, which is made with the first of them.
+int PrepareSpill(const char* sql, sqlite3_stmt*& statement) {
+  if (statement != nullptr) return SQLITE_OK;
+  const int code = RunScript(
+      "CREATE TEMP TABLE IF NOT EXISTS spilled_keys(day TEXT NOT NULL, time TEXT NOT NULL,"
+      " caller INTEGER NOT NULL, node INTEGER NOT NULL, hash INTEGER NOT NULL,"
+      " PRIMARY KEY(day, time, caller, node, hash)) WITHOUT ROWID");
+  return code != SQLITE_OK ? code : Prepare(sql, statement);
+}
+
+/// Moves the keys of a day that outgrew its keys in memory to temp.spilled_keys.
+void SpillDay(OpenDay& open) {
+  WriteDayCalls(open);
+  int code = PrepareSpill(
+      "INSERT OR IGNORE INTO temp.spilled_keys SELECT day, time, caller, node, hash"
+      " FROM calls WHERE day = ?",
+      history.statements.spill_day);
+  if (code == SQLITE_OK) {
+    BindText(history.statements.spill_day, 1, DayView(open.day));
+    code = RunOnce(history.statements.spill_day);
+  }
+  if (code != SQLITE_OK) NoteFailure(code);
+  open.spilled = true;
+}
+
+/// Writes what `open` holds and forgets its keys.
+void CloseDay(OpenDay& open) {
+  if (!open.open) return;
+  WriteDayCalls(open);
+  if (open.spilled && !Failed()) {
+    int code =
+        PrepareSpill("DELETE FROM temp.spilled_keys WHERE day = ?", history.statements.unspill_day);
+    if (code == SQLITE_OK) {
+      BindText(history.statements.unspill_day, 1, DayView(open.day));
+      code = RunOnce(history.statements.unspill_day);
+    }
+    if (code != SQLITE_OK) NoteFailure(code);
+  }
+  open.open = false;
+  open.spilled = false;
+}
+
+/// Reads the keys of the calls the history holds on the day of `open`.
+void LoadDayKeys(OpenDay& open) {
+  sqlite3_stmt* statement = history.statements.day_keys;
+  BindText(statement, 1, DayView(open.day));
+  int code = SQLITE_OK;
+  StoredKey key;
+  key.day = open.day;
+  while ((code = sqlite.step(statement)) == SQLITE_ROW) {
+    const std::string_view time = ColumnText(statement, 0);
+    key.time_length = time.size() < sizeof key.time ? time.size() : sizeof key.time;
+    std::memcpy(key.time, time.data(), key.time_length);
+    key.caller = sqlite.column_int(statement, 1);
+    key.node = sqlite.column_int(statement, 2);
+    key.hash = sqlite.column_int64(statement, 3);
+    if (!HoldsDayKey(open.keys, key) && !AddDayKey(open.keys, key)) break;
+  }
+  sqlite.reset(statement);
+  if (code == SQLITE_ROW) {
+    SpillDay(open);  // more calls than the keys in memory hold
+  } else if (code != SQLITE_DONE) {
+    NoteFailure(code);
+  }
+}
+
+/// The open day of the call of `key`, opened (its keys read) when it is not.
+OpenDay& DayOfCall(const StoredKey& key) {
+  OpenDay& open = history.open_days[key.day.length == 0 ? 0 : 1];
+  if (open.open && DayView(open.day) == DayView(key.day)) return open;
+  CloseDay(open);
+  open.open = true;
+  open.day = key.day;
+  open.spilled = false;
+  open.pending_length = 1;
+  ClearDayKeys(open.keys);
+  LoadDayKeys(open);
+  return open;
+}
+
+/// Whether the call of `key` is new to its day, which then holds it.
+bool TakeNewCall(OpenDay& open, const StoredKey& key) {
+  if (HoldsDayKey(open.keys, key)) return false;
+  if (!open.spilled) {
+    if (AddDayKey(open.keys, key)) return true;
+    SpillDay(open);
+  }
+  if (Failed()) return false;
+  int code = PrepareSpill(
+      "INSERT INTO temp.spilled_keys(day, time, caller, node, hash) VALUES(?, ?, ?, ?, ?)"
+      " ON CONFLICT DO NOTHING",
+      history.statements.spill_key);
+  if (code == SQLITE_OK) {
+    BindKey(history.statements.spill_key, key);
+    code = RunOnce(history.statements.spill_key);
+  }
+  if (code != SQLITE_OK) {
+    NoteFailure(code);
+    return false;
+  }
+  return sqlite.changes(history.db) > 0;
+}
+
 /// Takes the call of a record that has since grown out of the history; its place
 /// in the order of the calls, or 0 when the history no longer holds it.
 std::int64_t RemoveCall(const StoredKey& key) {
+  // The day's rows are read as the history holds them, and its keys again after.
+  for (OpenDay& open : history.open_days) {
+    if (open.open && DayView(open.day) == DayView(key.day)) CloseDay(open);
+  }
+  if (Failed()) return 0;
   sqlite3_stmt* find = history.statements.find_call;
   BindKey(find, key);
   int code = sqlite.step(find);
+  std::int64_t row = 0;
+  std::int64_t index = 0;
   std::int64_t seq = 0;
   std::int32_t node = 0;
   std::int32_t hour = 0;
   BoundedText<kConnectWordCapacity> connect;
   if (code == SQLITE_ROW) {
-    seq = sqlite.column_int64(find, 0);
-    node = sqlite.column_int(find, 1);
-    hour = sqlite.column_int(find, 2);
-    StoreText(connect, ColumnText(find, 3));
+    row = sqlite.column_int64(find, 0);
+    index = sqlite.column_int64(find, 1);
+    seq = sqlite.column_int64(find, 2);
+    node = sqlite.column_int(find, 3);
+    hour = sqlite.column_int(find, 4);
+    StoreText(connect, ColumnText(find, 5));
   }
   sqlite.reset(find);
   sqlite.clear_bindings(find);
@@ -693,8 +831,13 @@ std::int64_t RemoveCall(const StoredKey& key) {
     return 0;
   }
   if (seq == 0) return 0;
-  BindKey(history.statements.delete_call, key);
-  code = RunOnce(history.statements.delete_call);
+  sqlite.bind_int64(history.statements.remove_call, 1, row);
+  sqlite.bind_int64(history.statements.remove_call, 2, index);
+  code = RunOnce(history.statements.remove_call);
+  if (code == SQLITE_OK) {
+    sqlite.bind_int64(history.statements.drop_empty_calls, 1, row);
+    code = RunOnce(history.statements.drop_empty_calls);
+  }
   if (code != SQLITE_OK) {
     NoteFailure(code);
     return 0;
@@ -708,27 +851,24 @@ std::int64_t RemoveCall(const StoredKey& key) {
 /// Adds a counted call unless the history holds it; `seq` 0 takes the next place.
 void InsertCall(const KeptRecord& record, const CallKey& key, const StoredKey& stored,
                 std::int64_t seq) {
+  OpenDay& open = DayOfCall(stored);
+  if (Failed() || !TakeNewCall(open, stored)) return;  // read before
   const bool new_place = seq == 0;
-  if (new_place) seq = history.next_seq;
-  sqlite3_stmt* statement = history.statements.insert_call;
-  BindKey(statement, stored);
-  sqlite.bind_int64(statement, 6, seq);
-  sqlite.bind_int(statement, 7, record.hour);
-  BindText(statement, 8, TextView(record.date_piece));
-  BindText(statement, 9, ConnectColumn(key.connect));
-  sqlite.bind_int(statement, 10, static_cast<int>(record.speeds));
-  sqlite.bind_int(statement, 11, record.error_correction);
-  sqlite.bind_int(statement, 12, record.ansi);
-  const int code = RunOnce(statement);
-  if (code != SQLITE_OK) {
-    NoteFailure(code);
-    return;
-  }
-  if (sqlite.changes(history.db) == 0) return;  // read before
-  if (new_place) ++history.next_seq;
+  if (new_place) seq = history.next_seq++;
+  CallColumns columns;
+  columns.seq = seq;
+  columns.hour = record.hour;
+  columns.date = TextView(record.date_piece);
+  columns.connect = ConnectColumn(key.connect);
+  columns.speeds = record.speeds;
+  columns.ec = record.error_correction;
+  columns.ansi = record.ansi;
+  if (open.pending_length + 1 + kMostCallJsonBytes + 1 > kPendingBytes) WriteDayCalls(open);
+  if (open.pending_length > 1) open.pending[open.pending_length++] = ',';
+  open.pending_length += AppendCallJson(open.pending + open.pending_length, stored, columns);
   AddToDay(stored, record, seq);
   AddToNode(stored.node, record.hour, 1);
-  AddToConnect(ConnectColumn(key.connect), 1, seq);
+  AddToConnect(columns.connect, 1, seq);
 }
 
 /// The place of the call of a pending tail that `text` grew out of, which it
@@ -862,8 +1002,8 @@ int RebuildDay(std::string_view day) {
 int RebuildDirtyDays() {
   if (history.all_dirty) {
     sqlite3_stmt* statement = nullptr;
-    int code =
-        sqlite.prepare_v2(history.db, "SELECT DISTINCT day FROM calls", -1, &statement, nullptr);
+    int code = sqlite.prepare_v2(history.db, "SELECT DISTINCT day FROM day_calls", -1, &statement,
+                                 nullptr);
     if (code != SQLITE_OK) return code;
     code = RunScript("DELETE FROM days");
     if (code == SQLITE_OK) {
@@ -976,8 +1116,15 @@ HistoryStatus OpenHistory(const char* path, const RunSettings& settings, int wai
   } else if (version > kHistorySchemaVersion) {
     ShortText reason = MakeText("made by a newer version of this program (schema version ");
     JoinText(reason, TextView(FormatInteger(static_cast<std::int32_t>(version), 0)));
-    JoinText(reason, ", this one knows 1)");
+    JoinText(reason, ", this one knows ");
+    JoinText(reason, TextView(FormatInteger(kHistorySchemaVersion, 0)));
+    JoinText(reason, ")");
     return Abandon(HistoryStatus{HistoryOutcome::kNewerSchema, reason});
+  } else if (version == 1) {
+    // A history of the first version is moved to this one in the run's
+    // transaction: a run that ends before its commit leaves it as it was.
+    code = RunScript(kMigrateFromVersion1);
+    if (code != SQLITE_OK) return Abandon(StatusOfCode(code));
   }
 
   ShortText node;
@@ -1059,6 +1206,7 @@ void EndHistoryLog(char line_end) {
 }
 
 HistoryStatus CommitHistory() {
+  for (OpenDay& open : history.open_days) CloseDay(open);
   FlushDay();
   FlushNodes();
   FlushConnects();
@@ -1425,6 +1573,11 @@ void CloseHistory() {
   FinalizeStatements();
   if (history.in_transaction) RunScript("ROLLBACK");
   history.in_transaction = false;
+  for (OpenDay& open : history.open_days) {
+    open.open = false;
+    open.spilled = false;
+    open.pending_length = 1;
+  }
   sqlite.close(history.db);
   history.db = nullptr;
 }

@@ -1,0 +1,65 @@
+// A day's calls as the history stores them: the rows of day_calls hold, for each
+// day and each run that added to it, a JSON array with one array per call, which
+// the view calls reads back as one row per call. A run keeps the keys of the days
+// it adds to, so that the calls of a log in the order of its days cost no query.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+/// A day's text as the tables hold it: YYYY-MM-DD, or empty for no day.
+struct DayText {
+  char chars[11] = {};
+  std::size_t length = 0;
+};
+
+/// A call's key as the tables hold it.
+struct StoredKey {
+  DayText day;
+  char time[8] = {};
+  std::size_t time_length = 0;
+  std::int32_t caller = 0;
+  std::int32_t node = 0;
+  std::int64_t hash = 0;
+};
+
+/// The columns of a call besides its key, in the order of its JSON array after
+/// the time, caller, node and hash.
+struct CallColumns {
+  std::int64_t seq = 0;
+  std::int32_t hour = 0;
+  std::string_view date;
+  std::string_view connect;
+  std::uint32_t speeds = 0;
+  int ec = 0;
+  int ansi = 0;
+};
+
+/// The most bytes AppendCallJson writes: every character of the texts escaped.
+inline constexpr std::size_t kMostCallJsonBytes = 4096;
+
+/// Writes the JSON array of a call, [time, caller, node, hash, seq, hour, date,
+/// connect, speeds, ec, ansi], at `out`, which has kMostCallJsonBytes of room; the
+/// bytes written. Texts hold the bytes as the log wrote them: only the quote, the
+/// backslash and the control characters are escaped. `date` and `connect` are cut
+/// to 255 bytes.
+std::size_t AppendCallJson(char* out, const StoredKey& key, const CallColumns& call);
+
+/// The keys of one day's calls, all but the day itself, found by their hash.
+inline constexpr int kMostDayKeys = 1 << 15;
+struct DayKeySet {
+  int count = 0;
+  std::uint32_t mask = 0;  // of the slots in use, a power of two less one
+  StoredKey keys[kMostDayKeys];
+  std::uint32_t slots[2 * kMostDayKeys];  // an index into keys plus one; 0 for none
+};
+
+/// Empties `set`.
+void ClearDayKeys(DayKeySet& set);
+
+/// Whether `set` holds the time, caller, node and hash of `key`.
+bool HoldsDayKey(const DayKeySet& set, const StoredKey& key);
+
+/// Adds `key` to `set`, which does not hold it; false when the set is full.
+bool AddDayKey(DayKeySet& set, const StoredKey& key);
