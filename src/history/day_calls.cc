@@ -51,23 +51,177 @@ static_assert((2 + 6 * sizeof StoredKey{}.time) + 2 * (2 + 6 * 255) + 8 * 20 + 1
                   kMostCallJsonBytes,
               "room for the widest call");
 
-std::uint32_t SlotOfKey(const StoredKey& key) {
-  const auto mixed = static_cast<std::uint64_t>(key.hash) * 0x9E3779B97F4A7C15ull;
+/// Where a key's search begins: its hash mixed, as the hash of a record's text.
+std::uint32_t SlotOfHash(std::int64_t hash) {
+  const auto mixed = static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull;
   return static_cast<std::uint32_t>(mixed >> 32);
 }
 
-bool SameCall(const StoredKey& a, const StoredKey& b) {
+bool SameCall(const DayKeySet::Key& a, const StoredKey& b) {
   return a.hash == b.hash && a.caller == b.caller && a.node == b.node &&
          a.time_length == b.time_length && std::memcmp(a.time, b.time, a.time_length) == 0;
 }
 
 void PlaceKey(DayKeySet& set, int index) {
-  std::uint32_t slot = SlotOfKey(set.keys[index]) & set.mask;
+  std::uint32_t slot = SlotOfHash(set.keys[index].hash) & set.mask;
   while (set.slots[slot] != 0) slot = (slot + 1) & set.mask;
   set.slots[slot] = static_cast<std::uint32_t>(index + 1);
 }
 
+/// A place in a JSON text being read.
+struct JsonCursor {
+  const char* at;
+  const char* end;
+};
+
+void SkipBlanks(JsonCursor& cursor) {
+  while (cursor.at < cursor.end &&
+         (*cursor.at == ' ' || *cursor.at == '\t' || *cursor.at == '\n' || *cursor.at == '\r')) {
+    ++cursor.at;
+  }
+}
+
+/// Steps over `c`, after any blanks; false when another byte stands there.
+bool Expect(JsonCursor& cursor, char c) {
+  SkipBlanks(cursor);
+  if (cursor.at == cursor.end || *cursor.at != c) return false;
+  ++cursor.at;
+  return true;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+/// Reads a string into `out` (its first `room` bytes; the rest is read and
+/// dropped). Escapes of characters from 0x80 up, which no writer of the rows
+/// makes, make it unreadable.
+bool ReadString(JsonCursor& cursor, char* out, std::size_t room, std::size_t& length) {
+  length = 0;
+  if (!Expect(cursor, '"')) return false;
+  while (cursor.at < cursor.end) {
+    char c = *cursor.at++;
+    if (c == '"') return true;
+    if (c == '\\') {
+      if (cursor.at == cursor.end) return false;
+      switch (*cursor.at++) {
+        case '"':
+          c = '"';
+          break;
+        case '\\':
+          c = '\\';
+          break;
+        case '/':
+          c = '/';
+          break;
+        case 'b':
+          c = '\b';
+          break;
+        case 'f':
+          c = '\f';
+          break;
+        case 'n':
+          c = '\n';
+          break;
+        case 'r':
+          c = '\r';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        case 'u': {
+          if (cursor.end - cursor.at < 4) return false;
+          int value = 0;
+          for (int i = 0; i < 4; ++i) {
+            const int digit = HexValue(*cursor.at++);
+            if (digit < 0) return false;
+            value = value * 16 + digit;
+          }
+          if (value >= 0x80) return false;
+          c = static_cast<char>(value);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    if (length < room) out[length] = c;
+    ++length;
+  }
+  return false;
+}
+
+/// Reads a whole number that fits 64 bits.
+bool ReadInteger(JsonCursor& cursor, std::int64_t& value) {
+  SkipBlanks(cursor);
+  const bool negative = cursor.at < cursor.end && *cursor.at == '-';
+  if (negative) ++cursor.at;
+  std::uint64_t magnitude = 0;
+  const char* digits = cursor.at;
+  while (cursor.at < cursor.end && *cursor.at >= '0' && *cursor.at <= '9') {
+    const auto digit = static_cast<std::uint64_t>(*cursor.at - '0');
+    if (magnitude > (~std::uint64_t{0} - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+    ++cursor.at;
+  }
+  if (cursor.at == digits || cursor.at - digits > 19) return false;
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+  if (magnitude > limit) return false;
+  value =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
+/// Steps over the rest of a call's array after its key: strings and whole numbers.
+bool SkipToEndOfCall(JsonCursor& cursor) {
+  for (;;) {
+    SkipBlanks(cursor);
+    if (cursor.at == cursor.end) return false;
+    if (*cursor.at == ']') {
+      ++cursor.at;
+      return true;
+    }
+    if (!Expect(cursor, ',')) return false;
+    SkipBlanks(cursor);
+    std::size_t length = 0;
+    std::int64_t number = 0;
+    if (cursor.at < cursor.end && *cursor.at == '"' ? !ReadString(cursor, nullptr, 0, length)
+                                                    : !ReadInteger(cursor, number)) {
+      return false;
+    }
+  }
+}
+
 }  // namespace
+
+DayKeysRead ReadDayKeys(std::string_view json, DayKeySet& set) {
+  JsonCursor cursor{json.data(), json.data() + json.size()};
+  if (!Expect(cursor, '[')) return DayKeysRead::kUnreadable;
+  SkipBlanks(cursor);
+  if (cursor.at < cursor.end && *cursor.at == ']') return DayKeysRead::kRead;
+  for (;;) {
+    StoredKey key;
+    std::int64_t caller = 0;
+    std::int64_t node = 0;
+    if (!Expect(cursor, '[') || !ReadString(cursor, key.time, sizeof key.time, key.time_length) ||
+        !Expect(cursor, ',') || !ReadInteger(cursor, caller) || !Expect(cursor, ',') ||
+        !ReadInteger(cursor, node) || !Expect(cursor, ',') || !ReadInteger(cursor, key.hash) ||
+        !SkipToEndOfCall(cursor)) {
+      return DayKeysRead::kUnreadable;
+    }
+    if (key.time_length > sizeof key.time) key.time_length = sizeof key.time;
+    key.caller = static_cast<std::int32_t>(caller);
+    key.node = static_cast<std::int32_t>(node);
+    if (!HoldsDayKey(set, key) && !AddDayKey(set, key)) return DayKeysRead::kFull;
+    if (Expect(cursor, ']')) break;
+    if (!Expect(cursor, ',')) return DayKeysRead::kUnreadable;
+  }
+  SkipBlanks(cursor);
+  return cursor.at == cursor.end ? DayKeysRead::kRead : DayKeysRead::kUnreadable;
+}
 
 std::size_t AppendCallJson(char* out, const StoredKey& key, const CallColumns& call) {
   std::size_t length = 0;
@@ -100,7 +254,7 @@ void ClearDayKeys(DayKeySet& set) {
 }
 
 bool HoldsDayKey(const DayKeySet& set, const StoredKey& key) {
-  for (std::uint32_t slot = SlotOfKey(key) & set.mask; set.slots[slot] != 0;
+  for (std::uint32_t slot = SlotOfHash(key.hash) & set.mask; set.slots[slot] != 0;
        slot = (slot + 1) & set.mask) {
     if (SameCall(set.keys[set.slots[slot] - 1], key)) return true;
   }
@@ -109,7 +263,12 @@ bool HoldsDayKey(const DayKeySet& set, const StoredKey& key) {
 
 bool AddDayKey(DayKeySet& set, const StoredKey& key) {
   if (set.count == kMostDayKeys) return false;
-  set.keys[set.count] = key;
+  DayKeySet::Key& kept = set.keys[set.count];
+  kept.hash = key.hash;
+  kept.caller = key.caller;
+  kept.node = key.node;
+  std::memcpy(kept.time, key.time, sizeof kept.time);
+  kept.time_length = key.time_length;
   // At most half the slots in use are taken; past that the slots double.
   if (2 * static_cast<std::uint32_t>(set.count + 1) > set.mask + 1) {
     set.mask = 2 * set.mask + 1;

@@ -46,12 +46,20 @@ inline constexpr std::size_t kMostCallJsonBytes = 4096;
 /// to 255 bytes.
 std::size_t AppendCallJson(char* out, const StoredKey& key, const CallColumns& call);
 
-/// The keys of one day's calls, all but the day itself, found by their hash.
+/// The keys of one day's calls, all but the day itself, found by their hash. Its
+/// arrays have no initializers: a set that is never used is never touched.
 inline constexpr int kMostDayKeys = 1 << 15;
 struct DayKeySet {
+  struct Key {
+    std::int64_t hash;
+    std::int32_t caller;
+    std::int32_t node;
+    char time[sizeof StoredKey{}.time];
+    std::size_t time_length;
+  };
   int count = 0;
   std::uint32_t mask = 0;  // of the slots in use, a power of two less one
-  StoredKey keys[kMostDayKeys];
+  Key keys[kMostDayKeys];
   std::uint32_t slots[2 * kMostDayKeys];  // an index into keys plus one; 0 for none
 };
 
@@ -63,3 +71,15 @@ bool HoldsDayKey(const DayKeySet& set, const StoredKey& key);
 
 /// Adds `key` to `set`, which does not hold it; false when the set is full.
 bool AddDayKey(DayKeySet& set, const StoredKey& key);
+
+/// What ReadDayKeys made of a row's calls.
+enum class DayKeysRead {
+  kRead,        // every key is in the set
+  kFull,        // the set filled first
+  kUnreadable,  // not a JSON array of calls' arrays
+};
+
+/// Adds to `set` the keys of the calls `json` holds, a row's JSON array of calls'
+/// arrays as AppendCallJson and SQLite's JSON functions write them: a key read
+/// without the view's JSON functions, which cost far more.
+DayKeysRead ReadDayKeys(std::string_view json, DayKeySet& set);

@@ -82,6 +82,55 @@ TEST(CallJsonTest, ReadsBackAsTheBytesWritten) {
   sqlite.close(db);
 }
 
+// The keys of a row are read back as they were written, by this program or by
+// SQLite's JSON functions (which escape a line feed as \n); a text of another
+// shape is unreadable, and a full set says so.
+TEST(DayKeysTest, AreReadBackFromTheRowsText) {
+  static DayKeySet set;
+  const StoredKey first = KeyOf("10:05", 101, 1, std::numeric_limits<std::int64_t>::min());
+  const StoredKey second = KeyOf("a\"\\\n\x01]", -2, -1, 7);
+  std::string row = "[";
+  for (const StoredKey& key : {first, second}) {
+    CallColumns columns;
+    columns.date = "],[\"";
+    char json[kMostCallJsonBytes];
+    if (row.size() > 1) row += ',';
+    row.append(json, AppendCallJson(json, key, columns));
+  }
+  row += ']';
+  const struct {
+    std::string json;
+    DayKeysRead read;
+    int keys;
+  } kCases[] = {
+      {row, DayKeysRead::kRead, 2},
+      {"[]", DayKeysRead::kRead, 0},
+      {"[ [\"a\\n\\t\\u0001\\/\", 5, 1, -3, 1, 2, \"x\", \"\", 0, 0, 0] ]", DayKeysRead::kRead, 1},
+      {"[[\"10:05\",1,1,99999999999999999999,1]]", DayKeysRead::kUnreadable, 0},
+      {"[[\"\\u00e9\",1,1,1,1]]", DayKeysRead::kUnreadable, 0},
+      {"[[\"10:05\",1,1,1,1.5]]", DayKeysRead::kUnreadable, 0},
+      {"[[\"10:05\",1,1,1,1]", DayKeysRead::kUnreadable, 1},
+      {"{}", DayKeysRead::kUnreadable, 0},
+  };
+  for (const auto& c : kCases) {
+    ClearDayKeys(set);
+    EXPECT_EQ(ReadDayKeys(c.json, set), c.read) << c.json;
+    EXPECT_EQ(set.count, c.keys) << c.json;
+  }
+  ClearDayKeys(set);
+  ASSERT_EQ(ReadDayKeys(row, set), DayKeysRead::kRead);
+  EXPECT_TRUE(HoldsDayKey(set, first));
+  EXPECT_TRUE(HoldsDayKey(set, second));
+  EXPECT_TRUE(HoldsDayKey(set, KeyOf("a\n\t\x01/", 5, 1, -3)) == false);
+  ClearDayKeys(set);
+  ASSERT_EQ(ReadDayKeys(kCases[2].json, set), DayKeysRead::kRead);
+  EXPECT_TRUE(HoldsDayKey(set, KeyOf("a\n\t\x01/", 5, 1, -3)));
+  // A set that fills.
+  ClearDayKeys(set);
+  for (int i = 1; i < kMostDayKeys; ++i) ASSERT_TRUE(AddDayKey(set, KeyOf("", i, 0, i)));
+  EXPECT_EQ(ReadDayKeys(row, set), DayKeysRead::kFull);
+}
+
 // A key is held when its time, caller, node and hash are; the set grows to its
 // capacity and then refuses, holding every key it took.
 TEST(DayKeySetTest, HoldsWhatItTookUpToItsCapacity) {

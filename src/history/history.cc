@@ -89,7 +89,10 @@ struct OpenDay {
   DayText day;
   bool spilled = false;
   DayKeySet keys;
-  char pending[kPendingBytes] = {'['};  // '[' and the calls' arrays, a comma between two
+  // '[' and the calls' arrays, a comma between two. Left to be filled when the day
+  // opens: the history's record is zero until a run opens one, so that a run
+  // without a history neither builds nor touches it.
+  char pending[kPendingBytes];
   std::size_t pending_length = 1;
 };
 
@@ -108,7 +111,8 @@ struct CurrentLog {
 
 struct Statements {
   sqlite3_stmt* add_calls = nullptr;  // a row of day_calls
-  sqlite3_stmt* day_keys = nullptr;
+  sqlite3_stmt* day_rows = nullptr;   // the JSON text of a day's rows
+  sqlite3_stmt* day_keys = nullptr;   // and their keys, as the view reads them
   sqlite3_stmt* find_call = nullptr;
   sqlite3_stmt* remove_call = nullptr;
   sqlite3_stmt* drop_empty_calls = nullptr;
@@ -307,6 +311,7 @@ int PrepareStatements() {
     sqlite3_stmt** statement;
   } kStatements[] = {
       {"INSERT INTO day_calls(day, calls) VALUES(?, ?)", &s.add_calls},
+      {"SELECT calls FROM day_calls WHERE day = ?", &s.day_rows},
       {"SELECT time, caller, node, hash FROM calls WHERE day = ?", &s.day_keys},
       {"INSERT INTO connects(connect, calls, first_seq) VALUES(?, ?, ?) ON CONFLICT(connect) DO"
        " UPDATE SET calls = calls + excluded.calls, first_seq = min(first_seq, excluded.first_seq)",
@@ -343,11 +348,12 @@ int PrepareStatements() {
 void FinalizeStatements() {
   Statements& s = history.statements;
   for (sqlite3_stmt** statement :
-       {&s.add_calls,        &s.day_keys,         &s.find_call,      &s.remove_call,
-        &s.drop_empty_calls, &s.spill_day,        &s.spill_key,      &s.unspill_day,
-        &s.add_day,          &s.add_total,        &s.take_day_total, &s.give_day_total,
-        &s.rebuild_day,      &s.drop_day,         &s.add_node,       &s.add_connect,
-        &s.find_log,         &s.find_log_by_path, &s.note_log,       &s.clear_tail}) {
+       {&s.add_calls,      &s.day_rows,         &s.day_keys,         &s.find_call,
+        &s.remove_call,    &s.drop_empty_calls, &s.spill_day,        &s.spill_key,
+        &s.unspill_day,    &s.add_day,          &s.add_total,        &s.take_day_total,
+        &s.give_day_total, &s.rebuild_day,      &s.drop_day,         &s.add_node,
+        &s.add_connect,    &s.find_log,         &s.find_log_by_path, &s.note_log,
+        &s.clear_tail}) {
     sqlite.finalize(*statement);
     *statement = nullptr;
   }
@@ -738,8 +744,9 @@ void CloseDay(OpenDay& open) {
   open.spilled = false;
 }
 
-/// Reads the keys of the calls the history holds on the day of `open`.
-void LoadDayKeys(OpenDay& open) {
+/// Reads the keys of the calls the history holds on the day of `open` as the view
+/// shows them.
+void LoadDayKeysByView(OpenDay& open) {
   sqlite3_stmt* statement = history.statements.day_keys;
   BindText(statement, 1, DayView(open.day));
   int code = SQLITE_OK;
@@ -762,6 +769,28 @@ void LoadDayKeys(OpenDay& open) {
   }
 }
 
+/// Reads the keys of the calls the history holds on the day of `open`, from the
+/// JSON text of its rows; a row that is not as this program writes them (made
+/// by hand with SQLite's JSON functions) is read by the view.
+void LoadDayKeys(OpenDay& open) {
+  sqlite3_stmt* statement = history.statements.day_rows;
+  BindText(statement, 1, DayView(open.day));
+  int code = SQLITE_OK;
+  DayKeysRead read = DayKeysRead::kRead;
+  while (read == DayKeysRead::kRead && (code = sqlite.step(statement)) == SQLITE_ROW) {
+    read = ReadDayKeys(ColumnText(statement, 0), open.keys);
+  }
+  sqlite.reset(statement);
+  if (read == DayKeysRead::kFull) {
+    SpillDay(open);
+  } else if (read == DayKeysRead::kUnreadable) {
+    ClearDayKeys(open.keys);
+    LoadDayKeysByView(open);
+  } else if (code != SQLITE_DONE) {
+    NoteFailure(code);
+  }
+}
+
 /// The open day of the call of `key`, opened (its keys read) when it is not.
 OpenDay& DayOfCall(const StoredKey& key) {
   OpenDay& open = history.open_days[key.day.length == 0 ? 0 : 1];
@@ -770,6 +799,7 @@ OpenDay& DayOfCall(const StoredKey& key) {
   open.open = true;
   open.day = key.day;
   open.spilled = false;
+  open.pending[0] = '[';
   open.pending_length = 1;
   ClearDayKeys(open.keys);
   LoadDayKeys(open);
