@@ -4,21 +4,36 @@
 
 namespace {
 
-/// Writes `value` in decimal at `out`; the bytes written.
+/// Writes `value` in decimal at `out`; the bytes written. Two digits a step, from
+/// the last: a call's hash has nineteen.
 std::size_t AppendInteger(char* out, std::int64_t value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[20];
-  std::size_t count = 0;
+  std::size_t at = sizeof digits;
   // The magnitude as unsigned, so that the lowest value has one too.
   std::uint64_t rest =
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
+  while (rest >= 100) {
+    const std::size_t pair = static_cast<std::size_t>(rest % 100) * 2;
+    rest /= 100;
+    at -= 2;
+    digits[at] = kPairs[pair];
+    digits[at + 1] = kPairs[pair + 1];
+  }
+  if (rest >= 10) {
+    at -= 2;
+    digits[at] = kPairs[rest * 2];
+    digits[at + 1] = kPairs[rest * 2 + 1];
+  } else {
+    digits[--at] = static_cast<char>('0' + rest);
+  }
   std::size_t length = 0;
   if (value < 0) out[length++] = '-';
-  while (count > 0) out[length++] = digits[--count];
-  return length;
+  std::memcpy(out + length, digits + at, sizeof digits - at);
+  return length + sizeof digits - at;
 }
 
 /// Writes `text` as a JSON string, cut to 255 bytes; six bytes at most for each.

@@ -144,6 +144,7 @@ struct History {
   PendingTail tails[kMostLogRows];
   int tail_count = 0;
   DayDelta day;
+  std::int64_t total_deltas[8][kDayCountColumns];  // weekday -1 (every call), then 0 to 6
   DayText dirty[kMostDirtyDays];
   int dirty_count = 0;
   bool all_dirty = false;
@@ -550,18 +551,33 @@ void FlushDay() {
   sqlite.bind_int64(statement, column++, day.last_seq);
   sqlite.bind_int(statement, column++, day.last_caller);
   BindText(statement, column++, TextView(day.last_date));
-  int code = RunOnce(statement);
-  // The totals of every call, and of the day's weekday when it is a day.
-  for (const int weekday : {-1, WeekdayOf(day.day)}) {
-    if (code != SQLITE_OK) break;
-    for (int i = 0; i < kDayCountColumns; ++i) {
-      sqlite.bind_int64(history.statements.add_total, 1 + i, day.counts[i]);
-    }
-    sqlite.bind_int(history.statements.add_total, kDayCountColumns + 1, weekday);
-    code = RunOnce(history.statements.add_total);
-  }
+  const int code = RunOnce(statement);
   if (code != SQLITE_OK) NoteFailure(code);
+  // The totals of every call, and of the day's weekday when it is a day.
+  const int weekday = WeekdayOf(day.day);
+  for (int i = 0; i < kDayCountColumns; ++i) {
+    history.total_deltas[0][i] += day.counts[i];
+    if (weekday >= 0) history.total_deltas[1 + weekday][i] += day.counts[i];
+  }
   day.open = false;
+}
+
+/// Writes what the run added to the totals of every call (weekday -1) and of
+/// each weekday: once a run, not once a day.
+void FlushTotals() {
+  for (int row = 0; row < 8 && !Failed(); ++row) {
+    std::int64_t* deltas = history.total_deltas[row];
+    bool any = false;
+    for (int i = 0; i < kDayCountColumns; ++i) any = any || deltas[i] != 0;
+    if (!any) continue;
+    for (int i = 0; i < kDayCountColumns; ++i) {
+      sqlite.bind_int64(history.statements.add_total, 1 + i, deltas[i]);
+      deltas[i] = 0;
+    }
+    sqlite.bind_int(history.statements.add_total, kDayCountColumns + 1, row - 1);
+    const int code = RunOnce(history.statements.add_total);
+    if (code != SQLITE_OK) NoteFailure(code);
+  }
 }
 
 /// Writes the calls each node gained or lost.
@@ -1098,6 +1114,7 @@ HistoryStatus OpenHistory(const char* path, const RunSettings& settings, int wai
   history.path = path;
   history.failure = HistoryStatus{};
   history.day = DayDelta{};
+  std::memset(history.total_deltas, 0, sizeof history.total_deltas);
   history.dirty_count = 0;
   history.all_dirty = false;
   for (History::NodeHourDelta& entry : history.node_hours) entry.used = false;
@@ -1238,6 +1255,7 @@ void EndHistoryLog(char line_end) {
 HistoryStatus CommitHistory() {
   for (OpenDay& open : history.open_days) CloseDay(open);
   FlushDay();
+  FlushTotals();
   FlushNodes();
   FlushConnects();
   if (Failed()) return Abandon(history.failure);
