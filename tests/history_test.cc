@@ -157,6 +157,30 @@ TEST(HistoryTest, ADayOfMoreCallsThanTheKeysInMemoryCountsEachOnce) {
   EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
 }
 
+// The connect classes of a window take their places in the order their calls
+// were first read, not in the order of their days: the page lists the classes
+// of the window before in those places.
+TEST(HistoryTest, AWindowListsTheConnectClassesInTheOrderOfTheirCalls) {
+  Board board;
+  SetUpBoard(board, 0);
+  board.WriteWorkFile("CALLERS.LOG",
+                      "CALLER # 1\r\nA at 10:00 on 11-05-26 TELNET Node 1\r\n\r\n"
+                      "CALLER # 2\r\nB at 11:00 on 11-04-26 SSH Node 1\r\n\r\n"
+                      "CALLER # 3\r\nC at 12:00 on 11-10-26 2400 Node 1\r\n\r\n"
+                      "CALLER # 4\r\nD at 13:00 on 11-01-26 2400 Node 1\r\n\r\n");
+  const std::vector<std::string> window = {"--since=2026-11-08", "--until=2026-11-12",
+                                           "--html=page.html", "--json=calls.json"};
+  ASSERT_EQ(RunBoard(board, {.arguments = window}).status, 0);
+  const std::string page = board.ReadWorkFile("page.html");
+  const std::string json = board.ReadWorkFile("calls.json");
+  ASSERT_LT(page.find("TELNET"), page.find("SSH"));
+  std::vector<std::string> with_history = window;
+  with_history.push_back("--history=h.db");
+  ASSERT_EQ(RunBoard(board, {.arguments = with_history}).status, 0);
+  EXPECT_EQ(board.ReadWorkFile("page.html"), page);
+  EXPECT_EQ(board.ReadWorkFile("calls.json"), json);
+}
+
 // A log read while the board writes its last record: the record as it stood is
 // counted, and the record grown takes its place. A header cut short is the
 // start of many a header: only its own log holds the record it grows into.

@@ -1,5 +1,6 @@
 #include "history/day_calls.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -190,52 +191,77 @@ bool ReadInteger(JsonCursor& cursor, std::int64_t& value) {
   return true;
 }
 
-/// Steps over the rest of a call's array after its key: strings and whole numbers.
-bool SkipToEndOfCall(JsonCursor& cursor) {
-  for (;;) {
-    SkipBlanks(cursor);
-    if (cursor.at == cursor.end) return false;
-    if (*cursor.at == ']') {
-      ++cursor.at;
-      return true;
-    }
-    if (!Expect(cursor, ',')) return false;
-    SkipBlanks(cursor);
-    std::size_t length = 0;
-    std::int64_t number = 0;
-    if (cursor.at < cursor.end && *cursor.at == '"' ? !ReadString(cursor, nullptr, 0, length)
-                                                    : !ReadInteger(cursor, number)) {
-      return false;
-    }
+/// Reads a number that must fit 32 bits as the columns of a call do.
+bool ReadNumber32(JsonCursor& cursor, std::int32_t& value) {
+  std::int64_t wide = 0;
+  if (!ReadInteger(cursor, wide) || wide < -2147483648LL || wide > 2147483647LL) return false;
+  value = static_cast<std::int32_t>(wide);
+  return true;
+}
+
+/// Reads one call's array, its eleven values in their order.
+bool ReadCall(JsonCursor& cursor, DayCall& call) {
+  StoredKey& key = call.key;
+  std::int64_t numbers[3] = {};
+  std::size_t time_length = 0;
+  if (!Expect(cursor, '[') || !ReadString(cursor, key.time, sizeof key.time, time_length) ||
+      !Expect(cursor, ',') || !ReadNumber32(cursor, key.caller) || !Expect(cursor, ',') ||
+      !ReadNumber32(cursor, key.node) || !Expect(cursor, ',') || !ReadInteger(cursor, key.hash) ||
+      !Expect(cursor, ',') || !ReadInteger(cursor, call.seq) || !Expect(cursor, ',') ||
+      !ReadNumber32(cursor, call.hour) || !Expect(cursor, ',') ||
+      !ReadString(cursor, call.date, sizeof call.date, call.date_length) || !Expect(cursor, ',') ||
+      !ReadString(cursor, call.connect, sizeof call.connect, call.connect_length)) {
+    return false;
   }
+  for (std::int64_t& number : numbers) {
+    if (!Expect(cursor, ',') || !ReadInteger(cursor, number)) return false;
+  }
+  if (!Expect(cursor, ']')) return false;
+  key.time_length = time_length < sizeof key.time ? time_length : sizeof key.time;
+  if (call.date_length > sizeof call.date) call.date_length = sizeof call.date;
+  if (call.connect_length > sizeof call.connect) call.connect_length = sizeof call.connect;
+  call.speeds = static_cast<std::uint32_t>(numbers[0]);
+  call.ec = static_cast<int>(numbers[1]);
+  call.ansi = static_cast<int>(numbers[2]);
+  return true;
 }
 
 }  // namespace
 
-DayKeysRead ReadDayKeys(std::string_view json, DayKeySet& set) {
-  JsonCursor cursor{json.data(), json.data() + json.size()};
-  if (!Expect(cursor, '[')) return DayKeysRead::kUnreadable;
-  SkipBlanks(cursor);
-  if (cursor.at < cursor.end && *cursor.at == ']') return DayKeysRead::kRead;
-  for (;;) {
-    StoredKey key;
-    std::int64_t caller = 0;
-    std::int64_t node = 0;
-    if (!Expect(cursor, '[') || !ReadString(cursor, key.time, sizeof key.time, key.time_length) ||
-        !Expect(cursor, ',') || !ReadInteger(cursor, caller) || !Expect(cursor, ',') ||
-        !ReadInteger(cursor, node) || !Expect(cursor, ',') || !ReadInteger(cursor, key.hash) ||
-        !SkipToEndOfCall(cursor)) {
-      return DayKeysRead::kUnreadable;
-    }
-    if (key.time_length > sizeof key.time) key.time_length = sizeof key.time;
-    key.caller = static_cast<std::int32_t>(caller);
-    key.node = static_cast<std::int32_t>(node);
-    if (!HoldsDayKey(set, key) && !AddDayKey(set, key)) return DayKeysRead::kFull;
-    if (Expect(cursor, ']')) break;
-    if (!Expect(cursor, ',')) return DayKeysRead::kUnreadable;
+void StartDayCalls(DayCallsReader& reader, std::string_view json) {
+  reader.at = json.data();
+  reader.end = json.data() + json.size();
+  reader.state = 0;
+}
+
+int ReadDayCall(DayCallsReader& reader, DayCall& call) {
+  JsonCursor cursor{reader.at, reader.end};
+  if (reader.state == 3) return 0;
+  if (reader.state == 0) {
+    if (!Expect(cursor, '[')) return -1;
+    reader.state = 1;
   }
-  SkipBlanks(cursor);
-  return cursor.at == cursor.end ? DayKeysRead::kRead : DayKeysRead::kUnreadable;
+  if (Expect(cursor, ']')) {
+    reader.state = 3;
+    SkipBlanks(cursor);
+    return cursor.at == cursor.end ? 0 : -1;
+  }
+  if (reader.state == 2 && !Expect(cursor, ',')) return -1;
+  if (!ReadCall(cursor, call)) return -1;
+  reader.state = 2;
+  reader.at = cursor.at;
+  return 1;
+}
+
+DayKeysRead ReadDayKeys(std::string_view json, DayKeySet& set) {
+  DayCallsReader reader;
+  StartDayCalls(reader, json);
+  DayCall call;
+  int got = 0;
+  while ((got = ReadDayCall(reader, call)) == 1) {
+    if (!HoldsDayKey(set, call.key) && !AddDayKey(set, call.key)) return DayKeysRead::kFull;
+  }
+  return got == 0 ? DayKeysRead::kRead : DayKeysRead::kUnreadable;
 }
 
 std::size_t AppendCallJson(char* out, const StoredKey& key, const CallColumns& call) {

@@ -72,6 +72,35 @@ bool HoldsDayKey(const DayKeySet& set, const StoredKey& key);
 /// Adds `key` to `set`, which does not hold it; false when the set is full.
 bool AddDayKey(DayKeySet& set, const StoredKey& key);
 
+/// A call of a row as ReadDayCall reads it: its key but the day, and its columns.
+struct DayCall {
+  StoredKey key;
+  std::int64_t seq = 0;
+  std::int32_t hour = 0;
+  char date[255];
+  std::size_t date_length = 0;
+  char connect[255];
+  std::size_t connect_length = 0;
+  std::uint32_t speeds = 0;
+  int ec = 0;
+  int ansi = 0;
+};
+
+/// Reads the calls of a row's JSON text, as AppendCallJson and SQLite's JSON
+/// functions write them, one by one.
+struct DayCallsReader {
+  const char* at = nullptr;
+  const char* end = nullptr;
+  int state = 0;  // 0 before the '[', 1 after it, 2 after a call, 3 after the ']'
+};
+void StartDayCalls(DayCallsReader& reader, std::string_view json);
+
+/// 1 with the next call in `call`, 0 when there are no more, -1 when the text is
+/// not an array of calls' arrays of eleven strings and whole numbers in their
+/// order (an escape of a character from 0x80 up, which no writer of the rows
+/// makes, too).
+int ReadDayCall(DayCallsReader& reader, DayCall& call);
+
 /// What ReadDayKeys made of a row's calls.
 enum class DayKeysRead {
   kRead,        // every key is in the set

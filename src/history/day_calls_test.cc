@@ -78,6 +78,22 @@ TEST(CallJsonTest, ReadsBackAsTheBytesWritten) {
     EXPECT_EQ(sqlite.column_int64(statement, 10), 0);
     EXPECT_EQ(sqlite.column_int64(statement, 11), 11);
     sqlite.finalize(statement);
+    // And as the program reads it back.
+    DayCallsReader reader;
+    const std::string row = "[" + std::string(json, length) + "]";
+    StartDayCalls(reader, row);
+    DayCall call;
+    ASSERT_EQ(ReadDayCall(reader, call), 1);
+    EXPECT_EQ(std::string(call.key.time, call.key.time_length),
+              std::string(c.key.time, c.key.time_length));
+    EXPECT_EQ(call.key.hash, c.key.hash);
+    EXPECT_EQ(call.seq, columns.seq);
+    EXPECT_EQ(call.hour, columns.hour);
+    EXPECT_EQ(std::string(call.date, call.date_length), c.date.substr(0, 255));
+    EXPECT_EQ(std::string(call.connect, call.connect_length), c.connect);
+    EXPECT_EQ(call.speeds, 255u);
+    EXPECT_EQ(call.ec, 1);
+    EXPECT_EQ(ReadDayCall(reader, call), 0);
   }
   sqlite.close(db);
 }
@@ -109,7 +125,10 @@ TEST(DayKeysTest, AreReadBackFromTheRowsText) {
       {"[[\"10:05\",1,1,99999999999999999999,1]]", DayKeysRead::kUnreadable, 0},
       {"[[\"\\u00e9\",1,1,1,1]]", DayKeysRead::kUnreadable, 0},
       {"[[\"10:05\",1,1,1,1.5]]", DayKeysRead::kUnreadable, 0},
-      {"[[\"10:05\",1,1,1,1]", DayKeysRead::kUnreadable, 1},
+      {"[[\"10:05\",1,1,1,1,1,\"\",\"\",0,0,0]", DayKeysRead::kUnreadable, 1},
+      {"[[\"10:05\",1,1,1,1,1,\"\",\"\",0,0]]", DayKeysRead::kUnreadable, 0},
+      {"[[\"10:05\",1,1,1,1,1,\"\",null,0,0,0]]", DayKeysRead::kUnreadable, 0},
+      {"[[\"10:05\",4294967297,1,1,1,1,\"\",\"\",0,0,0]]", DayKeysRead::kUnreadable, 0},
       {"{}", DayKeysRead::kUnreadable, 0},
   };
   for (const auto& c : kCases) {

@@ -1,6 +1,7 @@
 // The history's store. Every SQLite call of the program is made here.
 #include "history/history.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -1510,6 +1511,102 @@ HistoryStatus CountCalendarOfTotals(CalendarTally& calendar) {
   return HistoryStatus{};
 }
 
+namespace {
+
+/// A connect class of a window's calls and the call that has it first.
+struct WindowClass {
+  BoundedText<kConnectWordCapacity> text;
+  std::int64_t seq;
+  DayCall call;
+};
+// The classes a window's calls are read for without SQLite's JSON functions; a
+// window of more is read by the view, in the order of its calls.
+constexpr int kMostWindowClasses = 64;
+
+/// The detail line of a call of a row.
+void SynthesizeCall(SynthesizedDetail& line, const DayCall& call) {
+  SynthesizeDetail(line, call.key.node, call.hour, std::string_view(call.date, call.date_length),
+                   std::string_view(call.connect, call.connect_length));
+}
+
+/// Counts the calls of the rows of the days from `first` to `last` (the window
+/// and the one before it) as the view's calls in the order they were first read
+/// would be counted: only the connect classes' places depend on that order, so
+/// the classes are given their places first, in the order of their first calls,
+/// and the calls are counted as the rows hold them. False, with nothing counted,
+/// when a row is not as this program writes them or the classes are too many.
+bool CountWindowOfRows(const char* first, const char* last, const DateWindow& window,
+                       CalendarTally& calendar, HistoryStatus& status) {
+  static SynthesizedDetail line;
+  static WindowClass classes[kMostWindowClasses];
+  static DayCall call;
+  int class_count = 0;
+  sqlite3_stmt* statement = nullptr;
+  int code =
+      sqlite.prepare_v2(history.db, "SELECT day, calls FROM day_calls WHERE day BETWEEN ?1 AND ?2",
+                        -1, &statement, nullptr);
+  if (code != SQLITE_OK) {
+    status = StatusOfCode(code);
+    return true;
+  }
+  bool readable = true;
+  for (int pass = 0; pass < 2 && readable; ++pass) {
+    if (pass == 1) {
+      // The classes in the order of their first calls take their places.
+      std::sort(classes, classes + class_count,
+                [](const WindowClass& a, const WindowClass& b) { return a.seq < b.seq; });
+      for (int i = 0; i < class_count; ++i) {
+        SynthesizeCall(line, classes[i].call);
+        CountOfConnectByRule(calendar, DetailView(line, line.after_on), 0);
+      }
+    }
+    sqlite.bind_text(statement, 1, first, -1, SQLITE_STATIC);
+    sqlite.bind_text(statement, 2, last, -1, SQLITE_STATIC);
+    while (readable && (code = sqlite.step(statement)) == SQLITE_ROW) {
+      CivilDay day = 0;
+      const bool inside = ParseIsoDate(ColumnText(statement, 0), day) && InDateWindow(window, day);
+      DayCallsReader reader;
+      StartDayCalls(reader, ColumnText(statement, 1));
+      int got = 0;
+      while ((got = ReadDayCall(reader, call)) == 1) {
+        SynthesizeCall(line, call);
+        const std::string_view after_on = DetailView(line, line.after_on);
+        if (pass == 0) {
+          const ConnectClass found = ConnectClassAfterDate(after_on);
+          if (found.kind == ConnectKind::kUnknown || found.kind == ConnectKind::kOther) continue;
+          int at = 0;
+          while (at < class_count && TextView(classes[at].text) != TextView(found.text)) ++at;
+          if (at == class_count) {
+            if (class_count == kMostWindowClasses) {
+              got = -1;  // too many to keep: the view reads the calls in their order
+              break;
+            }
+            classes[class_count++] = WindowClass{found.text, call.seq, call};
+          } else if (call.seq < classes[at].seq) {
+            classes[at].seq = call.seq;
+            classes[at].call = call;
+          }
+        } else if (inside) {
+          CountCalendarCall(calendar, DetailView(line, 0), after_on, true, call.hour);
+        } else {
+          CountCallOutsideWindow(calendar, after_on, true, DetailView(line, line.after_at),
+                                 call.speeds);
+        }
+      }
+      readable = got == 0;
+    }
+    sqlite.reset(statement);
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+      status = StatusOfCode(code);
+      break;
+    }
+  }
+  sqlite.finalize(statement);
+  return readable;
+}
+
+}  // namespace
+
 HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& calendar) {
   if (!window.limited) return CountCalendarOfTotals(calendar);
   static SynthesizedDetail line;
@@ -1544,6 +1641,13 @@ HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& ca
     sqlite.finalize(statement);
     if (code != SQLITE_ROW) return StatusOfCode(code);
   }
+  // Both readings of the rows see the history as one run left it.
+  code = RunScript("BEGIN");
+  if (code != SQLITE_OK) return StatusOfCode(code);
+  HistoryStatus status;
+  const bool counted = CountWindowOfRows(first, last, window, calendar, status);
+  RunScript("COMMIT");
+  if (status.outcome != HistoryOutcome::kDone || counted) return status;
   code = sqlite.prepare_v2(history.db,
                            "SELECT day, date, connect, node, hour, speeds FROM calls"
                            " WHERE day BETWEEN ?1 AND ?2 ORDER BY seq",
