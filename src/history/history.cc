@@ -219,6 +219,25 @@ int Prepare(const char* sql, sqlite3_stmt*& statement) {
   return sqlite.prepare_v3(history.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
 }
 
+/// Prepares `sql` into `statement` the first time a run needs it: the statements
+/// of what a run seldom meets (a record that grew, a row made by hand), whose
+/// preparing would add to every nightly run's start.
+int PrepareWhenNeeded(const char* sql, sqlite3_stmt*& statement) {
+  return statement != nullptr ? SQLITE_OK : Prepare(sql, statement);
+}
+
+// The statements a run prepares when it first needs them.
+constexpr char kDayKeysByView[] = "SELECT time, caller, node, hash FROM calls WHERE day = ?";
+constexpr char kFindCall[] =
+    "SELECT d.rowid, c.key, json_extract(c.value, '$[4]'), json_extract(c.value, '$[2]'),"
+    " json_extract(c.value, '$[5]'), json_extract(c.value, '$[7]')"
+    " FROM day_calls AS d, json_each(d.calls) AS c WHERE d.day = ?1"
+    " AND json_extract(c.value, '$[3]') = ?5 AND json_extract(c.value, '$[0]') = ?2"
+    " AND json_extract(c.value, '$[1]') = ?3 AND json_extract(c.value, '$[2]') = ?4 LIMIT 1";
+constexpr char kRemoveCall[] =
+    "UPDATE day_calls SET calls = json_remove(calls, '$[' || ?2 || ']') WHERE rowid = ?1";
+constexpr char kDropEmptyCalls[] = "DELETE FROM day_calls WHERE rowid = ? AND calls = '[]'";
+
 /// Appends `piece` to the statement text being composed.
 void Compose(std::string_view piece) {
   std::size_t length = std::strlen(history.statement_text);
@@ -268,8 +287,16 @@ int PrepareDayStatements() {
   }
   std::snprintf(piece, sizeof piece, " WHERE weekday = ?%d", kDayCountColumns + 1);
   Compose(piece);
-  code = Prepare(history.statement_text, history.statements.add_total);
+  return Prepare(history.statement_text, history.statements.add_total);
+}
+
+/// Composes the statements that work a day's row out again from its calls, when
+/// a run first needs them (a record that grew took a call out of its day).
+int PrepareRebuildStatements() {
+  if (history.statements.rebuild_day != nullptr) return SQLITE_OK;
+  int code = Prepare("DELETE FROM days WHERE day = ?", history.statements.drop_day);
   if (code != SQLITE_OK) return code;
+  char piece[96];
   for (const bool take : {true, false}) {
     history.statement_text[0] = '\0';
     Compose("UPDATE totals SET ");
@@ -314,20 +341,9 @@ int PrepareStatements() {
   } kStatements[] = {
       {"INSERT INTO day_calls(day, calls) VALUES(?, ?)", &s.add_calls},
       {"SELECT calls FROM day_calls WHERE day = ?", &s.day_rows},
-      {"SELECT time, caller, node, hash FROM calls WHERE day = ?", &s.day_keys},
       {"INSERT INTO connects(connect, calls, first_seq) VALUES(?, ?, ?) ON CONFLICT(connect) DO"
        " UPDATE SET calls = calls + excluded.calls, first_seq = min(first_seq, excluded.first_seq)",
        &s.add_connect},
-      {"SELECT d.rowid, c.key, json_extract(c.value, '$[4]'), json_extract(c.value, '$[2]'),"
-       " json_extract(c.value, '$[5]'), json_extract(c.value, '$[7]')"
-       " FROM day_calls AS d, json_each(d.calls) AS c WHERE d.day = ?1"
-       " AND json_extract(c.value, '$[3]') = ?5 AND json_extract(c.value, '$[0]') = ?2"
-       " AND json_extract(c.value, '$[1]') = ?3 AND json_extract(c.value, '$[2]') = ?4 LIMIT 1",
-       &s.find_call},
-      {"UPDATE day_calls SET calls = json_remove(calls, '$[' || ?2 || ']') WHERE rowid = ?1",
-       &s.remove_call},
-      {"DELETE FROM day_calls WHERE rowid = ? AND calls = '[]'", &s.drop_empty_calls},
-      {"DELETE FROM days WHERE day = ?", &s.drop_day},
       {"INSERT INTO node_hours(node, hour, calls) VALUES(?, ?, ?) ON CONFLICT(node, hour) DO"
        " UPDATE SET calls = calls + excluded.calls",
        &s.add_node},
@@ -764,9 +780,13 @@ void CloseDay(OpenDay& open) {
 /// Reads the keys of the calls the history holds on the day of `open` as the view
 /// shows them.
 void LoadDayKeysByView(OpenDay& open) {
+  int code = PrepareWhenNeeded(kDayKeysByView, history.statements.day_keys);
+  if (code != SQLITE_OK) {
+    NoteFailure(code);
+    return;
+  }
   sqlite3_stmt* statement = history.statements.day_keys;
   BindText(statement, 1, DayView(open.day));
-  int code = SQLITE_OK;
   StoredKey key;
   key.day = open.day;
   while ((code = sqlite.step(statement)) == SQLITE_ROW) {
@@ -854,9 +874,17 @@ std::int64_t RemoveCall(const StoredKey& key) {
     if (open.open && DayView(open.day) == DayView(key.day)) CloseDay(open);
   }
   if (Failed()) return 0;
-  sqlite3_stmt* find = history.statements.find_call;
+  Statements& s = history.statements;
+  int code = PrepareWhenNeeded(kFindCall, s.find_call);
+  if (code == SQLITE_OK) code = PrepareWhenNeeded(kRemoveCall, s.remove_call);
+  if (code == SQLITE_OK) code = PrepareWhenNeeded(kDropEmptyCalls, s.drop_empty_calls);
+  if (code != SQLITE_OK) {
+    NoteFailure(code);
+    return 0;
+  }
+  sqlite3_stmt* find = s.find_call;
   BindKey(find, key);
-  int code = sqlite.step(find);
+  code = sqlite.step(find);
   std::int64_t row = 0;
   std::int64_t index = 0;
   std::int64_t seq = 0;
@@ -1047,6 +1075,9 @@ int RebuildDay(std::string_view day) {
 }
 
 int RebuildDirtyDays() {
+  if (!history.all_dirty && history.dirty_count == 0) return SQLITE_OK;
+  const int prepared = PrepareRebuildStatements();
+  if (prepared != SQLITE_OK) return prepared;
   if (history.all_dirty) {
     sqlite3_stmt* statement = nullptr;
     int code = sqlite.prepare_v2(history.db, "SELECT DISTINCT day FROM day_calls", -1, &statement,
