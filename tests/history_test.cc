@@ -126,6 +126,31 @@ TEST(HistoryTest, AHistoryOfTheFirstSchemaIsMovedWithItsCalls) {
   EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
 }
 
+// A row the program does not write so (a value added by hand) is read by the
+// view: its calls are known, and a window counts them as the pass does.
+TEST(HistoryTest, ARowChangedByHandIsReadByTheView) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  Board board;
+  SetUpBoard(board, 0);
+  const std::vector<std::string> window = {"--since=2026-11-01", "--until=2026-11-05",
+                                           "--html=page.html"};
+  ASSERT_EQ(RunBoard(board, {.arguments = window}).status, 0);
+  const std::string page = board.ReadWorkFile("page.html");
+  std::vector<std::string> with_history = window;
+  with_history.push_back("--history=h.db");
+  ASSERT_EQ(RunBoard(board, {.arguments = with_history}).status, 0);
+  board.WriteWorkFile("edit.sql",
+                      "UPDATE day_calls SET calls = json_insert(calls, '$[0][#]', json('{\"by\": "
+                      "1}'));\nSELECT count(*) FROM day_calls WHERE calls LIKE '%by%';\n");
+  const auto [edited, edit_output] = Shell("/usr/bin/sqlite3 " + Quoted(board.WorkPath("h.db")) +
+                                           " < " + Quoted(board.WorkPath("edit.sql")));
+  ASSERT_EQ(edited, 0) << edit_output;
+  ASSERT_EQ(edit_output, "2\n");
+  ASSERT_EQ(RunBoard(board, {.arguments = with_history}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT count(*) FROM calls"), "2\n");
+  EXPECT_EQ(board.ReadWorkFile("page.html"), page);
+}
+
 // A day of more calls than a run keeps the keys of in memory (32,768) keeps the
 // rest of them in a table of the run: read again or appended to, each call once.
 TEST(HistoryTest, ADayOfMoreCallsThanTheKeysInMemoryCountsEachOnce) {
