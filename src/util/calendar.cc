@@ -72,8 +72,9 @@ bool ParseReportDate(std::string_view text, CivilDay& day) {
   return true;
 }
 
-int FormatIsoDate(CivilDay day, char* text) {
-  const YearMonthDay date = DateOfCivilDay(day);
+int FormatIsoDate(CivilDay day, char* text) { return FormatIsoDateOf(DateOfCivilDay(day), text); }
+
+int FormatIsoDateOf(YearMonthDay date, char* text) {
   PutDigits<4>(text, date.year);
   text[4] = '-';
   PutDigits<2>(text + 5, date.month);
@@ -81,4 +82,10 @@ int FormatIsoDate(CivilDay day, char* text) {
   PutDigits<2>(text + 8, date.day);
   text[10] = '\0';
   return 10;
+}
+
+YearMonthDay NextDate(YearMonthDay date) {
+  if (date.day < DaysInMonth(date.year, date.month)) return {date.year, date.month, date.day + 1};
+  if (date.month < 12) return {date.year, date.month + 1, 1};
+  return {date.year + 1, 1, 1};
 }
