@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "report/html_text.h"
+#include "report/output_text.h"
 
 namespace {
 
@@ -49,19 +49,6 @@ ValueAxis AxisFor(std::int64_t peak) {
   }
 }
 
-/// A value of the axis in at most five characters: 9999, 12k, 2.5M.
-void AddAxisValue(OutputText& out, std::int64_t value) {
-  if (value < 10000) {
-    AddNumber(out, value);
-  } else if (value < 10000000) {
-    value % 1000 == 0 ? AddNumber(out, value / 1000) : AddTenths(out, value / 100);
-    AddBytes(out, "k");
-  } else {
-    value % 1000000 == 0 ? AddNumber(out, value / 1000000) : AddTenths(out, value / 100000);
-    AddBytes(out, "M");
-  }
-}
-
 void AddSvgStart(OutputText& out, int height, std::string_view label) {
   AddBytes(out, "<svg viewBox=\"0 0 ");
   AddNumber(out, kWidth);
@@ -89,7 +76,7 @@ void AddAxis(OutputText& out, const ValueAxis& axis) {
     AddBytes(out, "\" y=\"");
     AddTenths(out, y_tenths);
     AddBytes(out, "\" dy=\".35em\" text-anchor=\"end\">");
-    AddAxisValue(out, value);
+    AddShortCount(out, value);
     AddBytes(out, "</text>\n");
   }
 }
@@ -133,11 +120,6 @@ void AddPeakLabel(OutputText& out, int slot, int slots, std::int64_t count, cons
                              : "\" text-anchor=\"middle\">");
   AddNumber(out, count);
   AddBytes(out, "</text>\n");
-}
-
-void AddHourText(OutputText& out, int hour) {
-  AddTwoDigits(out, hour);
-  AddBytes(out, ":00");
 }
 
 // ---- The period chart's bins.
@@ -265,7 +247,7 @@ void AddHourChart(OutputText& out, const std::int32_t (&hours)[24], int busiest_
   for (int hour = 0; hour < 24; ++hour) {
     if (hours[hour] > 0) {
       AddBarStart(out, "bar", hour, 24, hours[hour], axis);
-      AddHourText(out, hour);
+      AddHourOfDay(out, hour);
       AddBytes(out, " to ");
       AddTwoDigits(out, hour);
       AddBytes(out, ":59: ");
@@ -291,7 +273,7 @@ void AddHourChart(OutputText& out, const std::int32_t (&hours)[24], int busiest_
            "<tbody>\n");
   for (int hour = 0; hour < 24; ++hour) {
     AddBytes(out, "<tr><th scope=\"row\">");
-    AddHourText(out, hour);
+    AddHourOfDay(out, hour);
     AddBytes(out, "</th><td>");
     AddNumber(out, hours[hour]);
     AddBytes(out, "</td></tr>\n");
@@ -418,7 +400,7 @@ void AddWeekHeatMap(OutputText& out, const CalendarTally& calendar) {
       AddBytes(out, "\"><title>");
       AddBytes(out, kWeekdays[weekday]);
       AddBytes(out, " ");
-      AddHourText(out, hour);
+      AddHourOfDay(out, hour);
       AddBytes(out, ": ");
       AddCalls(out, count);
       AddBytes(out, "</title></rect>\n");
