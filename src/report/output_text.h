@@ -40,7 +40,8 @@ void AddTwoDigits(OutputText& out, int value);
 /// `tenths` / 10 with one decimal ("12.5", "-0.5").
 void AddTenths(OutputText& out, std::int64_t tenths);
 
-/// A count (0 or more) in at most five characters: 9999, 12k, 2.5M.
+/// A count as a chart's value axis shows it: as it is below 10000 (9999), then in
+/// thousands below ten million (12k, 12.5k), then in millions (25M, 25.5M).
 void AddShortCount(OutputText& out, std::int64_t count);
 
 /// The share `part` of `whole` in per cent with one decimal ("42.5 %"); "-" for a
