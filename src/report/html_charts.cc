@@ -86,35 +86,44 @@ std::int64_t SlotLeft(int slot, int slots) {
   return std::int64_t{kPlotLeft} * 10 + std::int64_t{slot} * (kPlotRight - kPlotLeft) * 10 / slots;
 }
 
-/// Bar `slot` of `slots` for `count` calls, three quarters of its slot wide,
-/// with `tip` as its tooltip (written by the caller, then closed here).
-void AddBarStart(OutputText& out, std::string_view bar_class, int slot, int slots,
-                 std::int64_t count, const ValueAxis& axis) {
-  const std::int64_t left = SlotLeft(slot, slots), right = SlotLeft(slot + 1, slots);
-  const std::int64_t width = (right - left) * 3 / 4;
-  const std::int64_t height = count * kPlotHeight * 10 / axis.top;
+/// Where the bar of slot `slot` of `slots` for `count` calls stands, in tenths of
+/// a unit: the slot's edges and the bar's height above the plot's bottom.
+struct BarPlace {
+  std::int64_t left;
+  std::int64_t right;
+  std::int64_t height;
+};
+
+BarPlace PlaceOfBar(int slot, int slots, std::int64_t count, const ValueAxis& axis) {
+  return {SlotLeft(slot, slots), SlotLeft(slot + 1, slots), count * kPlotHeight * 10 / axis.top};
+}
+
+/// A bar three quarters of its slot wide, with its tooltip to follow (written by
+/// the caller, who closes the bar).
+void AddBarStart(OutputText& out, std::string_view bar_class, const BarPlace& bar) {
+  const std::int64_t width = (bar.right - bar.left) * 3 / 4;
   AddBytes(out, "<rect class=\"");
   AddBytes(out, bar_class);
   AddBytes(out, "\" x=\"");
-  AddTenths(out, left + (right - left - width) / 2);
+  AddTenths(out, bar.left + (bar.right - bar.left - width) / 2);
   AddBytes(out, "\" y=\"");
-  AddTenths(out, kPlotBottom * 10 - height);
+  AddTenths(out, kPlotBottom * 10 - bar.height);
   AddBytes(out, "\" width=\"");
   AddTenths(out, width);
   AddBytes(out, "\" height=\"");
-  AddTenths(out, height);
+  AddTenths(out, bar.height);
   AddBytes(out, "\"><title>");
 }
 
-/// The count above the bar of `slot`, kept inside the picture at both ends.
+/// The count above the bar of slot `slot` of `slots`, kept inside the picture at
+/// both ends.
 void AddPeakLabel(OutputText& out, int slot, int slots, std::int64_t count, const ValueAxis& axis) {
-  const std::int64_t left = SlotLeft(slot, slots), right = SlotLeft(slot + 1, slots);
-  const std::int64_t height = count * kPlotHeight * 10 / axis.top;
+  const BarPlace bar = PlaceOfBar(slot, slots, count, axis);
   const bool near_left = slot * 4 < slots, near_right = slot * 4 >= slots * 3;
   AddBytes(out, "<text class=\"peak\" x=\"");
-  AddTenths(out, near_left ? left : near_right ? right : (left + right) / 2);
+  AddTenths(out, near_left ? bar.left : near_right ? bar.right : (bar.left + bar.right) / 2);
   AddBytes(out, "\" y=\"");
-  AddTenths(out, kPlotBottom * 10 - height - 80);
+  AddTenths(out, kPlotBottom * 10 - bar.height - 80);
   AddBytes(out, near_left    ? "\" text-anchor=\"start\">"
                 : near_right ? "\" text-anchor=\"end\">"
                              : "\" text-anchor=\"middle\">");
@@ -246,7 +255,7 @@ void AddHourChart(OutputText& out, const std::int32_t (&hours)[24], int busiest_
   AddAxis(out, axis);
   for (int hour = 0; hour < 24; ++hour) {
     if (hours[hour] > 0) {
-      AddBarStart(out, "bar", hour, 24, hours[hour], axis);
+      AddBarStart(out, "bar", PlaceOfBar(hour, 24, hours[hour], axis));
       AddHourOfDay(out, hour);
       AddBytes(out, " to ");
       AddTwoDigits(out, hour);
@@ -307,7 +316,7 @@ void AddPeriodChart(OutputText& out, const CalendarTally& calendar) {
   AddAxis(out, axis);
   for (int bin = 0; bin < bins.size; ++bin) {
     if (bins.counts[bin] == 0) continue;
-    AddBarStart(out, "dbar", bin, bins.size, bins.counts[bin], axis);
+    AddBarStart(out, "dbar", PlaceOfBar(bin, bins.size, bins.counts[bin], axis));
     AddBinName(out, bins, bin);
     AddBytes(out, ": ");
     AddCalls(out, bins.counts[bin]);
