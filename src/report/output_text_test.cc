@@ -16,15 +16,18 @@ std::string Written(const std::function<void(OutputText&)>& write) {
   return text;
 }
 
+/// A piece written into an empty output, and the bytes it must give.
+struct Case {
+  const char* what;
+  std::function<void(OutputText&)> write;
+  std::string expected;
+};
+
 constexpr std::string_view kMinus = "\xE2\x88\x92";  // U+2212
 constexpr std::string_view kPercent = "\xC2\xA0%";   // a no-break space, then the sign
 
 TEST(OutputTextTest, FiguresAreWrittenAsThePageShowsThem) {
-  struct Case {
-    const char* what;
-    std::function<void(OutputText&)> write;
-    std::string expected;
-  } cases[] = {
+  const Case cases[] = {
       {"lowest number", [](OutputText& out) { AddNumber(out, INT64_MIN); }, "-9223372036854775808"},
       {"negative tenths", [](OutputText& out) { AddTenths(out, -5); }, "-0.5"},
       {"whole tenths", [](OutputText& out) { AddTenths(out, 120); }, "12.0"},
@@ -55,11 +58,7 @@ TEST(OutputTextTest, FiguresAreWrittenAsThePageShowsThem) {
 }
 
 TEST(OutputTextTest, TextsOfTheLogAreEscapedForThePageAndAsJsonStrings) {
-  struct Case {
-    const char* what;
-    std::function<void(OutputText&)> write;
-    std::string expected;
-  } cases[] = {
+  const Case cases[] = {
       {"page marks", [](OutputText& out) { AddEscaped(out, "<a href='x'>&\""); },
        "&lt;a href=&#39;x&#39;&gt;&amp;&quot;"},
       {"page control byte as its picture", [](OutputText& out) { AddEscaped(out, "\x01"); },
