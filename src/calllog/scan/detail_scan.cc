@@ -237,6 +237,61 @@ template <unsigned (*kSpeedsAt)(const char*, std::size_t)>
   return speeds;
 }
 
+// ---- A short line, of up to 96 characters, as almost every detail line is: one
+// round of three blocks of 32 places, in which each place is told whether a mark
+// or a token's pair begins there, which takes neither a guess nor a loop.
+
+/// Where marks begin among the 32 places of a block of a line, one bit for each
+/// place: the time mark, the date mark, and the token pairs. Places past the
+/// line may be set; they are cut off before use.
+struct MarkPlaces {
+  // Words of 64 bits, of which the lower 32 are used, as the scan combines them.
+  std::uint64_t ats = 0;
+  std::uint64_t ons = 0;
+  std::uint64_t pairs = 0;
+};
+
+/// The places of a round, and of the longest line ScanShortLine takes.
+constexpr std::size_t kRoundPlaces = 96;
+static_assert(kRoundPlaces + kTimeMark.size() - 1 <= kReadAhead,
+              "a round reads three bytes past its places, which may lie behind the line");
+
+/// The first of the places `low` (places 0 to 63) and `high` (64 to 95), or kNowhere.
+[[gnu::always_inline]] inline std::size_t FirstPlace(std::uint64_t low, std::uint64_t high) {
+  const std::size_t place = low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
+  return high == 0 && low == 0 ? kNowhere : place;
+}
+
+/// The marks of a line of at most kRoundPlaces characters. With a `window`
+/// (kWindowed), the date the marks give decides, as `inside` tells, whether the
+/// tokens are looked for.
+template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
+          unsigned (*kSpeedsAt)(const char*, std::size_t), bool kWindowed>
+[[gnu::always_inline]] inline DetailMarks ScanShortLine(const char* line, std::size_t length,
+                                                        const CallWindow* window, bool* inside) {
+  const MarkPlaces a = kPlaces(line), b = kPlaces(line + 32), c = kPlaces(line + 64);
+  const auto near = [](std::uint64_t first, std::uint64_t second) { return first | second << 32; };
+  // A mark counts where its last character lies in the line; a token's pair too.
+  const std::size_t far_left = length > 64 ? length - 64 : 0;
+  const std::size_t marks = Fitting(length, kTimeMark.size());
+  const std::size_t far_marks = Fitting(far_left, kTimeMark.size());
+  DetailMarks found;
+  found.at = FirstPlace(kCut(near(a.ats, b.ats), marks), kCut(c.ats, far_marks));
+  found.on = FirstPlace(kCut(near(a.ons, b.ons), marks), kCut(c.ons, far_marks));
+  if constexpr (kWindowed) {
+    *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
+    if (!*inside) return found;
+  }
+  found.speeds =
+      SpeedsOf<kSpeedsAt>(line, kCut(near(a.pairs, b.pairs), Fitting(length, 2)), length) |
+      SpeedsOf<kSpeedsAt>(line + 64, kCut(c.pairs, Fitting(far_left, 2)), far_left);
+  return found;
+}
+
+// ---- A long line: chunks of 64 places, in which only the few places where two
+// blanks stand three apart, as they do in both marks, are compared with the
+// marks, until both are found.
+
 /// Where two blanks stand three apart and where token pairs begin, among the 64
 /// places of a chunk of a line, one bit for each place. Places past the line may
 /// be set; they are cut off before use.
@@ -252,26 +307,22 @@ static_assert(kChunkPlaces + kTimeMark.size() - 1 <= kReadAhead,
 /// The chunks of the longest line.
 constexpr std::size_t kMostChunks = (kShortTextCapacity + kChunkPlaces - 1) / kChunkPlaces;
 
-/// The marks of a line, 64 places at a time. Each chunk tells where two blanks
-/// stand three apart, as they do in both marks, and where a token's pair begins;
-/// the few places of the first kind are compared with the marks, those of the
-/// second with the tokens. The blanks are looked for only until both marks are
-/// found (only the first of each counts), the pairs to the line's end. With a
-/// `window` (kWindowed), the date the marks give decides, as `inside` tells,
-/// whether the tokens are looked for: the pairs of the chunks read until then are
-/// kept, and compared only for a call that falls in the window.
+/// The marks of a line of more than kRoundPlaces characters: the blanks are
+/// looked for only until both marks are found (only the first of each counts),
+/// the pairs to the line's end. With a `window` (kWindowed), the date the marks
+/// give decides, as `inside` tells, whether the tokens are looked for: the pairs
+/// of the chunks read until then are kept, and compared only for a call that
+/// falls in the window.
 template <ChunkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
           unsigned (*kSpeedsAt)(const char*, std::size_t), bool kWindowed>
-[[gnu::always_inline]] inline DetailMarks ScanLine(const char* line, std::size_t length,
-                                                   const CallWindow* window, bool* inside) {
+[[gnu::always_inline]] inline DetailMarks ScanLongLine(const char* line, std::size_t length,
+                                                       const CallWindow* window, bool* inside) {
   DetailMarks found;
   [[maybe_unused]] std::uint64_t kept[kMostChunks];
   std::size_t base = 0;
-  // Most lines take one or two chunks; the first is read whatever the length.
   do {
     const ChunkPlaces places = kPlaces(line + base);
     const std::size_t left = length - base;
-    // A mark counts where its last character lies in the line; a token's pair too.
     for (std::uint64_t spaced = kCut(places.spaced, Fitting(left, kTimeMark.size())); spaced != 0;
          spaced &= spaced - 1) {
       NoteMarkAt(line, base + LowestSetBit(spaced), found);
@@ -418,6 +469,29 @@ template <char kByte>
   return _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(&kRowOf<kByte>)));
 }
 
+[[gnu::always_inline]] inline MarkPlaces MarksBy16(const char* p) {
+  MarkPlaces places;
+  for (unsigned half = 0; half < 2; ++half) {
+    const char* q = p + 16 * half;
+    const auto load = [q](int offset) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offset));
+    };
+    const __m128i b0 = load(0), b1 = load(1), b2 = load(2), b3 = load(3);
+    const auto bits = [half](__m128i mask) {
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << (16 * half);
+    };
+    const __m128i spaced = _mm_and_si128(Is16<kTimeMark.front()>(b0), Is16<kTimeMark.back()>(b3));
+    places.ats |=
+        bits(_mm_and_si128(spaced, _mm_and_si128(Is16<kTimeMark[1]>(b1), Is16<kTimeMark[2]>(b2))));
+    places.ons |=
+        bits(_mm_and_si128(spaced, _mm_and_si128(Is16<kDateMark[1]>(b1), Is16<kDateMark[2]>(b2))));
+    places.pairs |=
+        bits(_mm_or_si128(_mm_and_si128(Is16<kPairs.first[0]>(b0), Is16<kPairs.first[1]>(b1)),
+                          _mm_and_si128(Is16<kPairs.second[0]>(b0), Is16<kPairs.second[1]>(b1))));
+  }
+  return places;
+}
+
 [[gnu::always_inline]] inline ChunkPlaces PlacesBy16(const char* p) {
   ChunkPlaces places;
   for (unsigned block = 0; block < kChunkPlaces / 16; ++block) {
@@ -449,6 +523,18 @@ template <char kByte>
 
 [[gnu::target("avx2")]] inline std::uint32_t Bits32(__m256i mask) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask));
+}
+
+[[gnu::target("avx2")]] inline MarkPlaces MarksBy32(const char* p) {
+  const __m256i b0 = Load32(p), b1 = Load32(p + 1), b2 = Load32(p + 2), b3 = Load32(p + 3);
+  const __m256i spaced = _mm256_and_si256(Is32<kTimeMark.front()>(b0), Is32<kTimeMark.back()>(b3));
+  return {Bits32(_mm256_and_si256(
+              spaced, _mm256_and_si256(Is32<kTimeMark[1]>(b1), Is32<kTimeMark[2]>(b2)))),
+          Bits32(_mm256_and_si256(
+              spaced, _mm256_and_si256(Is32<kDateMark[1]>(b1), Is32<kDateMark[2]>(b2)))),
+          Bits32(_mm256_or_si256(
+              _mm256_and_si256(Is32<kPairs.first[0]>(b0), Is32<kPairs.first[1]>(b1)),
+              _mm256_and_si256(Is32<kPairs.second[0]>(b0), Is32<kPairs.second[1]>(b1))))};
 }
 
 [[gnu::target("avx2")]] inline ChunkPlaces PlacesBy32(const char* p) {
@@ -492,20 +578,34 @@ static_assert(kTokensPerBlock * sizeof(std::uint64_t) == sizeof(__m256i),
 
 // The processors that offer 32-byte blocks also count trailing zeros and cut a
 // word in one instruction each, without a branch for a word that has no bit set.
-// Each width, with a window and without, is a function of its own, so that the
-// choice between them costs the call no more than a test.
+// Each width, for short lines and long, with a window and without, is a function
+// of its own, so that the choice between them costs the call no more than a test.
 template <bool kWindowed>
-[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] DetailMarks ScanBy32(const char* line,
-                                                                     std::size_t length,
-                                                                     const CallWindow* window,
-                                                                     bool* inside) {
-  return ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32, kWindowed>(line, length, window, inside);
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] DetailMarks ShortBy32(const char* line,
+                                                                      std::size_t length,
+                                                                      const CallWindow* window,
+                                                                      bool* inside) {
+  return ScanShortLine<MarksBy32, CutBy32, SpeedsAtBy32, kWindowed>(line, length, window, inside);
 }
 
 template <bool kWindowed>
-[[gnu::noinline]] DetailMarks ScanBy16(const char* line, std::size_t length,
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] DetailMarks LongBy32(const char* line,
+                                                                     std::size_t length,
+                                                                     const CallWindow* window,
+                                                                     bool* inside) {
+  return ScanLongLine<PlacesBy32, CutBy32, SpeedsAtBy32, kWindowed>(line, length, window, inside);
+}
+
+template <bool kWindowed>
+[[gnu::noinline]] DetailMarks ShortBy16(const char* line, std::size_t length,
+                                        const CallWindow* window, bool* inside) {
+  return ScanShortLine<MarksBy16, Cut, SpeedsAt, kWindowed>(line, length, window, inside);
+}
+
+template <bool kWindowed>
+[[gnu::noinline]] DetailMarks LongBy16(const char* line, std::size_t length,
                                        const CallWindow* window, bool* inside) {
-  return ScanLine<PlacesBy16, Cut, SpeedsAt, kWindowed>(line, length, window, inside);
+  return ScanLongLine<PlacesBy16, Cut, SpeedsAt, kWindowed>(line, length, window, inside);
 }
 
 #endif
@@ -521,8 +621,16 @@ template <bool kWindowed>
 [[gnu::always_inline]] inline DetailMarks ScanAtWidth(std::string_view detail,
                                                       const CallWindow* window, bool* inside) {
 #if defined(CALLBAR_X86_VECTORS)
-  if (WideVectorsInUse()) return ScanBy32<kWindowed>(detail.data(), detail.size(), window, inside);
-  return ScanBy16<kWindowed>(detail.data(), detail.size(), window, inside);
+  const char* line = detail.data();
+  const std::size_t length = detail.size();
+  // Whether lines are short or long seldom changes from one call to the next.
+  const bool long_line = length > kRoundPlaces;
+  if (WideVectorsInUse()) {
+    return long_line ? LongBy32<kWindowed>(line, length, window, inside)
+                     : ShortBy32<kWindowed>(line, length, window, inside);
+  }
+  return long_line ? LongBy16<kWindowed>(line, length, window, inside)
+                   : ShortBy16<kWindowed>(line, length, window, inside);
 #else
   return ScanPlainLine<kWindowed>(detail.data(), detail.size(), window, inside);
 #endif
