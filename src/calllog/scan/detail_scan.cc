@@ -364,9 +364,10 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
 /// The high bit of each byte of `word` that is 0, and perhaps of some bytes
 /// above such a byte (where the borrow runs on), and of no byte below the first
-/// 0. Where it may be wrong does not matter: every place found is compared in
-/// full. The bytes of several words compared with Unlike are all alike where
-/// their OR is 0, so that each test of two characters takes one look.
+/// 0: the lowest set is always right, and where a higher one may be wrong does
+/// not matter to a test that compares every place found in full. The bytes of
+/// several words compared with Unlike are all alike where their OR is 0, so that
+/// a test of several characters takes one look.
 [[gnu::always_inline]] inline std::uint64_t ZeroBytes(std::uint64_t x) {
   return (x - kEveryByte) & ~x & kHighBits;
 }
@@ -381,41 +382,78 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   return kHighBits & LowBits(8 * places);
 }
 
+/// Where two blanks stand three apart (`spaced`, when looked for) and where
+/// token pairs begin (`pairs`, when looked for) among the eight places of a word,
+/// as the high bits of their bytes.
+struct WordPlaces {
+  std::uint64_t spaced = 0;
+  std::uint64_t pairs = 0;
+};
+
+template <bool kMarks, bool kSpeeds>
+[[gnu::always_inline]] inline WordPlaces PlacesOfWord(const char* q) {
+  WordPlaces places;
+  const std::uint64_t b0 = LoadEightBytes(q);
+  if constexpr (kMarks) {
+    places.spaced =
+        ZeroBytes(Unlike(b0, kTimeMark.front()) | Unlike(LoadEightBytes(q + 3), kTimeMark.back()));
+  }
+  if constexpr (kSpeeds) {
+    const std::uint64_t b1 = LoadEightBytes(q + 1);
+    places.pairs = ZeroBytes(Unlike(b0, kPairs.first[0]) | Unlike(b1, kPairs.first[1])) |
+                   ZeroBytes(Unlike(b0, kPairs.second[0]) | Unlike(b1, kPairs.second[1]));
+  }
+  return places;
+}
+
+/// Compares the `places` of the word at place `base` of `line`, of which `left`
+/// lie in the line, with the marks and the tokens.
+[[gnu::always_inline]] inline void NotePlacesOfWord(const char* line, std::size_t base,
+                                                    std::size_t left, WordPlaces places,
+                                                    DetailMarks& found) {
+  for (; places.spaced != 0; places.spaced &= places.spaced - 1) {
+    NoteMarkAt(line, base + ByteOf(places.spaced), found);
+  }
+  for (; places.pairs != 0; places.pairs &= places.pairs - 1) {
+    const std::size_t place = ByteOf(places.pairs);
+    found.speeds |= SpeedsAt(line + base + place, left - place);
+  }
+}
+
 /// The places of a word whose marks and pairs lie whole in the line when `left`
 /// of its characters lie in it.
 constexpr std::size_t kWholeWord = 8 + kTimeMark.size() - 1;
 
-/// One word of ScanPlain: the marks of its eight places at `q` (place `base` of
-/// `line`), of which `left` lie in the line, when `kMarks`, and the tokens when
-/// `kSpeeds`. Where fewer than kWholeWord are left (`kTail`), the places past the
-/// line are cut off. Most words hold neither blanks three apart nor a pair, and
-/// cost one test.
-template <bool kTail, bool kMarks, bool kSpeeds>
-[[gnu::always_inline]] inline void ScanWord(const char* line, std::size_t base, std::size_t left,
-                                            DetailMarks& found) {
-  const char* q = line + base;
-  const std::uint64_t b0 = LoadEightBytes(q), b1 = LoadEightBytes(q + 1);
-  std::uint64_t spaced = 0, pairs = 0;
-  if constexpr (kMarks) {
-    spaced =
-        ZeroBytes(Unlike(b0, kTimeMark.front()) | Unlike(LoadEightBytes(q + 3), kTimeMark.back()));
-    if constexpr (kTail) spaced &= FirstBytes(Fitting(left, kTimeMark.size()));
+/// The words of ScanPlain from place `base` on, for the marks when `kMarks`
+/// (until both are found) and for the tokens when `kSpeeds`: two words a step
+/// while both lie whole in the line, most of which hold neither blanks three
+/// apart nor a pair and cost one test, then the last few with the places past
+/// the line cut off. Where the marks are found, the rest is left; the place
+/// after the last word looked at is returned.
+template <bool kMarks, bool kSpeeds>
+[[gnu::always_inline]] inline std::size_t ScanWords(const char* line, std::size_t length,
+                                                    std::size_t base, DetailMarks& found) {
+  for (; base + 8 + kWholeWord <= length; base += 16) {
+    const WordPlaces first = PlacesOfWord<kMarks, kSpeeds>(line + base);
+    const WordPlaces second = PlacesOfWord<kMarks, kSpeeds>(line + base + 8);
+    if ((first.spaced | first.pairs | second.spaced | second.pairs) == 0) [[likely]]
+      continue;
+    NotePlacesOfWord(line, base, length - base, first, found);
+    NotePlacesOfWord(line, base + 8, length - base - 8, second, found);
+    if (kMarks && MarksSettled(found)) return base + 16;
   }
-  if constexpr (kSpeeds) {
-    pairs = ZeroBytes(Unlike(b0, kPairs.first[0]) | Unlike(b1, kPairs.first[1])) |
-            ZeroBytes(Unlike(b0, kPairs.second[0]) | Unlike(b1, kPairs.second[1]));
-    if constexpr (kTail) pairs &= FirstBytes(Fitting(left, 2));
+  for (; base < length; base += 8) {
+    WordPlaces places = PlacesOfWord<kMarks, kSpeeds>(line + base);
+    // A mark counts where its last character lies in the line; a token's pair too.
+    places.spaced &= FirstBytes(Fitting(length - base, kTimeMark.size()));
+    places.pairs &= FirstBytes(Fitting(length - base, 2));
+    NotePlacesOfWord(line, base, length - base, places, found);
+    if (kMarks && MarksSettled(found)) return base + 8;
   }
-  if ((spaced | pairs) == 0) [[likely]]
-    return;
-  for (; spaced != 0; spaced &= spaced - 1) NoteMarkAt(line, base + ByteOf(spaced), found);
-  for (; pairs != 0; pairs &= pairs - 1) {
-    const std::size_t place = ByteOf(pairs);
-    found.speeds |= SpeedsAt(q + place, left - place);
-  }
+  return base;
 }
 
-/// The marks of a line, eight places at a time, as ScanLine finds them: the
+/// The marks of a line, eight places at a time, as ScanLongLine finds them: the
 /// marks where two blanks stand three apart, until both are found, the tokens
 /// at their pairs to the line's end. With a `window` (kWindowed), the tokens are
 /// looked for from the line's start again once the date the marks give falls in
@@ -423,25 +461,15 @@ template <bool kTail, bool kMarks, bool kSpeeds>
 template <bool kWindowed>
 [[gnu::always_inline]] inline DetailMarks ScanPlain(const char* line, std::size_t length,
                                                     const CallWindow* window, bool* inside) {
-  constexpr bool kSpeeds = !kWindowed;  // the tokens looked for with the marks
-  static_assert(kWholeWord <= kReadAhead, "a word reads three bytes past its places");
+  static_assert(8 + kWholeWord <= kReadAhead, "a word reads three bytes past its places");
   DetailMarks found;
-  std::size_t base = 0;
-  for (; base + kWholeWord <= length && !MarksSettled(found); base += 8) {
-    ScanWord<false, true, kSpeeds>(line, base, length - base, found);
-  }
-  for (; base < length && !MarksSettled(found); base += 8) {
-    ScanWord<true, true, kSpeeds>(line, base, length - base, found);
-  }
+  std::size_t base = ScanWords<true, !kWindowed>(line, length, 0, found);
   if constexpr (kWindowed) {
     *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
     if (!*inside) return found;
     base = 0;
   }
-  for (; base + kWholeWord <= length; base += 8) {
-    ScanWord<false, false, true>(line, base, length - base, found);
-  }
-  for (; base < length; base += 8) ScanWord<true, false, true>(line, base, length - base, found);
+  ScanWords<false, true>(line, length, base, found);
   return found;
 }
 
