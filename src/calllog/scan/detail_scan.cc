@@ -573,12 +573,13 @@ template <char kByte>
   for (unsigned block = 0; block < kChunkPlaces / 32; ++block) {
     const char* q = p + 32 * block;
     const __m256i b0 = Load32(q), b1 = Load32(q + 1), b3 = Load32(q + 3);
-    const auto bits = [block](__m256i mask) { return std::uint64_t{Bits32(mask)} << (32 * block); };
-    places.spaced |=
-        bits(_mm256_and_si256(Is32<kTimeMark.front()>(b0), Is32<kTimeMark.back()>(b3)));
-    places.pairs |= bits(
+    const std::uint64_t spaced =
+        Bits32(_mm256_and_si256(Is32<kTimeMark.front()>(b0), Is32<kTimeMark.back()>(b3)));
+    const std::uint64_t pairs = Bits32(
         _mm256_or_si256(_mm256_and_si256(Is32<kPairs.first[0]>(b0), Is32<kPairs.first[1]>(b1)),
                         _mm256_and_si256(Is32<kPairs.second[0]>(b0), Is32<kPairs.second[1]>(b1))));
+    places.spaced |= spaced << (32 * block);
+    places.pairs |= pairs << (32 * block);
   }
   return places;
 }
