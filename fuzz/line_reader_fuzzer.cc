@@ -112,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FollowSkip(text, reading.position, ReaderOffset(reading.reader, text), found);
       }
       bool may_hold = false;
-      const std::string_view line = wide ? ReadLineNoting(reading.reader, reading.index, may_hold)
-                                         : ReadLineView(reading.reader);
+      const std::string_view line =
+          wide ? ReadMarkedLine(reading.reader, reading.index.pairs, may_hold)
+               : ReadLineView(reading.reader);
       CheckLineShape(line);
       // The note may say a line holds the mark when it does not, never the other way.
       if (wide && line.find(kMark) != std::string_view::npos) FUZZ_CHECK(may_hold);

@@ -59,10 +59,10 @@ struct Pass {
   const std::string_view nothing = EmptyLineHere(pass.log);
   if (pass.record_ended) return nothing;
   bool may_hold;
-  const std::string_view line = ReadLineNoting(pass.log, caller_log_index, may_hold);
+  const std::string_view line = ReadMarkedLine(pass.log, caller_log_index.pairs, may_hold);
   if (!may_hold || !HoldsCallerMark(line)) return line;
-  StoreText(pass.next_header, line);
   pass.next_header_start = TextOffsetOf(pass.log, line);
+  StoreText(pass.next_header, line);
   pass.has_next_header = true;
   pass.record_ended = true;
   return nothing;
@@ -180,17 +180,18 @@ void ReadRecords(Pass& pass) {
   for (;;) {
     std::string_view header;
     std::uint64_t header_start = 0;
-    if (pass.has_next_header) {
-      header = TextView(pass.next_header);
-      header_start = pass.next_header_start;
-      pass.has_next_header = false;
-    } else {
-      if (AtEndOfText(pass.log)) break;
-      // Lines between records are passed over in bulk.
+    if (!pass.has_next_header) {
+      // Lines between records are passed over in bulk, up to the end of the log.
       const bool at_header = SkipToHeader(pass.log, caller_log_index);
+      if (!at_header && AtEndOfText(pass.log)) break;
       header = ReadLineView(pass.log);
       if (!at_header && !HoldsCallerMark(header)) continue;
       if constexpr (kKeeps) header_start = TextOffsetOf(pass.log, header);
+    } else {
+      // The header met among the last record's lines.
+      header = TextView(pass.next_header);
+      header_start = pass.next_header_start;
+      pass.has_next_header = false;
     }
     pass.record_ended = false;
     if constexpr (kKeeps) StartKeptRecord(pass.keeper->record, header, header_start);

@@ -13,8 +13,12 @@
 //
 // The reader's state is its own: the rest of the program reads lines with
 // ReadLineView, and a fast caller looks at the buffered bytes (BufferedBytes),
-// says how far it got (ConsumeBytes, PassRestOfLine, PassWholeLines) and asks
-// for more (FillBuffer), as a buffered reader with a refill does.
+// says how far it got (ConsumeBytes) and asks for more (FillBuffer), as a
+// buffered reader with a refill does. A caller that indexes each fill for places
+// of its own (a PlaceIndex, filled by its IndexFill) has the reader tell of each
+// line whether it holds one (ReadMarkedLine), and pass over the lines in front of
+// the next one that shows a word at one (PassToLineWith): the bit search and the
+// line rule stay here, and the caller's search makes one call for what it looks for.
 #pragma once
 
 #include <algorithm>
@@ -141,6 +145,20 @@ struct WideIndex {
   alignas(64) std::uint64_t line_ends[IndexWords(kMostBufferedText)];
 };
 
+/// A fast caller's index of places of its own in the buffer of a reader with a
+/// WideIndex, which its IndexFill makes of each fill (the bits from the end of the
+/// fill on set, as in every index here) and the reader's searches look at; and
+/// the first place from `from` on as last found, which the IndexFill forgets
+/// (ForgetFoundPlace) whenever it makes the index anew.
+struct PlaceIndex {
+  alignas(64) std::uint64_t bits[IndexWords(kMostBufferedText)];
+  std::size_t from = ~std::size_t{0};  // none stands in [from, next)
+  std::size_t next = 0;
+};
+
+/// Has the next search of `places` look for its first place again.
+inline void ForgetFoundPlace(PlaceIndex& places) { places.from = ~std::size_t{0}; }
+
 /// What a fast caller may look at: the text of the buffer is text[0, end), of
 /// which text[position, end) is not read yet; kReadBehind bytes in front of the
 /// text and kReadAhead behind `end` can be read. `fills` grows whenever the bytes
@@ -201,18 +219,20 @@ inline bool FillBuffer(TextReader& reader);
 /// Passes `count` of the unread bytes; the reader then stands at a line's start.
 inline void ConsumeBytes(TextReader& reader, std::size_t count);
 
-/// Passes the rest of the line whose bytes go on at `from`, across as many fills
-/// as it takes, and its line end.
-inline void PassRestOfLine(TextReader& reader, std::size_t from);
+/// ReadLineView, with a note in `marked` of whether the line may hold one of
+/// `places`: false only when it lies in the buffer and holds none within what it
+/// shows. A line read across a fill, or copied out of the buffer, is noted as marked.
+[[gnu::always_inline]] inline std::string_view ReadMarkedLine(TextReader& reader,
+                                                              PlaceIndex& places, bool& marked);
 
-/// Passes the lines of the buffer from `from` (a line's start) on that end in it;
-/// the reader then stands at the start of the last, unfinished one.
-inline void PassWholeLines(TextReader& reader, std::size_t from);
-
-/// Where the line that holds the byte at `at` begins, when a line begins at
-/// `start`: right at `at` when the bytes in front of it end a line, else behind
-/// the last line end in between and the line feed that may follow it.
-inline std::size_t LineStartOf(const TextReader& reader, std::size_t start, std::size_t at);
+/// Passes the lines in front of the next one that shows `word` whole within its
+/// first 255 characters, looking only at `places`: where word[key] stands as part
+/// of `word`, its place is one of them, and each of them holds word[key], which
+/// stands in `word` only once. True when the reader then stands at the start of
+/// such a line. False at the end of the text, or at the start of a line of which
+/// the buffer does not hold as much as the word would need: ReadLineView then reads it.
+[[gnu::always_inline]] inline bool PassToLineWith(TextReader& reader, PlaceIndex& places,
+                                                  std::string_view word, std::size_t key);
 
 /// How far `reader` has come: the bytes taken in from the text, those of them
 /// not handed out yet, and whether a line feed that may come next is still owed
@@ -287,9 +307,8 @@ class TextReader {
   friend BufferedText BufferedBytes(const TextReader&);
   friend bool FillBuffer(TextReader&);
   friend void ConsumeBytes(TextReader&, std::size_t);
-  friend void PassRestOfLine(TextReader&, std::size_t);
-  friend void PassWholeLines(TextReader&, std::size_t);
-  friend std::size_t LineStartOf(const TextReader&, std::size_t, std::size_t);
+  friend std::string_view ReadMarkedLine(TextReader&, PlaceIndex&, bool&);
+  friend bool PassToLineWith(TextReader&, PlaceIndex&, std::string_view, std::size_t);
   friend ReadProgress ProgressOf(const TextReader&);
   friend std::uint64_t TextOffsetOf(const TextReader&, std::string_view);
   friend void ResumeTextFile(TextReader&, std::uint64_t, char);
@@ -461,6 +480,109 @@ struct ReaderSteps {
     if (r.line_end == 0 || later)
       std::fill(r.line_ends, r.line_ends + words, later ? ~std::uint64_t{0} : 0);
     SetBitsFromEnd(r.line_ends, r.end);
+  }
+
+  // ---- The caller's places.
+
+  /// The first of `places` at or after `from`, or `end`. Places that stand far
+  /// apart are sought once for all the lines in between.
+  static std::size_t NextPlace(const TextReader& r, PlaceIndex& places, std::size_t from) {
+    if (from < places.from || from > places.next) {
+      places.from = from;
+      places.next = NextSetBit(places.bits, from, r.end);
+    }
+    return places.next;
+  }
+
+  /// Where the line that holds the byte at `at` begins, when a line begins at
+  /// `start`: right at `at` when the bytes in front of it end a line, else behind
+  /// the last line end in between and the line feed that may follow it.
+  static std::size_t LineStartOf(const TextReader& r, std::size_t start, std::size_t at) {
+    if (at == start) return at;
+    if (r.line_end == 0) return start;  // no line end is read yet, so none stands in between
+    // Most often the bytes in front tell it.
+    if (EndsLineBefore(r, start, at)) return at;
+    const std::size_t eol = LastLineEndBefore(r, start, at);
+    return eol == at ? start : Behind(r, eol, at);
+  }
+
+  /// Passes the rest of the line whose bytes go on at `from`, across as many fills
+  /// as it takes, and its line end.
+  static void PassRestOfLine(TextReader& r, std::size_t from) {
+    for (;;) {
+      const std::size_t eol = NextLineEnd(r, from);
+      if (eol < r.end) {
+        PassLineEnd(r, eol);
+        return;
+      }
+      r.position = r.end;
+      if (!FillBuffer(r)) return;
+      from = r.position;
+    }
+  }
+
+  /// Passes the lines of the buffer from `from` (a line's start) on that end in it;
+  /// the reader then stands at the start of the last, unfinished one.
+  static void PassWholeLines(TextReader& r, std::size_t from) {
+    const std::size_t last = LastLineEndBefore(r, from, r.end);
+    if (last < r.end) {
+      PassLineEnd(r, last);
+    } else {
+      r.position = from;
+    }
+  }
+
+  /// PassToLineWith for all but the common case: each of `places` from the
+  /// reader's on is looked at in turn, with the start of its line where the
+  /// 255 characters a line shows tell. Out of line: a pass that has PassToLineWith
+  /// inlined runs fewer instructions without this part in it.
+  [[gnu::noinline]] static bool PassToLineWithApart(TextReader& r, PlaceIndex& places,
+                                                    std::string_view word, std::size_t key) {
+    const std::size_t tail = word.size() - key;  // the word's bytes from its key on
+    // word[key] stands in the word only once: the bytes in front of a place hold
+    // no other, and the next place within `key` bytes cannot be the same word's.
+    const std::size_t step = key + 1;
+    for (;;) {
+      if (AtEndOfBuffer(r)) return false;
+      std::size_t start = r.position;  // where the line of the last place looked at begins
+      bool passed_long_line = false;
+      for (std::size_t probe = start + key; probe < r.end;) {
+        const std::size_t hit = NextPlace(r, places, probe);
+        if (hit == r.end) break;
+        probe = hit + step;
+        if (hit + tail > start + kSeen) {
+          // The place may lie past what its line shows: where that line begins is
+          // sought, and when it does, the rest of the line is passed.
+          start = LineStartOf(r, start, hit);
+          if (hit + tail > start + kSeen) {
+            PassRestOfLine(r, hit);
+            passed_long_line = true;
+            break;
+          }
+        }
+        if (hit < start + key) continue;
+        if (hit + tail > r.end) {
+          // The word would run on past the bytes read: the line is left to the next read.
+          r.position = LineStartOf(r, start, hit);
+          return false;
+        }
+        if (std::memcmp(r.buffer + hit - key, word.data(), word.size()) != 0) continue;
+        // The word holds no line end: its line is the one that holds the place.
+        r.position = LineStartOf(r, start, hit);
+        return true;
+      }
+      if (passed_long_line) continue;
+      // No line from `start` on shows the word in the bytes read: those that end
+      // here are passed, and the last one, which may go on, is looked at again.
+      PassWholeLines(r, start);
+      if (r.position == r.end) continue;
+      if (r.final || r.end - r.position >= kSeen) {
+        // The last line shows all that is seen of it: no word there, on to its end.
+        PassRestOfLine(r, r.end);
+        continue;
+      }
+      if (!FillBuffer(r)) return false;  // a buffer too small for the line leaves it to the read
+    }
   }
 
   // ---- Lines that do not lie whole in the buffer.
@@ -639,35 +761,34 @@ inline bool FillBuffer(TextReader& reader) {
 
 inline void ConsumeBytes(TextReader& reader, std::size_t count) { reader.position += count; }
 
-inline void PassRestOfLine(TextReader& reader, std::size_t from) {
-  for (;;) {
-    const std::size_t eol = ReaderSteps::NextLineEnd(reader, from);
-    if (eol < reader.end) {
-      ReaderSteps::PassLineEnd(reader, eol);
-      return;
-    }
-    reader.position = reader.end;
-    if (!FillBuffer(reader)) return;
-    from = reader.position;
-  }
+inline std::string_view ReadMarkedLine(TextReader& reader, PlaceIndex& places, bool& marked) {
+  const std::size_t start = reader.position;
+  const std::uint32_t fills = reader.fills;
+  const std::string_view line = ReadLineView(reader);
+  marked = reader.fills != fills || line.data() != reader.buffer + start ||
+           ReaderSteps::NextPlace(reader, places, start) < start + line.size();
+  return line;
 }
 
-inline void PassWholeLines(TextReader& reader, std::size_t from) {
-  const std::size_t last = ReaderSteps::LastLineEndBefore(reader, from, reader.end);
-  if (last < reader.end) {
-    ReaderSteps::PassLineEnd(reader, last);
-  } else {
-    reader.position = from;
+inline bool PassToLineWith(TextReader& reader, PlaceIndex& places, std::string_view word,
+                           std::size_t key) {
+  // Most often the next place is that of a word at the start of its line.
+  const std::size_t start = reader.position;
+  if (start + key >= reader.end) return ReaderSteps::PassToLineWithApart(reader, places, word, key);
+  const std::size_t hit = ReaderSteps::NextPlace(reader, places, start + key);
+  const std::size_t front = hit - key;
+  if (front + word.size() > reader.end ||
+      std::memcmp(reader.buffer + front, word.data(), word.size()) != 0) {
+    return ReaderSteps::PassToLineWithApart(reader, places, word, key);
   }
-}
-
-inline std::size_t LineStartOf(const TextReader& reader, std::size_t start, std::size_t at) {
-  if (at == start) return at;
-  if (reader.line_end == 0) return start;  // no line end is read yet, so none stands in between
-  // Most often the bytes in front tell it.
-  if (ReaderSteps::EndsLineBefore(reader, start, at)) return at;
-  const std::size_t eol = ReaderSteps::LastLineEndBefore(reader, start, at);
-  return eol == at ? start : ReaderSteps::Behind(reader, eol, at);
+  // Most lines begin with the word; some have text in front of it, which shows
+  // it only within the line's first 255 characters.
+  const std::size_t line_start = ReaderSteps::LineStartOf(reader, start, front);
+  if (front + word.size() > line_start + ReaderSteps::kSeen) {
+    return ReaderSteps::PassToLineWithApart(reader, places, word, key);
+  }
+  reader.position = line_start;
+  return true;
 }
 
 inline ReadProgress ProgressOf(const TextReader& reader) {

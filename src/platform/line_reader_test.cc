@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,79 @@ TEST(LineReaderTest, AtEndOfTextConsumesNothing) {
   EXPECT_FALSE(AtEndOfText(reader));
   EXPECT_EQ(ReadLineView(reader), "b");
   EXPECT_TRUE(AtEndOfText(reader));
+}
+
+/// An IndexFill that has every '#' of a fill among the places of the PlaceIndex
+/// `context`, beside the line ends.
+bool IndexHashes(void* context, const char* text, std::size_t length, char line_end, char stop,
+                 std::uint64_t* line_ends) {
+  PlaceIndex& places = *static_cast<PlaceIndex*>(context);
+  if (line_ends != nullptr) SetBitsOfByte(text, length, line_end, line_ends);
+  SetBitsOfByte(text, length, '#', places.bits);
+  SetBitsFromEnd(places.bits, length);
+  ForgetFoundPlace(places);
+  return std::memchr(text, stop, length) != nullptr;
+}
+
+// A word sought at the places of a caller's index, its key byte inside it and not
+// at its end: the reader stops in front of exactly the lines a plain read finds
+// to show the word within their first 255 characters (the word cut by that limit,
+// split by a line end, right behind runs of its key byte, every line end across
+// the edge of a fill), whether it finds the line ends with each fill or when
+// read; and a line read that holds a place says so.
+TEST(LineReaderTest, PassesToTheLinesThatShowAWordAtThePlaces) {
+  constexpr std::string_view kWord = "ab#cd";
+  constexpr std::size_t kKey = 2;
+  const std::string word(kWord);
+  const std::string crlf_text = "x#\r\n" + word + " 1\r\n" + std::string(250, 'x') + word +
+                                " 2\r\n" + std::string(251, 'x') + word + "\r\n" +
+                                std::string(300, '#') + "\r\nab#c\r\nd\r\nab\r\n#cd\r\n##" + word +
+                                "#3\r\n#" + word + word + "\r\n\r\n" + word;
+  const std::string lf_text = "#\n" + word + " 1\r\n" + std::string(251, 'x') + word + "\n" +
+                              std::string(250, 'x') + word + "\nab#\ncd\n\r" + word + "\n";
+  for (const std::string& text : {crlf_text, lf_text}) {
+    std::vector<std::string> expected;
+    const std::string_view readable = ReadableBytes(text);
+    for (std::size_t position = 0; position < readable.size();) {
+      const std::string_view line = NextExpectedLine(readable, position);
+      if (line.find(kWord) != std::string_view::npos) expected.emplace_back(line);
+    }
+    ASSERT_GE(expected.size(), 3u) << text;
+    for (std::size_t capacity : {1, 2, 3, 5, 8, 13, 64, 255, 256, 257, 300, 4096}) {
+      for (bool when_read : {false, true}) {
+        for (bool passing : {true, false}) {
+          SCOPED_TRACE("capacity " + std::to_string(capacity) + (when_read ? ", when read" : "") +
+                       (passing ? ", passing" : ""));
+          static WideIndex lines;
+          static PlaceIndex places;
+          MemoryText memory(text, capacity);
+          TextReader& reader = memory.reader;
+          UseWideIndex(reader, lines, IndexHashes, &places, when_read);
+          std::vector<std::string> found;
+          while (!AtEndOfText(reader)) {
+            std::string_view line;
+            if (passing) {
+              const bool at_word = PassToLineWith(reader, places, kWord, kKey);
+              line = ReadLineView(reader);
+              // One that did not say so may still stand in front of such a line, at
+              // the edge of a fill.
+              if (at_word) {
+                EXPECT_NE(line.find(kWord), std::string_view::npos) << line;
+              }
+            } else {
+              bool marked = false;
+              line = ReadMarkedLine(reader, places, marked);
+              if (line.find('#') != std::string_view::npos) {
+                EXPECT_TRUE(marked) << line;
+              }
+            }
+            if (line.find(kWord) != std::string_view::npos) found.emplace_back(line);
+          }
+          EXPECT_EQ(found, expected);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

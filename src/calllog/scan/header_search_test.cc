@@ -63,7 +63,7 @@ TEST(HeaderSearchTest, SkipsToTheLinesThatHoldTheMark) {
             }
           } else {
             bool may_hold = false;
-            line = ReadLineNoting(log, index, may_hold);
+            line = ReadMarkedLine(log, index.pairs, may_hold);
             if (HoldsMark(line)) {
               EXPECT_TRUE(may_hold) << line;
             }
