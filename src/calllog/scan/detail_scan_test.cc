@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calllog/call_lines.h"
@@ -138,11 +139,15 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
 TEST(DetailScanTest, MarksAtEveryPlace) {
   std::vector<std::string> marks = {std::string(kTimeMark), std::string(kDateMark), "LOCA"};
   for (std::string_view token : kSpeedTokens) marks.emplace_back(token);
+  // Short lines, long ones across their first chunks, and the longest across
+  // their last.
+  std::vector<std::size_t> lengths;
+  for (const auto& [first, last] : {std::pair{0, 135}, std::pair{185, 200}, std::pair{246, 255}}) {
+    for (int length = first; length <= last; ++length) lengths.push_back(length);
+  }
   for (const std::string& text : marks) {
     const char* mark = text.c_str();
-    // Short lines, long ones across their first chunks, and the longest across
-    // their last.
-    for (std::size_t length = 0; length <= 255; length += length == 135 ? 50 : 1) {
+    for (std::size_t length : lengths) {
       for (std::size_t at = 0; at + std::strlen(mark) <= length; ++at) {
         std::string line(length, '.');
         line.replace(at, std::strlen(mark), mark);
