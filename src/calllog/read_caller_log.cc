@@ -149,9 +149,9 @@ template <bool kKeeps>
 /// Takes what a record's header says before the record's next line is read,
 /// which may move it: its caller number, when the pass uses it (0 when not), and
 /// the start of the kept record; `kept` is null without a keeper.
-std::int32_t StartRecord(const Pass& pass, KeptRecord* kept, std::string_view header,
+std::int32_t StartRecord(bool all_nodes, KeptRecord* kept, std::string_view header,
                          std::uint64_t start) {
-  if (!pass.all_nodes && kept == nullptr) return 0;
+  if (!all_nodes && kept == nullptr) return 0;
   const std::int32_t caller = CallerNumberOf(header);
   if (kept != nullptr) {
     kept->start = start;
@@ -185,6 +185,7 @@ void RefreshProgress(Pass& pass) {
 /// read, as the next read may move it.
 template <bool kKeeps>
 void ReadRecords(Pass& pass) {
+  const bool all_nodes = pass.all_nodes;
   for (;;) {
     // The header met among the last record's lines, or else the next one found;
     // lines between records are passed over in bulk, up to the end of the log.
@@ -202,25 +203,21 @@ void ReadRecords(Pass& pass) {
 
     const std::uint64_t start = kKeeps ? TextOffsetOf(pass.log, header) : kUnplaced;
     const std::int32_t caller =
-        StartRecord(pass, kKeeps ? &pass.keeper->record : nullptr, header, start);
+        StartRecord(all_nodes, kKeeps ? &pass.keeper->record : nullptr, header, start);
 
     // The detail line, and the lines after it that the count reads. With every
     // node the callers are those of the headers; a count of one node numbers its
     // calls.
-    if (pass.all_nodes) {
+    const std::string_view detail = StripBlanks(ReadRecordLine(pass));
+    KeepLine<kKeeps>(pass, detail);
+    if (all_nodes) {
       const bool first = pass.tally.FirstRecord;
-      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
-      KeepLine<kKeeps>(pass, detail);
       if (CountCall<kKeeps>(pass, detail)) {
         if (first) pass.tally.FirstCaller = caller;
         pass.tally.LastCaller = caller;
       }
-    } else {
-      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
-      KeepLine<kKeeps>(pass, detail);
-      if (HoldsNodeMarker(detail, pass.node_marker) && CountCall<kKeeps>(pass, detail)) {
-        AddOne(pass.tally.LastCaller);
-      }
+    } else if (HoldsNodeMarker(detail, pass.node_marker) && CountCall<kKeeps>(pass, detail)) {
+      AddOne(pass.tally.LastCaller);
     }
     if constexpr (kKeeps) pass.keeper->keep(pass.keeper->context, pass.keeper->record);
     RefreshProgress(pass);
