@@ -83,12 +83,127 @@ TEST(HistoryTest, TheSqliteShellReadsWhatARunAdded) {
   EXPECT_EQ(Query(board, "SELECT connect, calls FROM connects ORDER BY first_seq"),
             "28800|1\nTELNET|1\n");
   EXPECT_EQ(Query(board, "SELECT node, hour, calls FROM node_hours"), "1|10|1\n2|23|1\n");
-  EXPECT_EQ(Query(board, "PRAGMA user_version; PRAGMA application_id"), "1\n1128415570\n");
+  EXPECT_EQ(Query(board, "PRAGMA user_version; PRAGMA application_id"), "2\n1128415570\n");
   // Read again, the log adds nothing; the report is the same.
   const std::string report = board.ReadWorkFile("CALLBAR.RPT");
   ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
   EXPECT_EQ(Query(board, "SELECT count(*) FROM calls"), "2\n");
   EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
+}
+
+// A history of the first schema, a row a call in the table calls, is moved to
+// day_calls by the next run, its keys and places with it: the log read again
+// adds only its new call, and the report is that of a run without history.
+TEST(HistoryTest, AHistoryOfTheFirstSchemaIsMovedWithItsCalls) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  Board board;
+  SetUpBoard(board, 0);
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
+  const std::string calls =
+      "SELECT day, time, caller, node, hash, seq, hour, date, connect,"
+      " speeds, ec, ansi FROM calls ORDER BY seq";
+  const std::string before = Query(board, calls);
+  const auto [made, made_output] = Shell(
+      "/usr/bin/sqlite3 " + Quoted(board.WorkPath("h.db")) +
+      " 'CREATE TABLE kept AS SELECT * FROM calls; DROP VIEW calls; DROP TABLE day_calls;"
+      " CREATE TABLE calls(day TEXT NOT NULL, time TEXT NOT NULL, caller INTEGER NOT NULL,"
+      " node INTEGER NOT NULL, hash INTEGER NOT NULL, seq INTEGER NOT NULL, hour INTEGER NOT NULL,"
+      " date TEXT NOT NULL, connect TEXT NOT NULL, speeds INTEGER NOT NULL, ec INTEGER NOT NULL,"
+      " ansi INTEGER NOT NULL, PRIMARY KEY(day, time, caller, node, hash)) WITHOUT ROWID;"
+      " INSERT INTO calls SELECT * FROM kept; DROP TABLE kept; PRAGMA user_version = 1'");
+  ASSERT_EQ(made, 0) << made_output;
+  ASSERT_EQ(Query(board, calls), before);
+  board.WriteWorkFile("CALLERS.LOG", std::string(kLog) +
+                                         "CALLER # 103\r\nAL ROE at 09:00 on 11-03-26 2400 "
+                                         "Node 1\r\n     Graphics: ANSI\r\n");
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
+  EXPECT_EQ(Query(board, "PRAGMA user_version; SELECT count(*) FROM day_calls"), "2\n3\n");
+  const std::string after = Query(board, calls);
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_EQ(Query(board, "SELECT caller, seq FROM calls ORDER BY seq"), "101|1\n102|2\n103|3\n");
+  const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+  ASSERT_EQ(RunBoard(board, {}).status, 0);
+  EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
+}
+
+// A row the program does not write so (a value added by hand) is read by the
+// view: its calls are known, and a window counts them as the pass does.
+TEST(HistoryTest, ARowChangedByHandIsReadByTheView) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  Board board;
+  SetUpBoard(board, 0);
+  const std::vector<std::string> window = {"--since=2026-11-01", "--until=2026-11-05",
+                                           "--html=page.html"};
+  ASSERT_EQ(RunBoard(board, {.arguments = window}).status, 0);
+  const std::string page = board.ReadWorkFile("page.html");
+  std::vector<std::string> with_history = window;
+  with_history.push_back("--history=h.db");
+  ASSERT_EQ(RunBoard(board, {.arguments = with_history}).status, 0);
+  board.WriteWorkFile("edit.sql",
+                      "UPDATE day_calls SET calls = json_insert(calls, '$[0][#]', json('{\"by\": "
+                      "1}'));\nSELECT count(*) FROM day_calls WHERE calls LIKE '%by%';\n");
+  const auto [edited, edit_output] = Shell("/usr/bin/sqlite3 " + Quoted(board.WorkPath("h.db")) +
+                                           " < " + Quoted(board.WorkPath("edit.sql")));
+  ASSERT_EQ(edited, 0) << edit_output;
+  ASSERT_EQ(edit_output, "2\n");
+  ASSERT_EQ(RunBoard(board, {.arguments = with_history}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT count(*) FROM calls"), "2\n");
+  EXPECT_EQ(board.ReadWorkFile("page.html"), page);
+}
+
+// A day of more calls than a run keeps the keys of in memory (32,768) keeps the
+// rest of them in a table of the run: read again or appended to, each call once.
+TEST(HistoryTest, ADayOfMoreCallsThanTheKeysInMemoryCountsEachOnce) {
+  if (!Installed("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  Board board;
+  SetUpBoard(board, 0);
+  const auto records = [](int first, int count) {
+    std::string log;
+    for (int i = first; i < first + count; ++i) {
+      char record[96];
+      std::snprintf(record, sizeof record,
+                    "CALLER # %d\r\nA at %02d:%02d on 11-02-26 2400 Node %d\r\n\r\n", i,
+                    i / 60 % 24, i % 60, i % 3 + 1);
+      log += record;
+    }
+    return log;
+  };
+  board.WriteWorkFile("CALLERS.LOG", records(1, 33000));
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db"}}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT count(*) FROM calls"), "33000\n");
+  // Another file (the log rotated by a copy) is read whole.
+  board.WriteWorkFile("CALLERS.LOG", records(1, 33000) + records(33001, 5));
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db", "--log=CALLERS.LOG"}}).status, 0);
+  board.WriteWorkFile("COPY.LOG", records(1, 33000) + records(33001, 7));
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--history=h.db", "--log=COPY.LOG"}}).status, 0);
+  EXPECT_EQ(Query(board, "SELECT count(*), count(DISTINCT caller) FROM calls"), "33007|33007\n");
+  const std::string report = board.ReadWorkFile("CALLBAR.RPT");
+  ASSERT_EQ(RunBoard(board, {.arguments = {"--log=COPY.LOG"}}).status, 0);
+  EXPECT_EQ(board.ReadWorkFile("CALLBAR.RPT"), report);
+}
+
+// The connect classes of a window take their places in the order their calls
+// were first read, not in the order of their days: the page lists the classes
+// of the window before in those places.
+TEST(HistoryTest, AWindowListsTheConnectClassesInTheOrderOfTheirCalls) {
+  Board board;
+  SetUpBoard(board, 0);
+  board.WriteWorkFile("CALLERS.LOG",
+                      "CALLER # 1\r\nA at 10:00 on 11-05-26 TELNET Node 1\r\n\r\n"
+                      "CALLER # 2\r\nB at 11:00 on 11-04-26 SSH Node 1\r\n\r\n"
+                      "CALLER # 3\r\nC at 12:00 on 11-10-26 2400 Node 1\r\n\r\n"
+                      "CALLER # 4\r\nD at 13:00 on 11-01-26 2400 Node 1\r\n\r\n");
+  const std::vector<std::string> window = {"--since=2026-11-08", "--until=2026-11-12",
+                                           "--html=page.html", "--json=calls.json"};
+  ASSERT_EQ(RunBoard(board, {.arguments = window}).status, 0);
+  const std::string page = board.ReadWorkFile("page.html");
+  const std::string json = board.ReadWorkFile("calls.json");
+  ASSERT_LT(page.find("TELNET"), page.find("SSH"));
+  std::vector<std::string> with_history = window;
+  with_history.push_back("--history=h.db");
+  ASSERT_EQ(RunBoard(board, {.arguments = with_history}).status, 0);
+  EXPECT_EQ(board.ReadWorkFile("page.html"), page);
+  EXPECT_EQ(board.ReadWorkFile("calls.json"), json);
 }
 
 // A log read while the board writes its last record: the record as it stood is
@@ -290,9 +405,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "rm h.db && sqlite3 h.db 'CREATE TABLE calls(x); INSERT INTO calls "
                        "VALUES(1)'",
                        -1, 6, "not a history: an SQLite database, but not a history"},
-        RefusedHistory{"NewerSchema", "sqlite3 h.db 'PRAGMA user_version = 2'", -1, 6,
+        RefusedHistory{"NewerSchema", "sqlite3 h.db 'PRAGMA user_version = 3'", -1, 6,
                        "of a newer version: made by a newer version of this program (schema "
-                       "version 2"},
+                       "version 3, this one knows 2)"},
         // The second page, a table's, whatever the history's page size.
         RefusedHistory{"Damaged",
                        "page=$(sqlite3 h.db 'PRAGMA page_size') && dd if=/dev/urandom of=h.db "

@@ -31,10 +31,23 @@ bool CallDayOf(std::string_view piece, CivilDay& day) {
 
 CallKey KeyOfCall(const KeptRecord& record, const RecordText& text) {
   CallKey key;
-  CivilDay day;
-  if (CallDayOf(TextView(record.date_piece), day)) {
-    key.day_length = static_cast<std::size_t>(FormatIsoDate(day, key.day));
+  // The day of the piece the call before had: a log's calls come day by day, so
+  // most pieces are that one again.
+  static ShortText last_piece;
+  static CallKey last_day;
+  static bool known = false;
+  const std::string_view piece = TextView(record.date_piece);
+  if (!known || piece != TextView(last_piece)) {
+    last_day = CallKey{};
+    CivilDay day;
+    if (CallDayOf(piece, day)) {
+      last_day.day_length = static_cast<std::size_t>(FormatIsoDate(day, last_day.day));
+    }
+    last_piece = record.date_piece;
+    known = true;
   }
+  std::memcpy(key.day, last_day.day, sizeof key.day);
+  key.day_length = last_day.day_length;
   const std::string_view detail =
       record.line_count > 1 ? TextView(record.lines[1]) : std::string_view();
   key.time = FirstChars(AfterMark(detail, detail.find(kTimeMark)), 5);

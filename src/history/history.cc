@@ -1,6 +1,7 @@
 // The history's store. Every SQLite call of the program is made here.
 #include "history/history.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "calllog/call_lines.h"
 #include "calllog/day_number.h"
 #include "history/call_key.h"
+#include "history/day_calls.h"
 #include "history/history_schema.h"
 #include "history/sqlite_library.h"
 #include "platform/file_place.h"
@@ -27,6 +29,12 @@ constexpr std::size_t kSampleBytes = 64 * 1024;
 // that lost a call to a record that grew. More than this: every day is.
 constexpr int kMostDirtyDays = 64;
 constexpr int kMostNodeDeltas = 64;
+// The calls each node and hour gained, found by a hash of the two: a board's nodes
+// by 25 hours outnumber what a list searched call by call can hold, and a list
+// that fills writes all it holds again and again. Written when half full.
+constexpr int kNodeHourSlots = 1024;
+// The JSON text of a day's calls a run holds before it writes them as a row.
+constexpr std::size_t kPendingBytes = 256 * 1024;
 
 constexpr const char* kDayCountNames[kDayCountColumns] = {
     "calls", "h00",   "h01",   "h02",   "h03",    "h04",    "h05", "h06",   "h07",
@@ -39,12 +47,6 @@ constexpr int kEcColumn = 33;
 constexpr int kAnsiColumn = 34;
 static_assert(kSpeedColumn + kSpeedCount == kEcColumn, "one column for each speed token");
 
-/// A day's text as the tables hold it: YYYY-MM-DD, or empty for no day.
-struct DayText {
-  char chars[11] = {};
-  std::size_t length = 0;
-};
-
 /// The weekday of a day (0 for Sunday), the key of its row of the totals; -2 for
 /// no day, which no row has, so that an update of it changes nothing.
 int WeekdayOf(const DayText& day) {
@@ -52,16 +54,6 @@ int WeekdayOf(const DayText& day) {
   if (!ParseIsoDate(std::string_view(day.chars, day.length), civil)) return -2;
   return static_cast<int>(((civil + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
 }
-
-/// A call's key as the tables hold it.
-struct StoredKey {
-  DayText day;
-  char time[8] = {};
-  std::size_t time_length = 0;
-  std::int32_t caller = 0;
-  std::int32_t node = 0;
-  std::int64_t hash = 0;
-};
 
 /// The last record of a log read before, which may have grown since: a record
 /// whose text begins with its text and goes on takes its call's place.
@@ -90,6 +82,21 @@ struct DayDelta {
   ShortText last_date;
 };
 
+/// A day the run adds calls to: the keys of its calls, those the history held and
+/// those added, and the calls added since its last row was written. A day that
+/// outgrows its keys keeps them in the table temp.spilled_keys.
+struct OpenDay {
+  bool open = false;
+  DayText day;
+  bool spilled = false;
+  DayKeySet keys;
+  // '[' and the calls' arrays, a comma between two. Left to be filled when the day
+  // opens: the history's record is zero until a run opens one, so that a run
+  // without a history neither builds nor touches it.
+  char pending[kPendingBytes];
+  std::size_t pending_length = 1;
+};
+
 /// The log being read.
 struct CurrentLog {
   bool kept = false;  // a regular file, whose reading is noted
@@ -104,9 +111,15 @@ struct CurrentLog {
 };
 
 struct Statements {
-  sqlite3_stmt* insert_call = nullptr;
+  sqlite3_stmt* add_calls = nullptr;  // a row of day_calls
+  sqlite3_stmt* day_rows = nullptr;   // the JSON text of a day's rows
+  sqlite3_stmt* day_keys = nullptr;   // and their keys, as the view reads them
   sqlite3_stmt* find_call = nullptr;
-  sqlite3_stmt* delete_call = nullptr;
+  sqlite3_stmt* remove_call = nullptr;
+  sqlite3_stmt* drop_empty_calls = nullptr;
+  sqlite3_stmt* spill_day = nullptr;  // a day's keys into temp.spilled_keys, made when needed
+  sqlite3_stmt* spill_key = nullptr;
+  sqlite3_stmt* unspill_day = nullptr;
   sqlite3_stmt* add_day = nullptr;
   sqlite3_stmt* add_total = nullptr;       // a day's counts added to the totals
   sqlite3_stmt* take_day_total = nullptr;  // a day's row taken from the totals
@@ -132,18 +145,24 @@ struct History {
   PendingTail tails[kMostLogRows];
   int tail_count = 0;
   DayDelta day;
+  std::int64_t total_deltas[8][kDayCountColumns];  // weekday -1 (every call), then 0 to 6
   DayText dirty[kMostDirtyDays];
   int dirty_count = 0;
   bool all_dirty = false;
-  std::int32_t nodes[kMostNodeDeltas];
-  std::int32_t node_hours[kMostNodeDeltas];
-  std::int64_t node_deltas[kMostNodeDeltas];
+  struct NodeHourDelta {
+    bool used;
+    std::int32_t node;
+    std::int32_t hour;
+    std::int64_t delta;
+  };
+  NodeHourDelta node_hours[kNodeHourSlots];
   int node_count = 0;
   BoundedText<kConnectWordCapacity> connects[kMostNodeDeltas];
   std::int64_t connect_deltas[kMostNodeDeltas];
   std::int64_t connect_first[kMostNodeDeltas];
   int connect_count = 0;
   CurrentLog log;
+  OpenDay open_days[2];  // the calls with no day, and the day of the dated calls
   RecordKeeper keeper;
   RecordText text;
   char sample[kSampleBytes];
@@ -200,6 +219,25 @@ int Prepare(const char* sql, sqlite3_stmt*& statement) {
   return sqlite.prepare_v3(history.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
 }
 
+/// Prepares `sql` into `statement` the first time a run needs it: the statements
+/// of what a run seldom meets (a record that grew, a row made by hand), whose
+/// preparing would add to every nightly run's start.
+int PrepareWhenNeeded(const char* sql, sqlite3_stmt*& statement) {
+  return statement != nullptr ? SQLITE_OK : Prepare(sql, statement);
+}
+
+// The statements a run prepares when it first needs them.
+constexpr char kDayKeysByView[] = "SELECT time, caller, node, hash FROM calls WHERE day = ?";
+constexpr char kFindCall[] =
+    "SELECT d.rowid, c.key, json_extract(c.value, '$[4]'), json_extract(c.value, '$[2]'),"
+    " json_extract(c.value, '$[5]'), json_extract(c.value, '$[7]')"
+    " FROM day_calls AS d, json_each(d.calls) AS c WHERE d.day = ?1"
+    " AND json_extract(c.value, '$[3]') = ?5 AND json_extract(c.value, '$[0]') = ?2"
+    " AND json_extract(c.value, '$[1]') = ?3 AND json_extract(c.value, '$[2]') = ?4 LIMIT 1";
+constexpr char kRemoveCall[] =
+    "UPDATE day_calls SET calls = json_remove(calls, '$[' || ?2 || ']') WHERE rowid = ?1";
+constexpr char kDropEmptyCalls[] = "DELETE FROM day_calls WHERE rowid = ? AND calls = '[]'";
+
 /// Appends `piece` to the statement text being composed.
 void Compose(std::string_view piece) {
   std::size_t length = std::strlen(history.statement_text);
@@ -249,8 +287,16 @@ int PrepareDayStatements() {
   }
   std::snprintf(piece, sizeof piece, " WHERE weekday = ?%d", kDayCountColumns + 1);
   Compose(piece);
-  code = Prepare(history.statement_text, history.statements.add_total);
+  return Prepare(history.statement_text, history.statements.add_total);
+}
+
+/// Composes the statements that work a day's row out again from its calls, when
+/// a run first needs them (a record that grew took a call out of its day).
+int PrepareRebuildStatements() {
+  if (history.statements.rebuild_day != nullptr) return SQLITE_OK;
+  int code = Prepare("DELETE FROM days WHERE day = ?", history.statements.drop_day);
   if (code != SQLITE_OK) return code;
+  char piece[96];
   for (const bool take : {true, false}) {
     history.statement_text[0] = '\0';
     Compose("UPDATE totals SET ");
@@ -293,20 +339,11 @@ int PrepareStatements() {
     const char* sql;
     sqlite3_stmt** statement;
   } kStatements[] = {
-      {"INSERT INTO calls(day, time, caller, node, hash, seq, hour, date, connect, speeds, ec,"
-       " ansi) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
-       &s.insert_call},
+      {"INSERT INTO day_calls(day, calls) VALUES(?, ?)", &s.add_calls},
+      {"SELECT calls FROM day_calls WHERE day = ?", &s.day_rows},
       {"INSERT INTO connects(connect, calls, first_seq) VALUES(?, ?, ?) ON CONFLICT(connect) DO"
        " UPDATE SET calls = calls + excluded.calls, first_seq = min(first_seq, excluded.first_seq)",
        &s.add_connect},
-      {"SELECT seq, node, hour, connect FROM calls WHERE day = ? AND time = ? AND caller = ? AND "
-       "node = ? "
-       "AND"
-       " hash = ?",
-       &s.find_call},
-      {"DELETE FROM calls WHERE day = ? AND time = ? AND caller = ? AND node = ? AND hash = ?",
-       &s.delete_call},
-      {"DELETE FROM days WHERE day = ?", &s.drop_day},
       {"INSERT INTO node_hours(node, hour, calls) VALUES(?, ?, ?) ON CONFLICT(node, hour) DO"
        " UPDATE SET calls = calls + excluded.calls",
        &s.add_node},
@@ -329,9 +366,12 @@ int PrepareStatements() {
 void FinalizeStatements() {
   Statements& s = history.statements;
   for (sqlite3_stmt** statement :
-       {&s.insert_call, &s.find_call, &s.delete_call, &s.add_day, &s.add_total, &s.take_day_total,
-        &s.give_day_total, &s.rebuild_day, &s.drop_day, &s.add_node, &s.add_connect, &s.find_log,
-        &s.find_log_by_path, &s.note_log, &s.clear_tail}) {
+       {&s.add_calls,      &s.day_rows,         &s.day_keys,         &s.find_call,
+        &s.remove_call,    &s.drop_empty_calls, &s.spill_day,        &s.spill_key,
+        &s.unspill_day,    &s.add_day,          &s.add_total,        &s.take_day_total,
+        &s.give_day_total, &s.rebuild_day,      &s.drop_day,         &s.add_node,
+        &s.add_connect,    &s.find_log,         &s.find_log_by_path, &s.note_log,
+        &s.clear_tail}) {
     sqlite.finalize(*statement);
     *statement = nullptr;
   }
@@ -528,26 +568,44 @@ void FlushDay() {
   sqlite.bind_int64(statement, column++, day.last_seq);
   sqlite.bind_int(statement, column++, day.last_caller);
   BindText(statement, column++, TextView(day.last_date));
-  int code = RunOnce(statement);
-  // The totals of every call, and of the day's weekday when it is a day.
-  for (const int weekday : {-1, WeekdayOf(day.day)}) {
-    if (code != SQLITE_OK) break;
-    for (int i = 0; i < kDayCountColumns; ++i) {
-      sqlite.bind_int64(history.statements.add_total, 1 + i, day.counts[i]);
-    }
-    sqlite.bind_int(history.statements.add_total, kDayCountColumns + 1, weekday);
-    code = RunOnce(history.statements.add_total);
-  }
+  const int code = RunOnce(statement);
   if (code != SQLITE_OK) NoteFailure(code);
+  // The totals of every call, and of the day's weekday when it is a day.
+  const int weekday = WeekdayOf(day.day);
+  for (int i = 0; i < kDayCountColumns; ++i) {
+    history.total_deltas[0][i] += day.counts[i];
+    if (weekday >= 0) history.total_deltas[1 + weekday][i] += day.counts[i];
+  }
   day.open = false;
+}
+
+/// Writes what the run added to the totals of every call (weekday -1) and of
+/// each weekday: once a run, not once a day.
+void FlushTotals() {
+  for (int row = 0; row < 8 && !Failed(); ++row) {
+    std::int64_t* deltas = history.total_deltas[row];
+    bool any = false;
+    for (int i = 0; i < kDayCountColumns; ++i) any = any || deltas[i] != 0;
+    if (!any) continue;
+    for (int i = 0; i < kDayCountColumns; ++i) {
+      sqlite.bind_int64(history.statements.add_total, 1 + i, deltas[i]);
+      deltas[i] = 0;
+    }
+    sqlite.bind_int(history.statements.add_total, kDayCountColumns + 1, row - 1);
+    const int code = RunOnce(history.statements.add_total);
+    if (code != SQLITE_OK) NoteFailure(code);
+  }
 }
 
 /// Writes the calls each node gained or lost.
 void FlushNodes() {
-  for (int i = 0; i < history.node_count && !Failed(); ++i) {
-    sqlite.bind_int(history.statements.add_node, 1, history.nodes[i]);
-    sqlite.bind_int(history.statements.add_node, 2, history.node_hours[i]);
-    sqlite.bind_int64(history.statements.add_node, 3, history.node_deltas[i]);
+  for (History::NodeHourDelta& entry : history.node_hours) {
+    if (!entry.used) continue;
+    entry.used = false;
+    if (Failed()) continue;
+    sqlite.bind_int(history.statements.add_node, 1, entry.node);
+    sqlite.bind_int(history.statements.add_node, 2, entry.hour);
+    sqlite.bind_int64(history.statements.add_node, 3, entry.delta);
     const int code = RunOnce(history.statements.add_node);
     if (code != SQLITE_OK) NoteFailure(code);
   }
@@ -559,16 +617,21 @@ std::int32_t CountedHour(std::int32_t hour) { return hour >= 0 && hour < 24 ? ho
 
 void AddToNode(std::int32_t node, std::int32_t hour, std::int64_t delta) {
   hour = CountedHour(hour);
-  for (int i = 0; i < history.node_count; ++i) {
-    if (history.nodes[i] == node && history.node_hours[i] == hour) {
-      history.node_deltas[i] += delta;
+  if (history.node_count == kNodeHourSlots / 2) FlushNodes();
+  const std::uint32_t mixed =
+      (static_cast<std::uint32_t>(node) * 25u + static_cast<std::uint32_t>(hour + 1)) * 2654435761u;
+  for (std::uint32_t slot = mixed >> 22;; slot = (slot + 1) % kNodeHourSlots) {
+    History::NodeHourDelta& entry = history.node_hours[slot];
+    if (!entry.used) {
+      entry = History::NodeHourDelta{true, node, hour, delta};
+      ++history.node_count;
+      return;
+    }
+    if (entry.node == node && entry.hour == hour) {
+      entry.delta += delta;
       return;
     }
   }
-  if (history.node_count == kMostNodeDeltas) FlushNodes();
-  history.nodes[history.node_count] = node;
-  history.node_hours[history.node_count] = hour;
-  history.node_deltas[history.node_count++] = delta;
 }
 
 /// Writes the calls each connect class gained or lost.
@@ -654,21 +717,187 @@ void MarkDayDirty(const DayText& day) {
   history.dirty[history.dirty_count++] = day;
 }
 
+// ---- The calls of a day ----
+
+std::string_view DayView(const DayText& day) { return std::string_view(day.chars, day.length); }
+
+/// Writes the calls of `open` not written yet as a row of day_calls.
+void WriteDayCalls(OpenDay& open) {
+  if (open.pending_length > 1 && !Failed()) {
+    open.pending[open.pending_length++] = ']';
+    sqlite3_stmt* statement = history.statements.add_calls;
+    BindText(statement, 1, DayView(open.day));
+    BindText(statement, 2, std::string_view(open.pending, open.pending_length));
+    const int code = RunOnce(statement);
+    if (code != SQLITE_OK) NoteFailure(code);
+  }
+  open.pending_length = 1;
+}
+
+/// Prepares, once for the run, `sql` of the table of the keys of days that
+/// outgrew their keys in memory, which is made with the first of them.
+int PrepareSpill(const char* sql, sqlite3_stmt*& statement) {
+  if (statement != nullptr) return SQLITE_OK;
+  const int code = RunScript(
+      "CREATE TEMP TABLE IF NOT EXISTS spilled_keys(day TEXT NOT NULL, time TEXT NOT NULL,"
+      " caller INTEGER NOT NULL, node INTEGER NOT NULL, hash INTEGER NOT NULL,"
+      " PRIMARY KEY(day, time, caller, node, hash)) WITHOUT ROWID");
+  return code != SQLITE_OK ? code : Prepare(sql, statement);
+}
+
+/// Moves the keys of a day that outgrew its keys in memory to temp.spilled_keys.
+void SpillDay(OpenDay& open) {
+  WriteDayCalls(open);
+  int code = PrepareSpill(
+      "INSERT OR IGNORE INTO temp.spilled_keys SELECT day, time, caller, node, hash"
+      " FROM calls WHERE day = ?",
+      history.statements.spill_day);
+  if (code == SQLITE_OK) {
+    BindText(history.statements.spill_day, 1, DayView(open.day));
+    code = RunOnce(history.statements.spill_day);
+  }
+  if (code != SQLITE_OK) NoteFailure(code);
+  open.spilled = true;
+}
+
+/// Writes what `open` holds and forgets its keys.
+void CloseDay(OpenDay& open) {
+  if (!open.open) return;
+  WriteDayCalls(open);
+  if (open.spilled && !Failed()) {
+    int code =
+        PrepareSpill("DELETE FROM temp.spilled_keys WHERE day = ?", history.statements.unspill_day);
+    if (code == SQLITE_OK) {
+      BindText(history.statements.unspill_day, 1, DayView(open.day));
+      code = RunOnce(history.statements.unspill_day);
+    }
+    if (code != SQLITE_OK) NoteFailure(code);
+  }
+  open.open = false;
+  open.spilled = false;
+}
+
+/// Reads the keys of the calls the history holds on the day of `open` as the view
+/// shows them.
+void LoadDayKeysByView(OpenDay& open) {
+  int code = PrepareWhenNeeded(kDayKeysByView, history.statements.day_keys);
+  if (code != SQLITE_OK) {
+    NoteFailure(code);
+    return;
+  }
+  sqlite3_stmt* statement = history.statements.day_keys;
+  BindText(statement, 1, DayView(open.day));
+  StoredKey key;
+  key.day = open.day;
+  while ((code = sqlite.step(statement)) == SQLITE_ROW) {
+    const std::string_view time = ColumnText(statement, 0);
+    key.time_length = time.size() < sizeof key.time ? time.size() : sizeof key.time;
+    std::memcpy(key.time, time.data(), key.time_length);
+    key.caller = sqlite.column_int(statement, 1);
+    key.node = sqlite.column_int(statement, 2);
+    key.hash = sqlite.column_int64(statement, 3);
+    if (!HoldsDayKey(open.keys, key) && !AddDayKey(open.keys, key)) break;
+  }
+  sqlite.reset(statement);
+  if (code == SQLITE_ROW) {
+    SpillDay(open);  // more calls than the keys in memory hold
+  } else if (code != SQLITE_DONE) {
+    NoteFailure(code);
+  }
+}
+
+/// Reads the keys of the calls the history holds on the day of `open`, from the
+/// JSON text of its rows; a row that is not as this program writes them (made
+/// by hand with SQLite's JSON functions) is read by the view.
+void LoadDayKeys(OpenDay& open) {
+  sqlite3_stmt* statement = history.statements.day_rows;
+  BindText(statement, 1, DayView(open.day));
+  int code = SQLITE_OK;
+  DayKeysRead read = DayKeysRead::kRead;
+  while (read == DayKeysRead::kRead && (code = sqlite.step(statement)) == SQLITE_ROW) {
+    read = ReadDayKeys(ColumnText(statement, 0), open.keys);
+  }
+  sqlite.reset(statement);
+  if (read == DayKeysRead::kFull) {
+    SpillDay(open);
+  } else if (read == DayKeysRead::kUnreadable) {
+    ClearDayKeys(open.keys);
+    LoadDayKeysByView(open);
+  } else if (code != SQLITE_DONE) {
+    NoteFailure(code);
+  }
+}
+
+/// The open day of the call of `key`, opened (its keys read) when it is not.
+OpenDay& DayOfCall(const StoredKey& key) {
+  OpenDay& open = history.open_days[key.day.length == 0 ? 0 : 1];
+  if (open.open && DayView(open.day) == DayView(key.day)) return open;
+  CloseDay(open);
+  open.open = true;
+  open.day = key.day;
+  open.spilled = false;
+  open.pending[0] = '[';
+  open.pending_length = 1;
+  ClearDayKeys(open.keys);
+  LoadDayKeys(open);
+  return open;
+}
+
+/// Whether the call of `key` is new to its day, which then holds it.
+bool TakeNewCall(OpenDay& open, const StoredKey& key) {
+  if (HoldsDayKey(open.keys, key)) return false;
+  if (!open.spilled) {
+    if (AddDayKey(open.keys, key)) return true;
+    SpillDay(open);
+  }
+  if (Failed()) return false;
+  int code = PrepareSpill(
+      "INSERT INTO temp.spilled_keys(day, time, caller, node, hash) VALUES(?, ?, ?, ?, ?)"
+      " ON CONFLICT DO NOTHING",
+      history.statements.spill_key);
+  if (code == SQLITE_OK) {
+    BindKey(history.statements.spill_key, key);
+    code = RunOnce(history.statements.spill_key);
+  }
+  if (code != SQLITE_OK) {
+    NoteFailure(code);
+    return false;
+  }
+  return sqlite.changes(history.db) > 0;
+}
+
 /// Takes the call of a record that has since grown out of the history; its place
 /// in the order of the calls, or 0 when the history no longer holds it.
 std::int64_t RemoveCall(const StoredKey& key) {
-  sqlite3_stmt* find = history.statements.find_call;
+  // The day's rows are read as the history holds them, and its keys again after.
+  for (OpenDay& open : history.open_days) {
+    if (open.open && DayView(open.day) == DayView(key.day)) CloseDay(open);
+  }
+  if (Failed()) return 0;
+  Statements& s = history.statements;
+  int code = PrepareWhenNeeded(kFindCall, s.find_call);
+  if (code == SQLITE_OK) code = PrepareWhenNeeded(kRemoveCall, s.remove_call);
+  if (code == SQLITE_OK) code = PrepareWhenNeeded(kDropEmptyCalls, s.drop_empty_calls);
+  if (code != SQLITE_OK) {
+    NoteFailure(code);
+    return 0;
+  }
+  sqlite3_stmt* find = s.find_call;
   BindKey(find, key);
-  int code = sqlite.step(find);
+  code = sqlite.step(find);
+  std::int64_t row = 0;
+  std::int64_t index = 0;
   std::int64_t seq = 0;
   std::int32_t node = 0;
   std::int32_t hour = 0;
   BoundedText<kConnectWordCapacity> connect;
   if (code == SQLITE_ROW) {
-    seq = sqlite.column_int64(find, 0);
-    node = sqlite.column_int(find, 1);
-    hour = sqlite.column_int(find, 2);
-    StoreText(connect, ColumnText(find, 3));
+    row = sqlite.column_int64(find, 0);
+    index = sqlite.column_int64(find, 1);
+    seq = sqlite.column_int64(find, 2);
+    node = sqlite.column_int(find, 3);
+    hour = sqlite.column_int(find, 4);
+    StoreText(connect, ColumnText(find, 5));
   }
   sqlite.reset(find);
   sqlite.clear_bindings(find);
@@ -677,8 +906,13 @@ std::int64_t RemoveCall(const StoredKey& key) {
     return 0;
   }
   if (seq == 0) return 0;
-  BindKey(history.statements.delete_call, key);
-  code = RunOnce(history.statements.delete_call);
+  sqlite.bind_int64(history.statements.remove_call, 1, row);
+  sqlite.bind_int64(history.statements.remove_call, 2, index);
+  code = RunOnce(history.statements.remove_call);
+  if (code == SQLITE_OK) {
+    sqlite.bind_int64(history.statements.drop_empty_calls, 1, row);
+    code = RunOnce(history.statements.drop_empty_calls);
+  }
   if (code != SQLITE_OK) {
     NoteFailure(code);
     return 0;
@@ -692,27 +926,24 @@ std::int64_t RemoveCall(const StoredKey& key) {
 /// Adds a counted call unless the history holds it; `seq` 0 takes the next place.
 void InsertCall(const KeptRecord& record, const CallKey& key, const StoredKey& stored,
                 std::int64_t seq) {
+  OpenDay& open = DayOfCall(stored);
+  if (Failed() || !TakeNewCall(open, stored)) return;  // read before
   const bool new_place = seq == 0;
-  if (new_place) seq = history.next_seq;
-  sqlite3_stmt* statement = history.statements.insert_call;
-  BindKey(statement, stored);
-  sqlite.bind_int64(statement, 6, seq);
-  sqlite.bind_int(statement, 7, record.hour);
-  BindText(statement, 8, TextView(record.date_piece));
-  BindText(statement, 9, ConnectColumn(key.connect));
-  sqlite.bind_int(statement, 10, static_cast<int>(record.speeds));
-  sqlite.bind_int(statement, 11, record.error_correction);
-  sqlite.bind_int(statement, 12, record.ansi);
-  const int code = RunOnce(statement);
-  if (code != SQLITE_OK) {
-    NoteFailure(code);
-    return;
-  }
-  if (sqlite.changes(history.db) == 0) return;  // read before
-  if (new_place) ++history.next_seq;
+  if (new_place) seq = history.next_seq++;
+  CallColumns columns;
+  columns.seq = seq;
+  columns.hour = record.hour;
+  columns.date = TextView(record.date_piece);
+  columns.connect = ConnectColumn(key.connect);
+  columns.speeds = record.speeds;
+  columns.ec = record.error_correction;
+  columns.ansi = record.ansi;
+  if (open.pending_length + 1 + kMostCallJsonBytes + 1 > kPendingBytes) WriteDayCalls(open);
+  if (open.pending_length > 1) open.pending[open.pending_length++] = ',';
+  open.pending_length += AppendCallJson(open.pending + open.pending_length, stored, columns);
   AddToDay(stored, record, seq);
   AddToNode(stored.node, record.hour, 1);
-  AddToConnect(ConnectColumn(key.connect), 1, seq);
+  AddToConnect(columns.connect, 1, seq);
 }
 
 /// The place of the call of a pending tail that `text` grew out of, which it
@@ -844,10 +1075,13 @@ int RebuildDay(std::string_view day) {
 }
 
 int RebuildDirtyDays() {
+  if (!history.all_dirty && history.dirty_count == 0) return SQLITE_OK;
+  const int prepared = PrepareRebuildStatements();
+  if (prepared != SQLITE_OK) return prepared;
   if (history.all_dirty) {
     sqlite3_stmt* statement = nullptr;
-    int code =
-        sqlite.prepare_v2(history.db, "SELECT DISTINCT day FROM calls", -1, &statement, nullptr);
+    int code = sqlite.prepare_v2(history.db, "SELECT DISTINCT day FROM day_calls", -1, &statement,
+                                 nullptr);
     if (code != SQLITE_OK) return code;
     code = RunScript("DELETE FROM days");
     if (code == SQLITE_OK) {
@@ -912,8 +1146,10 @@ HistoryStatus OpenHistory(const char* path, const RunSettings& settings, int wai
   history.path = path;
   history.failure = HistoryStatus{};
   history.day = DayDelta{};
+  std::memset(history.total_deltas, 0, sizeof history.total_deltas);
   history.dirty_count = 0;
   history.all_dirty = false;
+  for (History::NodeHourDelta& entry : history.node_hours) entry.used = false;
   history.node_count = 0;
   history.connect_count = 0;
   history.tail_count = 0;
@@ -959,8 +1195,15 @@ HistoryStatus OpenHistory(const char* path, const RunSettings& settings, int wai
   } else if (version > kHistorySchemaVersion) {
     ShortText reason = MakeText("made by a newer version of this program (schema version ");
     JoinText(reason, TextView(FormatInteger(static_cast<std::int32_t>(version), 0)));
-    JoinText(reason, ", this one knows 1)");
+    JoinText(reason, ", this one knows ");
+    JoinText(reason, TextView(FormatInteger(kHistorySchemaVersion, 0)));
+    JoinText(reason, ")");
     return Abandon(HistoryStatus{HistoryOutcome::kNewerSchema, reason});
+  } else if (version == 1) {
+    // A history of the first version is moved to this one in the run's
+    // transaction: a run that ends before its commit leaves it as it was.
+    code = RunScript(kMigrateFromVersion1);
+    if (code != SQLITE_OK) return Abandon(StatusOfCode(code));
   }
 
   ShortText node;
@@ -1042,7 +1285,9 @@ void EndHistoryLog(char line_end) {
 }
 
 HistoryStatus CommitHistory() {
+  for (OpenDay& open : history.open_days) CloseDay(open);
   FlushDay();
+  FlushTotals();
   FlushNodes();
   FlushConnects();
   if (Failed()) return Abandon(history.failure);
@@ -1297,6 +1542,102 @@ HistoryStatus CountCalendarOfTotals(CalendarTally& calendar) {
   return HistoryStatus{};
 }
 
+namespace {
+
+/// A connect class of a window's calls and the call that has it first.
+struct WindowClass {
+  BoundedText<kConnectWordCapacity> text;
+  std::int64_t seq;
+  DayCall call;
+};
+// The classes a window's calls are read for without SQLite's JSON functions; a
+// window of more is read by the view, in the order of its calls.
+constexpr int kMostWindowClasses = 64;
+
+/// The detail line of a call of a row.
+void SynthesizeCall(SynthesizedDetail& line, const DayCall& call) {
+  SynthesizeDetail(line, call.key.node, call.hour, std::string_view(call.date, call.date_length),
+                   std::string_view(call.connect, call.connect_length));
+}
+
+/// Counts the calls of the rows of the days from `first` to `last` (the window
+/// and the one before it) as the view's calls in the order they were first read
+/// would be counted: only the connect classes' places depend on that order, so
+/// the classes are given their places first, in the order of their first calls,
+/// and the calls are counted as the rows hold them. False, with nothing counted,
+/// when a row is not as this program writes them or the classes are too many.
+bool CountWindowOfRows(const char* first, const char* last, const DateWindow& window,
+                       CalendarTally& calendar, HistoryStatus& status) {
+  static SynthesizedDetail line;
+  static WindowClass classes[kMostWindowClasses];
+  static DayCall call;
+  int class_count = 0;
+  sqlite3_stmt* statement = nullptr;
+  int code =
+      sqlite.prepare_v2(history.db, "SELECT day, calls FROM day_calls WHERE day BETWEEN ?1 AND ?2",
+                        -1, &statement, nullptr);
+  if (code != SQLITE_OK) {
+    status = StatusOfCode(code);
+    return true;
+  }
+  bool readable = true;
+  for (int pass = 0; pass < 2 && readable; ++pass) {
+    if (pass == 1) {
+      // The classes in the order of their first calls take their places.
+      std::sort(classes, classes + class_count,
+                [](const WindowClass& a, const WindowClass& b) { return a.seq < b.seq; });
+      for (int i = 0; i < class_count; ++i) {
+        SynthesizeCall(line, classes[i].call);
+        CountOfConnectByRule(calendar, DetailView(line, line.after_on), 0);
+      }
+    }
+    sqlite.bind_text(statement, 1, first, -1, SQLITE_STATIC);
+    sqlite.bind_text(statement, 2, last, -1, SQLITE_STATIC);
+    while (readable && (code = sqlite.step(statement)) == SQLITE_ROW) {
+      CivilDay day = 0;
+      const bool inside = ParseIsoDate(ColumnText(statement, 0), day) && InDateWindow(window, day);
+      DayCallsReader reader;
+      StartDayCalls(reader, ColumnText(statement, 1));
+      int got = 0;
+      while ((got = ReadDayCall(reader, call)) == 1) {
+        SynthesizeCall(line, call);
+        const std::string_view after_on = DetailView(line, line.after_on);
+        if (pass == 0) {
+          const ConnectClass found = ConnectClassAfterDate(after_on);
+          if (found.kind == ConnectKind::kUnknown || found.kind == ConnectKind::kOther) continue;
+          int at = 0;
+          while (at < class_count && TextView(classes[at].text) != TextView(found.text)) ++at;
+          if (at == class_count) {
+            if (class_count == kMostWindowClasses) {
+              got = -1;  // too many to keep: the view reads the calls in their order
+              break;
+            }
+            classes[class_count++] = WindowClass{found.text, call.seq, call};
+          } else if (call.seq < classes[at].seq) {
+            classes[at].seq = call.seq;
+            classes[at].call = call;
+          }
+        } else if (inside) {
+          CountCalendarCall(calendar, DetailView(line, 0), after_on, true, call.hour);
+        } else {
+          CountCallOutsideWindow(calendar, after_on, true, DetailView(line, line.after_at),
+                                 call.speeds);
+        }
+      }
+      readable = got == 0;
+    }
+    sqlite.reset(statement);
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+      status = StatusOfCode(code);
+      break;
+    }
+  }
+  sqlite.finalize(statement);
+  return readable;
+}
+
+}  // namespace
+
 HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& calendar) {
   if (!window.limited) return CountCalendarOfTotals(calendar);
   static SynthesizedDetail line;
@@ -1331,6 +1672,13 @@ HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& ca
     sqlite.finalize(statement);
     if (code != SQLITE_ROW) return StatusOfCode(code);
   }
+  // Both readings of the rows see the history as one run left it.
+  code = RunScript("BEGIN");
+  if (code != SQLITE_OK) return StatusOfCode(code);
+  HistoryStatus status;
+  const bool counted = CountWindowOfRows(first, last, window, calendar, status);
+  RunScript("COMMIT");
+  if (status.outcome != HistoryOutcome::kDone || counted) return status;
   code = sqlite.prepare_v2(history.db,
                            "SELECT day, date, connect, node, hour, speeds FROM calls"
                            " WHERE day BETWEEN ?1 AND ?2 ORDER BY seq",
@@ -1408,6 +1756,11 @@ void CloseHistory() {
   FinalizeStatements();
   if (history.in_transaction) RunScript("ROLLBACK");
   history.in_transaction = false;
+  for (OpenDay& open : history.open_days) {
+    open.open = false;
+    open.spilled = false;
+    open.pending_length = 1;
+  }
   sqlite.close(history.db);
   history.db = nullptr;
 }

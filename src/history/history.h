@@ -1,5 +1,5 @@
 // The history (--history=FILE): an SQLite database that keeps every call counted
-// by earlier runs, one row per call, so that a run reads only what is new in its
+// by earlier runs, a row for each day's calls, so that a run reads only what is new in its
 // logs and makes its report from all the calls the history holds. Each run is one
 // transaction: a run that ends at any instant leaves the history as it was.
 #pragma once

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 inline constexpr std::int32_t kHistoryApplicationId = 0x43424152;  // "CBAR"
-inline constexpr int kHistorySchemaVersion = 1;
+inline constexpr int kHistorySchemaVersion = 2;
 
 /// The columns of a day's totals, in the order the statements below use them:
 /// the calls, the 24 hours, the eight speed tokens, error correction and ANSI.
@@ -16,14 +16,34 @@ inline constexpr int kHistorySchemaVersion = 1;
   "b14400, b16800, ec, ansi"
 inline constexpr int kDayCountColumns = 1 + 24 + 8 + 2;
 
+/// The calls: for each day and each run that added to it a row of day_calls, whose
+/// calls are a JSON array of arrays [time, caller, node, hash, seq, hour, date,
+/// connect, speeds, ec, ansi] (history/day_calls.h writes them); the view calls
+/// shows them one row a call. A row a day rather than a row a call: a first run
+/// over millions of calls writes thousands of rows, not millions.
+#define CALLBAR_CALLS_SCHEMA                                                                      \
+  "CREATE TABLE day_calls(day TEXT NOT NULL, calls TEXT NOT NULL);"                               \
+  "CREATE INDEX day_calls_by_day ON day_calls(day);"                                              \
+  "CREATE VIEW calls(day, time, caller, node, hash, seq, hour, date, connect, speeds, ec, ansi)"  \
+  " AS SELECT d.day, json_extract(c.value, '$[0]'), json_extract(c.value, '$[1]'),"               \
+  " json_extract(c.value, '$[2]'), json_extract(c.value, '$[3]'), json_extract(c.value, '$[4]')," \
+  " json_extract(c.value, '$[5]'), json_extract(c.value, '$[6]'), json_extract(c.value, '$[7]')," \
+  " json_extract(c.value, '$[8]'), json_extract(c.value, '$[9]'), json_extract(c.value, '$[10]')" \
+  " FROM day_calls AS d, json_each(d.calls) AS c;"
+
+/// A history of version 1 held a row a call in the table calls, with the columns
+/// of the view; its calls move to day_calls as they were, keys and places too.
+inline constexpr char kMigrateFromVersion1[] =
+    "ALTER TABLE calls RENAME TO calls_of_version_1;" CALLBAR_CALLS_SCHEMA
+    "INSERT INTO day_calls(day, calls) SELECT day, json_group_array(json_array(time, caller,"
+    " node, hash, seq, hour, date, connect, speeds, ec, ansi)) FROM (SELECT * FROM"
+    " calls_of_version_1 ORDER BY day, seq) GROUP BY day;"
+    "DROP TABLE calls_of_version_1;"
+    "PRAGMA user_version = 2;";
+
 inline constexpr char kCreateSchema[] =
-    "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
-    "CREATE TABLE calls("
-    " day TEXT NOT NULL, time TEXT NOT NULL, caller INTEGER NOT NULL, node INTEGER NOT NULL,"
-    " hash INTEGER NOT NULL, seq INTEGER NOT NULL, hour INTEGER NOT NULL, date TEXT NOT NULL,"
-    " connect TEXT NOT NULL, speeds INTEGER NOT NULL, ec INTEGER NOT NULL, ansi INTEGER NOT NULL,"
-    " PRIMARY KEY(day, time, caller, node, hash)) WITHOUT ROWID;"
-    "CREATE TABLE days(day TEXT PRIMARY KEY, " CALLBAR_DAY_COUNTS
+    "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT "
+    "ROWID;" CALLBAR_CALLS_SCHEMA "CREATE TABLE days(day TEXT PRIMARY KEY, " CALLBAR_DAY_COUNTS
     " , first_seq INTEGER, first_caller INTEGER, first_date TEXT,"
     " last_seq INTEGER, last_caller INTEGER, last_date TEXT) WITHOUT ROWID;"
     "CREATE INDEX days_by_first ON days(first_seq);"

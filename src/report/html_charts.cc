@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "report/html_text.h"
+#include "report/output_text.h"
 
 namespace {
 
@@ -49,19 +49,6 @@ ValueAxis AxisFor(std::int64_t peak) {
   }
 }
 
-/// A value of the axis in at most five characters: 9999, 12k, 2.5M.
-void AddAxisValue(OutputText& out, std::int64_t value) {
-  if (value < 10000) {
-    AddNumber(out, value);
-  } else if (value < 10000000) {
-    value % 1000 == 0 ? AddNumber(out, value / 1000) : AddTenths(out, value / 100);
-    AddBytes(out, "k");
-  } else {
-    value % 1000000 == 0 ? AddNumber(out, value / 1000000) : AddTenths(out, value / 100000);
-    AddBytes(out, "M");
-  }
-}
-
 void AddSvgStart(OutputText& out, int height, std::string_view label) {
   AddBytes(out, "<svg viewBox=\"0 0 ");
   AddNumber(out, kWidth);
@@ -89,7 +76,7 @@ void AddAxis(OutputText& out, const ValueAxis& axis) {
     AddBytes(out, "\" y=\"");
     AddTenths(out, y_tenths);
     AddBytes(out, "\" dy=\".35em\" text-anchor=\"end\">");
-    AddAxisValue(out, value);
+    AddShortCount(out, value);
     AddBytes(out, "</text>\n");
   }
 }
@@ -99,45 +86,49 @@ std::int64_t SlotLeft(int slot, int slots) {
   return std::int64_t{kPlotLeft} * 10 + std::int64_t{slot} * (kPlotRight - kPlotLeft) * 10 / slots;
 }
 
-/// Bar `slot` of `slots` for `count` calls, three quarters of its slot wide,
-/// with `tip` as its tooltip (written by the caller, then closed here).
-void AddBarStart(OutputText& out, std::string_view bar_class, int slot, int slots,
-                 std::int64_t count, const ValueAxis& axis) {
-  const std::int64_t left = SlotLeft(slot, slots), right = SlotLeft(slot + 1, slots);
-  const std::int64_t width = (right - left) * 3 / 4;
-  const std::int64_t height = count * kPlotHeight * 10 / axis.top;
+/// Where the bar of slot `slot` of `slots` for `count` calls stands, in tenths of
+/// a unit: the slot's edges and the bar's height above the plot's bottom.
+struct BarPlace {
+  std::int64_t left;
+  std::int64_t right;
+  std::int64_t height;
+};
+
+BarPlace PlaceOfBar(int slot, int slots, std::int64_t count, const ValueAxis& axis) {
+  return {SlotLeft(slot, slots), SlotLeft(slot + 1, slots), count * kPlotHeight * 10 / axis.top};
+}
+
+/// A bar three quarters of its slot wide, with its tooltip to follow (written by
+/// the caller, who closes the bar).
+void AddBarStart(OutputText& out, std::string_view bar_class, const BarPlace& bar) {
+  const std::int64_t width = (bar.right - bar.left) * 3 / 4;
   AddBytes(out, "<rect class=\"");
   AddBytes(out, bar_class);
   AddBytes(out, "\" x=\"");
-  AddTenths(out, left + (right - left - width) / 2);
+  AddTenths(out, bar.left + (bar.right - bar.left - width) / 2);
   AddBytes(out, "\" y=\"");
-  AddTenths(out, kPlotBottom * 10 - height);
+  AddTenths(out, kPlotBottom * 10 - bar.height);
   AddBytes(out, "\" width=\"");
   AddTenths(out, width);
   AddBytes(out, "\" height=\"");
-  AddTenths(out, height);
+  AddTenths(out, bar.height);
   AddBytes(out, "\"><title>");
 }
 
-/// The count above the bar of `slot`, kept inside the picture at both ends.
+/// The count above the bar of slot `slot` of `slots`, kept inside the picture at
+/// both ends.
 void AddPeakLabel(OutputText& out, int slot, int slots, std::int64_t count, const ValueAxis& axis) {
-  const std::int64_t left = SlotLeft(slot, slots), right = SlotLeft(slot + 1, slots);
-  const std::int64_t height = count * kPlotHeight * 10 / axis.top;
+  const BarPlace bar = PlaceOfBar(slot, slots, count, axis);
   const bool near_left = slot * 4 < slots, near_right = slot * 4 >= slots * 3;
   AddBytes(out, "<text class=\"peak\" x=\"");
-  AddTenths(out, near_left ? left : near_right ? right : (left + right) / 2);
+  AddTenths(out, near_left ? bar.left : near_right ? bar.right : (bar.left + bar.right) / 2);
   AddBytes(out, "\" y=\"");
-  AddTenths(out, kPlotBottom * 10 - height - 80);
+  AddTenths(out, kPlotBottom * 10 - bar.height - 80);
   AddBytes(out, near_left    ? "\" text-anchor=\"start\">"
                 : near_right ? "\" text-anchor=\"end\">"
                              : "\" text-anchor=\"middle\">");
   AddNumber(out, count);
   AddBytes(out, "</text>\n");
-}
-
-void AddHourText(OutputText& out, int hour) {
-  AddTwoDigits(out, hour);
-  AddBytes(out, ":00");
 }
 
 // ---- The period chart's bins.
@@ -264,8 +255,8 @@ void AddHourChart(OutputText& out, const std::int32_t (&hours)[24], int busiest_
   AddAxis(out, axis);
   for (int hour = 0; hour < 24; ++hour) {
     if (hours[hour] > 0) {
-      AddBarStart(out, "bar", hour, 24, hours[hour], axis);
-      AddHourText(out, hour);
+      AddBarStart(out, "bar", PlaceOfBar(hour, 24, hours[hour], axis));
+      AddHourOfDay(out, hour);
       AddBytes(out, " to ");
       AddTwoDigits(out, hour);
       AddBytes(out, ":59: ");
@@ -291,7 +282,7 @@ void AddHourChart(OutputText& out, const std::int32_t (&hours)[24], int busiest_
            "<tbody>\n");
   for (int hour = 0; hour < 24; ++hour) {
     AddBytes(out, "<tr><th scope=\"row\">");
-    AddHourText(out, hour);
+    AddHourOfDay(out, hour);
     AddBytes(out, "</th><td>");
     AddNumber(out, hours[hour]);
     AddBytes(out, "</td></tr>\n");
@@ -325,7 +316,7 @@ void AddPeriodChart(OutputText& out, const CalendarTally& calendar) {
   AddAxis(out, axis);
   for (int bin = 0; bin < bins.size; ++bin) {
     if (bins.counts[bin] == 0) continue;
-    AddBarStart(out, "dbar", bin, bins.size, bins.counts[bin], axis);
+    AddBarStart(out, "dbar", PlaceOfBar(bin, bins.size, bins.counts[bin], axis));
     AddBinName(out, bins, bin);
     AddBytes(out, ": ");
     AddCalls(out, bins.counts[bin]);
@@ -418,7 +409,7 @@ void AddWeekHeatMap(OutputText& out, const CalendarTally& calendar) {
       AddBytes(out, "\"><title>");
       AddBytes(out, kWeekdays[weekday]);
       AddBytes(out, " ");
-      AddHourText(out, hour);
+      AddHourOfDay(out, hour);
       AddBytes(out, ": ");
       AddCalls(out, count);
       AddBytes(out, "</title></rect>\n");

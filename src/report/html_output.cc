@@ -5,10 +5,11 @@
 #include "report/html_output.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "report/html_charts.h"
-#include "report/html_text.h"
+#include "report/output_text.h"
 #include "util/conversions.h"
 
 namespace {
@@ -100,20 +101,122 @@ footer { margin-top: 1.5rem; color: var(--muted); font-size: .85rem; }
 }
 )";
 
-/// A date of the report as its ISO date, or its text when it is no day of the calendar.
-void AddShownDate(OutputText& out, bool known, const char* iso, std::string_view text) {
-  if (known) {
-    AddBytes(out, iso);
-  } else {
-    AddEscaped(out, text);
-  }
+// ---- The page's figures outside the charts: a cell of a table, or the label of
+// its row, is described as data, and one function writes them all.
+
+/// What a cell shows.
+enum class Shows {
+  kNothing,
+  kWords,    // `text` as it is: the page's own words, an ISO date
+  kLogText,  // `text` of the settings or the log, escaped
+  kCount,    // `count`, after `text` when there is one
+  kShare,    // `count` as a share of `of`
+  kMeter,    // that share as a bar
+  kChange,   // the change from `of` before to `count` now
+  kHour,     // `count` as an hour, when `of`, its calls, is more than 0
+};
+
+struct Cell {
+  Shows shows = Shows::kNothing;
+  std::string_view text;
+  std::int64_t count = 0;
+  std::int64_t of = 0;
+  bool rate = false;  // a rate in bits per second: " bps" after it
+};
+
+/// An empty cell.
+constexpr Cell kNoFigure{};
+
+Cell Words(std::string_view words) { return {Shows::kWords, words}; }
+Cell LogText(std::string_view text) { return {Shows::kLogText, text}; }
+Cell Count(std::int64_t count) { return {Shows::kCount, {}, count}; }
+Cell Share(std::int64_t count, std::int64_t whole) { return {Shows::kShare, {}, count, whole}; }
+Cell Meter(std::int64_t count, std::int64_t whole) { return {Shows::kMeter, {}, count, whole}; }
+Cell Change(std::int64_t now, std::int64_t before) { return {Shows::kChange, {}, now, before}; }
+Cell Hour(BusiestHour busiest) { return {Shows::kHour, {}, busiest.hour, busiest.count}; }
+
+/// A date of the report: its ISO date, or its text when it is no day of the calendar.
+Cell ShownDate(bool known, const char* iso, std::string_view text) {
+  return known ? Words(iso) : LogText(text);
 }
 
-/// A busiest hour as "HH:00"; nothing when it has no call.
-void AddBusiestHour(OutputText& out, BusiestHour busiest) {
-  if (busiest.count <= 0) return;
-  AddTwoDigits(out, busiest.hour);
-  AddBytes(out, ":00");
+/// The name of a speed as the rules give it, " bps" after a rate.
+Cell SpeedName(const SpeedRule& rule) { return {Shows::kWords, rule.name, 0, 0, rule.bit_rate}; }
+
+/// The name of a connect class: Local, or its word, " bps" after a rate.
+Cell ClassName(std::string_view text) {
+  if (text == kSpeedRules[kLocal].token) return Words(kSpeedRules[kLocal].name);
+  return {Shows::kLogText, text, 0, 0, !text.empty() && IsDecimalDigit(text.front())};
+}
+
+/// The name of a node's row: its number, the nodes above those counted one by
+/// one, or the calls that name none.
+Cell NodeName(int slot) {
+  if (slot == kOtherNodeSlot) return {Shows::kCount, "Above ", kNodeSlots - 1};
+  if (slot == kUnknownNodeSlot) return Words("Not named");
+  return Count(slot);
+}
+
+/// What `cell` shows, without the table's marks around it.
+void AddFigure(OutputText& out, const Cell& cell) {
+  switch (cell.shows) {
+    case Shows::kNothing:
+      break;
+    case Shows::kWords:
+      AddBytes(out, cell.text);
+      break;
+    case Shows::kLogText:
+      AddEscaped(out, cell.text);
+      break;
+    case Shows::kCount:
+      AddBytes(out, cell.text);
+      AddNumber(out, cell.count);
+      break;
+    case Shows::kShare:
+      AddShare(out, cell.count, cell.of);
+      break;
+    case Shows::kMeter:
+      AddBytes(out, "<span style=\"width:");
+      AddTenths(out, cell.of > 0 ? cell.count * 1000 / cell.of : 0);
+      AddBytes(out, "%\"></span>");
+      break;
+    case Shows::kChange:
+      AddChange(out, cell.count, cell.of);
+      break;
+    case Shows::kHour:
+      if (cell.of > 0) AddHourOfDay(out, static_cast<int>(cell.count));
+      break;
+  }
+  if (cell.rate) AddBytes(out, " bps");
+}
+
+/// A row of a table: its label, then each of `cells` in a column of its own.
+void AddFigureRow(OutputText& out, const Cell& label, std::initializer_list<Cell> cells) {
+  AddBytes(out, "<tr><th scope=\"row\">");
+  AddFigure(out, label);
+  AddBytes(out, "</th>");
+  for (const Cell& cell : cells) {
+    AddBytes(out, cell.shows == Shows::kMeter    ? "<td class=\"meter\" aria-hidden=\"true\">"
+                  : cell.shows == Shows::kChange ? "<td class=\"change\">"
+                                                 : "<td>");
+    AddFigure(out, cell);
+    AddBytes(out, "</td>");
+  }
+  AddBytes(out, "</tr>\n");
+}
+
+/// The report's first and last date and its days as the page shows them, in
+/// the heading and in the totals.
+struct ShownSpan {
+  Cell first;
+  Cell last;
+  Cell days;
+};
+
+ShownSpan ShownSpanOf(const ReportFacts& facts) {
+  return {ShownDate(facts.FirstDateKnown, facts.FirstDateIso, facts.FirstDateText),
+          ShownDate(facts.LastDateKnown, facts.LastDateIso, facts.LastDateText),
+          LogText(facts.DaysText)};
 }
 
 void AddHead(OutputText& out, const RunSettings& settings) {
@@ -130,7 +233,7 @@ void AddHead(OutputText& out, const RunSettings& settings) {
 }
 
 void AddHeading(OutputText& out, const RunSettings& settings, const ReportFacts& facts,
-                const RunFacts& run) {
+                const ShownSpan& span, const RunFacts& run) {
   AddBytes(out, "<h1>Calls to ");
   AddEscaped(out, TextView(settings.SystemName));
   AddBytes(out, "</h1>\n<p class=\"range\">");
@@ -144,11 +247,11 @@ void AddHeading(OutputText& out, const RunSettings& settings, const ReportFacts&
     AddBytes(out, ": no calls counted");
   } else {
     AddBytes(out, ", ");
-    AddShownDate(out, facts.FirstDateKnown, facts.FirstDateIso, facts.FirstDateText);
+    AddFigure(out, span.first);
     AddBytes(out, " to ");
-    AddShownDate(out, facts.LastDateKnown, facts.LastDateIso, facts.LastDateText);
+    AddFigure(out, span.last);
     AddBytes(out, ", ");
-    AddEscaped(out, facts.DaysText);
+    AddFigure(out, span.days);
     AddBytes(out, " days in the report");
   }
   const DateWindow& window = run.window;
@@ -183,32 +286,19 @@ void AddTableStart(OutputText& out, std::string_view id, std::string_view headin
 
 void AddTableEnd(OutputText& out) { AddBytes(out, "</tbody>\n</table>\n</section>\n"); }
 
-/// A row of a table of shares: the label (already written by the caller, who
-/// opened the row), the count, its share of `whole` and a meter of it.
-void AddShareCells(OutputText& out, std::int64_t count, std::int64_t whole) {
-  AddBytes(out, "</th><td>");
-  AddNumber(out, count);
-  AddBytes(out, "</td><td>");
-  AddShare(out, count, whole);
-  AddBytes(out, "</td><td class=\"meter\" aria-hidden=\"true\"><span style=\"width:");
-  AddTenths(out, whole > 0 ? count * 1000 / whole : 0);
-  AddBytes(out, "%\"></span></td></tr>\n");
+/// A row of calls and their share of `whole`.
+void AddShareRow(OutputText& out, const Cell& label, std::int64_t calls, std::int64_t whole) {
+  AddFigureRow(out, label, {Count(calls), Share(calls, whole)});
 }
 
-/// The name of a speed as the rules give it, " bps" after a rate.
-void AddSpeedName(OutputText& out, const SpeedRule& rule) {
-  AddBytes(out, rule.name);
-  if (rule.bit_rate) AddBytes(out, " bps");
+/// A row of calls, their share of `whole` and a meter of it.
+void AddMeterRow(OutputText& out, const Cell& label, std::int64_t calls, std::int64_t whole) {
+  AddFigureRow(out, label, {Count(calls), Share(calls, whole), Meter(calls, whole)});
 }
 
-/// The name of a connect class: a rate in bits per second, Local, or its word.
-void AddClassName(OutputText& out, std::string_view text) {
-  if (text == kSpeedRules[kLocal].token) {
-    AddBytes(out, kSpeedRules[kLocal].name);
-    return;
-  }
-  AddEscaped(out, text);
-  if (!text.empty() && IsDecimalDigit(text.front())) AddBytes(out, " bps");
+/// A row of the calls now and before, and the change between them.
+void AddChangeRow(OutputText& out, const Cell& label, std::int64_t now, std::int64_t before) {
+  AddFigureRow(out, label, {Count(now), Count(before), Change(now, before)});
 }
 
 void AddConnects(OutputText& out, const CalendarTally& calendar, std::int64_t counted) {
@@ -222,17 +312,14 @@ void AddConnects(OutputText& out, const CalendarTally& calendar, std::int64_t co
                 "<th scope=\"col\">Connect</th><th scope=\"col\">Calls</th>"
                 "<th scope=\"col\">Share</th><th aria-hidden=\"true\"></th>");
   for (int i = 0; i < order.size; ++i) {
-    AddBytes(out, "<tr><th scope=\"row\">");
-    AddClassName(out, TextView(calendar.ConnectText[order.slots[i]]));
-    AddShareCells(out, counts.calls[order.slots[i]], counted);
+    AddMeterRow(out, ClassName(TextView(calendar.ConnectText[order.slots[i]])),
+                counts.calls[order.slots[i]], counted);
   }
   if (counts.calls[kOtherConnect] > 0) {
-    AddBytes(out, "<tr><th scope=\"row\">Other");
-    AddShareCells(out, counts.calls[kOtherConnect], counted);
+    AddMeterRow(out, Words("Other"), counts.calls[kOtherConnect], counted);
   }
   if (counts.calls[kUnknownConnect] > 0) {
-    AddBytes(out, "<tr><th scope=\"row\">Not named");
-    AddShareCells(out, counts.calls[kUnknownConnect], counted);
+    AddMeterRow(out, Words("Not named"), counts.calls[kUnknownConnect], counted);
   }
   AddTableEnd(out);
 }
@@ -247,102 +334,31 @@ void AddNodes(OutputText& out, const CalendarTally& calendar, std::int64_t count
   for (int slot = 0; slot < kNodeSlots + 2; ++slot) {
     const NodeFigures& node = calendar.Nodes[slot];
     if (node.calls <= 0) continue;
-    AddBytes(out, "<tr><th scope=\"row\">");
-    if (slot < kNodeSlots) {
-      AddNumber(out, slot);
-    } else {
-      AddBytes(out, slot == kOtherNodeSlot ? "Above " : "Not named");
-      if (slot == kOtherNodeSlot) AddNumber(out, kNodeSlots - 1);
-    }
-    AddBytes(out, "</th><td>");
-    AddNumber(out, node.calls);
-    AddBytes(out, "</td><td>");
-    AddShare(out, node.calls, counted);
-    AddBytes(out, "</td><td>");
-    AddBusiestHour(out, BusiestHourOf(node.hours));
-    AddBytes(out, "</td></tr>\n");
+    AddFigureRow(out, NodeName(slot),
+                 {Count(node.calls), Share(node.calls, counted), Hour(BusiestHourOf(node.hours))});
   }
   AddTableEnd(out);
-}
-
-void AddRowLabel(OutputText& out, std::string_view label) {
-  AddBytes(out, "<tr><th scope=\"row\">");
-  AddBytes(out, label);
-  AddBytes(out, "</th><td>");
-}
-
-void AddCountRow(OutputText& out, std::string_view label, std::int64_t count) {
-  AddRowLabel(out, label);
-  AddNumber(out, count);
-  AddBytes(out, "</td><td></td></tr>\n");
-}
-
-void AddShareRow(OutputText& out, std::string_view label, std::int64_t count, std::int64_t whole) {
-  AddRowLabel(out, label);
-  AddNumber(out, count);
-  AddBytes(out, "</td><td>");
-  AddShare(out, count, whole);
-  AddBytes(out, "</td></tr>\n");
 }
 
 /// The totals: the calls and the days first, then the eight speeds as the report
 /// counts them, then error correction and ANSI.
-void AddTotals(OutputText& out, const ReportFacts& facts) {
+void AddTotals(OutputText& out, const ReportFacts& facts, const ShownSpan& span) {
   const std::int64_t counted = facts.CountedCalls;
   AddTableStart(out, "totals-heading", "Totals",
                 "<th scope=\"col\"></th><th scope=\"col\"></th><th scope=\"col\">Share</th>");
-  AddCountRow(out, "Number of calls", facts.CallsShown);
-  if (facts.CallsShown != facts.CountedCalls) AddCountRow(out, "Calls counted", counted);
-  AddRowLabel(out, "Days in report");
-  AddEscaped(out, facts.DaysText);
-  AddBytes(out, "</td><td></td></tr>\n");
-  AddRowLabel(out, "First call");
-  if (facts.Counted) {
-    AddShownDate(out, facts.FirstDateKnown, facts.FirstDateIso, facts.FirstDateText);
+  AddFigureRow(out, Words("Number of calls"), {Count(facts.CallsShown), kNoFigure});
+  if (facts.CallsShown != facts.CountedCalls) {
+    AddFigureRow(out, Words("Calls counted"), {Count(counted), kNoFigure});
   }
-  AddBytes(out, "</td><td></td></tr>\n");
-  AddRowLabel(out, "Last call");
-  if (facts.Counted) AddShownDate(out, facts.LastDateKnown, facts.LastDateIso, facts.LastDateText);
-  AddBytes(out, "</td><td></td></tr>\n");
+  AddFigureRow(out, Words("Days in report"), {span.days, kNoFigure});
+  AddFigureRow(out, Words("First call"), {facts.Counted ? span.first : kNoFigure, kNoFigure});
+  AddFigureRow(out, Words("Last call"), {facts.Counted ? span.last : kNoFigure, kNoFigure});
   for (int speed = 0; speed < kSpeedCount; ++speed) {
-    AddBytes(out, "<tr><th scope=\"row\">");
-    AddSpeedName(out, kSpeedRules[speed]);
-    AddBytes(out, "</th><td>");
-    AddNumber(out, facts.SpeedCount[speed]);
-    AddBytes(out, "</td><td>");
-    AddShare(out, facts.SpeedCount[speed], counted);
-    AddBytes(out, "</td></tr>\n");
+    AddShareRow(out, SpeedName(kSpeedRules[speed]), facts.SpeedCount[speed], counted);
   }
-  AddShareRow(out, "Error correction", facts.EcCount, counted);
-  AddShareRow(out, "ANSI graphics", facts.AnsiCount, counted);
+  AddShareRow(out, Words("Error correction"), facts.EcCount, counted);
+  AddShareRow(out, Words("ANSI graphics"), facts.AnsiCount, counted);
   AddTableEnd(out);
-}
-
-/// A change from `before` to `now`: "+12 (+4.5 %)", "-3 (-1.2 %)", "none".
-void AddChange(OutputText& out, std::int64_t now, std::int64_t before) {
-  const std::int64_t change = now - before;
-  if (change == 0) {
-    AddBytes(out, "none");
-    return;
-  }
-  AddBytes(out, change > 0 ? "+" : "\xE2\x88\x92");  // U+2212, the minus sign
-  AddNumber(out, change > 0 ? change : -change);
-  if (before > 0) {
-    AddBytes(out, " <span>(");
-    AddBytes(out, change > 0 ? "+" : "\xE2\x88\x92");
-    AddShare(out, change > 0 ? change : -change, before);
-    AddBytes(out, ")</span>");
-  }
-}
-
-void AddChangeRow(OutputText& out, std::int64_t now, std::int64_t before) {
-  AddBytes(out, "</th><td>");
-  AddNumber(out, now);
-  AddBytes(out, "</td><td>");
-  AddNumber(out, before);
-  AddBytes(out, "</td><td class=\"change\">");
-  AddChange(out, now, before);
-  AddBytes(out, "</td></tr>\n");
 }
 
 /// The calls of the window against those of the window of the same length before it.
@@ -359,14 +375,11 @@ void AddPrevious(OutputText& out, const ReportFacts& facts, const CalendarTally&
   AddIsoDay(out, calendar.previous.last);
   AddBytes(out,
            ".</p>\n<table>\n<thead><tr><th scope=\"col\"></th><th scope=\"col\">Now</th>"
-           "<th scope=\"col\">Before</th><th scope=\"col\">Change</th></tr></thead>\n<tbody>\n"
-           "<tr><th scope=\"row\">Calls");
-  AddChangeRow(out, facts.CountedCalls, before.counted);
-  AddBytes(out, "<tr><th scope=\"row\">Busiest hour</th><td>");
-  AddBusiestHour(out, {facts.BusiestHour, facts.BusiestCount});
-  AddBytes(out, "</td><td>");
-  AddBusiestHour(out, BusiestHourOf(before.hours));
-  AddBytes(out, "</td><td></td></tr>\n");
+           "<th scope=\"col\">Before</th><th scope=\"col\">Change</th></tr></thead>\n<tbody>\n");
+  AddChangeRow(out, Words("Calls"), facts.CountedCalls, before.counted);
+  AddFigureRow(out, Words("Busiest hour"),
+               {Hour({facts.BusiestHour, facts.BusiestCount}), Hour(BusiestHourOf(before.hours)),
+                kNoFigure});
   // The connect classes of either window, the busiest of this one first.
   ConnectOrder order;
   OrderConnects(calendar, calendar.Connects, order);
@@ -377,9 +390,8 @@ void AddPrevious(OutputText& out, const ReportFacts& facts, const CalendarTally&
   }
   for (int i = 0; i < order.size; ++i) {
     const int slot = order.slots[i];
-    AddBytes(out, "<tr><th scope=\"row\">");
-    AddClassName(out, TextView(calendar.ConnectText[slot]));
-    AddChangeRow(out, calendar.Connects.calls[slot], before.connects.calls[slot]);
+    AddChangeRow(out, ClassName(TextView(calendar.ConnectText[slot])),
+                 calendar.Connects.calls[slot], before.connects.calls[slot]);
   }
   AddTableEnd(out);
 }
@@ -388,16 +400,17 @@ void AddPrevious(OutputText& out, const ReportFacts& facts, const CalendarTally&
 
 void ComposeHtml(const RunSettings& settings, const ReportFacts& facts,
                  const CalendarTally& calendar, const RunFacts& run, OutputText& out) {
+  const ShownSpan span = ShownSpanOf(facts);
   AddHead(out, settings);
   AddBytes(out, "<body>\n<main>\n");
-  AddHeading(out, settings, facts, run);
+  AddHeading(out, settings, facts, span, run);
   AddHourChart(out, facts.HourCount, facts.BusiestHour);
   AddPeriodChart(out, calendar);
   AddWeekHeatMap(out, calendar);
   AddBytes(out, "<div class=\"tables\">\n");
   AddConnects(out, calendar, facts.CountedCalls);
   AddNodes(out, calendar, facts.CountedCalls);
-  AddTotals(out, facts);
+  AddTotals(out, facts, span);
   AddPrevious(out, facts, calendar);
   AddBytes(out, "</div>\n<footer>Made by callbar " CALLBAR_VERSION " on ");
   AddIsoDay(out, run.today);

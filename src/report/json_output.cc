@@ -4,67 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "util/code_page_437.h"
-
 namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-/// A character of a JSON string: quote, backslash and the control characters escaped.
-void AddJsonCharacter(OutputText& out, char32_t character) {
-  switch (character) {
-    case '"':
-      AddBytes(out, "\\\"");
-      return;
-    case '\\':
-      AddBytes(out, "\\\\");
-      return;
-    case '\n':
-      AddBytes(out, "\\n");
-      return;
-    case '\r':
-      AddBytes(out, "\\r");
-      return;
-    case '\t':
-      AddBytes(out, "\\t");
-      return;
-    default:
-      break;
-  }
-  if (character < 0x20 || character == 0x7F) {
-    const char escape[6] = {
-        '\\', 'u', '0', '0', kHexDigits[character >> 4], kHexDigits[character & 0xF]};
-    AddBytes(out, std::string_view(escape, sizeof escape));
-    return;
-  }
-  const Utf8Char utf8 = EncodeUtf8(character);
-  AddBytes(out, std::string_view(utf8.bytes, utf8.length));
-}
-
-/// A JSON string of a code-page-437 text.
-void AddCp437String(OutputText& out, std::string_view text) {
-  AddBytes(out, "\"");
-  for (char byte : text)
-    AddJsonCharacter(out, Cp437TextCharacter(static_cast<unsigned char>(byte)));
-  AddBytes(out, "\"");
-}
-
-/// A JSON string of a host path: its UTF-8 kept, any other byte as U+FFFD.
-void AddPathString(OutputText& out, std::string_view path) {
-  AddBytes(out, "\"");
-  while (!path.empty()) {
-    const std::size_t length = WellFormedUtf8Length(path);
-    if (length == 1) {
-      AddJsonCharacter(out, static_cast<unsigned char>(path[0]));
-    } else if (length == 0) {
-      AddBytes(out, "\xEF\xBF\xBD");  // U+FFFD
-    } else {
-      AddBytes(out, FirstChars(path, length));
-    }
-    path.remove_prefix(length == 0 ? 1 : length);
-  }
-  AddBytes(out, "\"");
-}
 
 void AddField(OutputText& out, std::string_view key) {
   AddBytes(out, ",\n  \"");
@@ -72,29 +12,10 @@ void AddField(OutputText& out, std::string_view key) {
   AddBytes(out, "\": ");
 }
 
-/// An ISO date (CCYY-MM-DD) as a JSON string, or null when not `known`.
-void AddIsoDateOrNull(OutputText& out, bool known, std::string_view text) {
-  if (!known) {
-    AddBytes(out, "null");
-    return;
-  }
-  AddBytes(out, "\"");
-  AddBytes(out, text);
-  AddBytes(out, "\"");
-}
-
 void AddDayOrNull(OutputText& out, bool known, CivilDay day) {
   char iso[11] = "";
   if (known) FormatIsoDate(day, iso);
-  AddIsoDateOrNull(out, known, iso);
-}
-
-void AddCounts(OutputText& out, const std::int32_t* counts, int size) {
-  for (int i = 0; i < size; ++i) {
-    AddBytes(out, i == 0 ? "[" : ", ");
-    AddNumber(out, counts[i]);
-  }
-  AddBytes(out, "]");
+  AddJsonDate(out, known, iso);
 }
 
 /// The key of an object's entry, the object opened when it is the `first`.
@@ -145,7 +66,7 @@ void AddNodeFigures(OutputText& out, bool& first, std::string_view key, const No
   AddBytes(out, "{\"calls\": ");
   AddNumber(out, node.calls);
   AddBytes(out, ", \"hours\": ");
-  AddCounts(out, node.hours, 24);
+  AddJsonCounts(out, node.hours, 24);
   AddBytes(out, "}");
 }
 
@@ -168,7 +89,7 @@ void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
   AddField(out, "weekday_hours");
   for (int weekday = 0; weekday < 7; ++weekday) {
     AddBytes(out, weekday == 0 ? "[" : ", ");
-    AddCounts(out, calendar.WeekdayHours[weekday], 24);
+    AddJsonCounts(out, calendar.WeekdayHours[weekday], 24);
   }
   AddBytes(out, "]");
   AddField(out, "connects");
@@ -197,7 +118,7 @@ void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
   AddBytes(out, ", \"counted\": ");
   AddNumber(out, before.counted);
   AddBytes(out, ", \"hours\": ");
-  AddCounts(out, before.hours, 24);
+  AddJsonCounts(out, before.hours, 24);
   AddBytes(out, ", \"speeds\": ");
   AddSpeeds(out, before.speeds);
   AddBytes(out, ", \"connects\": ");
@@ -214,7 +135,7 @@ void ComposeJson(const RunSettings& settings, const ReportFacts& facts,
   AddField(out, "version");
   AddBytes(out, "\"" CALLBAR_VERSION "\"");
   AddField(out, "board");
-  AddCp437String(out, TextView(settings.SystemName));
+  AddJsonString(out, TextView(settings.SystemName));
   AddField(out, "node");
   if (settings.AllNodes) {
     AddBytes(out, "\"all\"");
@@ -230,17 +151,17 @@ void ComposeJson(const RunSettings& settings, const ReportFacts& facts,
   AddField(out, "last_caller");
   AddNumber(out, facts.LastCaller);
   AddField(out, "first_date");
-  AddIsoDateOrNull(out, facts.FirstDateKnown, facts.FirstDateIso);
+  AddJsonDate(out, facts.FirstDateKnown, facts.FirstDateIso);
   AddField(out, "last_date");
-  AddIsoDateOrNull(out, facts.LastDateKnown, facts.LastDateIso);
+  AddJsonDate(out, facts.LastDateKnown, facts.LastDateIso);
   AddField(out, "first_date_text");
-  AddCp437String(out, facts.FirstDateText);
+  AddJsonString(out, facts.FirstDateText);
   AddField(out, "last_date_text");
-  AddCp437String(out, facts.LastDateText);
+  AddJsonString(out, facts.LastDateText);
   AddField(out, "days");
   AddBytes(out, facts.DaysIsNumber ? facts.DaysText : "null");
   AddField(out, "hours");
-  AddCounts(out, facts.HourCount, 24);
+  AddJsonCounts(out, facts.HourCount, 24);
   AddField(out, "speeds");
   AddSpeeds(out, facts.SpeedCount);
   AddField(out, "error_correction");
@@ -257,7 +178,7 @@ void ComposeJson(const RunSettings& settings, const ReportFacts& facts,
   AddBytes(out, "[");
   for (int i = 0; i < run.log_count; ++i) {
     if (i > 0) AddBytes(out, ", ");
-    AddPathString(out, run.logs[i]);
+    AddJsonPath(out, run.logs[i]);
   }
   AddBytes(out, "]");
   AddField(out, "generated");
