@@ -97,7 +97,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program loads SQLite only for a history (--history), with the dynamic loader
 # while it runs, so dpkg-shlibdeps does not see it: the package names it itself.
-# 3.20.0 is the first release with every function the history calls.
+# 3.20.0 is the first release with every function the history calls; its schema also
+# uses SQLite's JSON functions, which Debian's builds carry (and every build from 3.38.0).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.20.0)")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The package installs what this build was configured for, so the program finds its

@@ -96,4 +96,22 @@ TEST(CallLinesTest, NodeMarkerCountsOnlyWithinTheLineAndWithoutADigitBehind) {
   }
 }
 
+// "ANSI" at every place of lines of every length, with a copy of it in the bytes
+// behind the line, which must not count.
+TEST(CallLinesTest, AnsiCountsOnlyWithinTheLine) {
+  const auto holds = [](const std::string& line) {
+    const std::string bytes = line + "ANSI" + std::string(16, ' ');
+    return HoldsAnsi(std::string_view(bytes.data(), line.size()));
+  };
+  for (std::size_t length = 0; length <= 40; ++length) {
+    EXPECT_FALSE(holds(std::string(length, 'A'))) << length;
+    for (std::size_t at = 0; at + kAnsiText.size() <= length; ++at) {
+      std::string line(length, 'N');
+      line.replace(at, kAnsiText.size(), kAnsiText);
+      EXPECT_TRUE(holds(line)) << "at " << at << " of " << length;
+      EXPECT_FALSE(holds(line.substr(0, at + kAnsiText.size() - 1))) << "cut at " << at;
+    }
+  }
+}
+
 }  // namespace

@@ -39,10 +39,10 @@ struct Pass {
   // speeds of a call outside it are not found, unless the calendar is gathered,
   // which counts the calls outside the window too.
   bool date_first = window.limited && calendar == nullptr;
-  // A header met among a record's lines, kept for the next record; the record
-  // has no lines left then.
-  ShortText next_header{};
-  std::uint64_t next_header_start = 0;
+  // A header met among a record's lines, which is the next record's: the record
+  // has no lines left then. Nothing is read after it until that record has used
+  // it up, so it stays where the reader handed it out.
+  std::string_view next_header{};
   bool has_next_header = false;
   bool record_ended = false;
   // The date piece of the latest counted call. LastDate is made of it only when
@@ -63,8 +63,7 @@ struct Pass {
   bool may_hold;
   const std::string_view line = ReadMarkedLine(pass.log, caller_log_index.pairs, may_hold);
   if (!may_hold || !HoldsCallerMark(line)) return line;
-  pass.next_header_start = TextOffsetOf(pass.log, line);
-  StoreText(pass.next_header, line);
+  pass.next_header = line;
   pass.has_next_header = true;
   pass.record_ended = true;
   return nothing;
@@ -158,14 +157,21 @@ template <bool kKeeps, bool kCalendar, bool kAllNodes>
   return true;
 }
 
-/// Begins the keeper's copy of a record at its header.
-void StartKeptRecord(KeptRecord& record, std::string_view header, std::uint64_t start) {
-  record.start = start;
-  record.line_count = 1;
-  StoreText(record.lines[0], header);
-  record.counted = false;
-  // The header is used up before the next line is read, as in the pass.
-  record.caller = CallerNumberOf(header);
+/// Takes what a record's header says before the record's next line is read,
+/// which may move it: its caller number, when the pass uses it (0 when not), and
+/// the start of the kept record; `kept` is null without a keeper.
+std::int32_t StartRecord(bool all_nodes, KeptRecord* kept, std::string_view header,
+                         std::uint64_t start) {
+  if (!all_nodes && kept == nullptr) return 0;
+  const std::int32_t caller = CallerNumberOf(header);
+  if (kept != nullptr) {
+    kept->start = start;
+    kept->caller = caller;
+    kept->counted = false;
+    kept->line_count = 1;
+    StoreText(kept->lines[0], header);
+  }
+  return caller;
 }
 
 /// Rewrites the progress line in one write. Without a terminal nothing is
@@ -185,46 +191,45 @@ void RefreshProgress(Pass& pass) {
   ConsoleRewriteRow(TextView(line));
 }
 
-/// The records of the log, one after the other, to its end.
+/// The records of the log, one after the other, to its end. A record is read
+/// from its header on: each line is read, then looked at before the next one is
+/// read, as the next read may move it.
 template <bool kKeeps, bool kCalendar>
 void ReadRecords(Pass& pass) {
+  const bool all_nodes = pass.all_nodes;
   for (;;) {
+    // The header met among the last record's lines, or else the next one found;
+    // lines between records are passed over in bulk, up to the end of the log.
     std::string_view header;
-    std::uint64_t header_start = 0;
     if (!pass.has_next_header) {
-      // Lines between records are passed over in bulk, up to the end of the log.
       const bool at_header = SkipToHeader(pass.log, caller_log_index);
       if (!at_header && AtEndOfText(pass.log)) break;
       header = ReadLineView(pass.log);
       if (!at_header && !HoldsCallerMark(header)) continue;
-      if constexpr (kKeeps) header_start = TextOffsetOf(pass.log, header);
     } else {
-      // The header met among the last record's lines.
-      header = TextView(pass.next_header);
-      header_start = pass.next_header_start;
+      header = pass.next_header;
       pass.has_next_header = false;
     }
     pass.record_ended = false;
-    if constexpr (kKeeps) StartKeptRecord(pass.keeper->record, header, header_start);
 
-    // The header is used up before the record's next line is read.
-    if (pass.all_nodes) {
-      // The caller number is kept when the call counts.
-      const std::int32_t caller = CallerNumberOf(header);
+    const std::uint64_t start = kKeeps ? TextOffsetOf(pass.log, header) : kUnplaced;
+    const std::int32_t caller =
+        StartRecord(all_nodes, kKeeps ? &pass.keeper->record : nullptr, header, start);
+
+    // The detail line, and the lines after it that the count reads. With every
+    // node the callers are those of the headers; a count of one node numbers its
+    // calls.
+    const std::string_view detail = StripBlanks(ReadRecordLine(pass));
+    KeepLine<kKeeps>(pass, detail);
+    if (all_nodes) {
       const bool first = pass.tally.FirstRecord;
-      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
-      KeepLine<kKeeps>(pass, detail);
       if (CountCall<kKeeps, kCalendar, true>(pass, detail)) {
         if (first) pass.tally.FirstCaller = caller;
         pass.tally.LastCaller = caller;
       }
-    } else {
-      const std::string_view detail = StripBlanks(ReadRecordLine(pass));
-      KeepLine<kKeeps>(pass, detail);
-      if (HoldsNodeMarker(detail, pass.node_marker) &&
-          CountCall<kKeeps, kCalendar, false>(pass, detail)) {
-        AddOne(pass.tally.LastCaller);
-      }
+    } else if (HoldsNodeMarker(detail, pass.node_marker) &&
+               CountCall<kKeeps, kCalendar, false>(pass, detail)) {
+      AddOne(pass.tally.LastCaller);
     }
     if constexpr (kKeeps) pass.keeper->keep(pass.keeper->context, pass.keeper->record);
     RefreshProgress(pass);

@@ -632,6 +632,70 @@ TEST(ReadCallerLogTest, AssortedLogsGiveWhatThePlainPassGives) {
   }
 }
 
+// What a keeper is handed of each record, the lines joined by line feeds.
+struct Kept {
+  std::uint64_t start;
+  std::int32_t caller;
+  bool counted;
+  std::string lines;
+  bool operator==(const Kept&) const = default;
+};
+
+std::vector<Kept> KeptRecordsOf(std::string_view log, const RunSettings& settings,
+                                std::size_t capacity) {
+  std::vector<Kept> kept;
+  RecordKeeper keeper;
+  keeper.context = &kept;
+  keeper.keep = [](void* context, const KeptRecord& record) {
+    std::string lines;
+    for (int i = 0; i < record.line_count; ++i) {
+      lines += TextView(record.lines[i]);
+      lines += '\n';
+    }
+    static_cast<std::vector<Kept>*>(context)->push_back(
+        {record.start, record.caller, record.counted, lines});
+  };
+  MemoryText text(log, capacity);
+  CallTally tally;
+  ResetTally(tally);
+  ReadCallerLog(text.reader, settings, tally, kEveryCall, nullptr, &keeper);
+  return kept;
+}
+
+// A keeper is handed the same records through a buffer of 61 bytes as through
+// one of 64 KB, each from the offset of its header (unless the header was copied
+// out of the buffer, as a line the buffer cannot hold is), also for a header met
+// among the lines of the record before, which is taken up after that record.
+TEST(ReadCallerLogTest, KeptRecordsStartAtTheirHeaders) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (bool unix_ends : {false, true}) {
+      const std::string log = AssortedLog(seed, 1000, unix_ends);
+      for (std::string_view node : {std::string_view(), std::string_view("1")}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + (unix_ends ? ", Unix line ends" : "") +
+                     (node.empty() ? ", all nodes" : ", node 1"));
+        const RunSettings settings = SettingsFor(node);
+        const std::vector<Kept> small = KeptRecordsOf(log, settings, 61);
+        const std::vector<Kept> large = KeptRecordsOf(log, settings, 64 * 1024);
+        ASSERT_EQ(small.size(), large.size());
+        ASSERT_GT(small.size(), 100u);
+        for (std::size_t i = 0; i < small.size(); ++i) {
+          Kept record = small[i];
+          if (record.start == kUnplaced) record.start = large[i].start;
+          EXPECT_EQ(record, large[i]) << "record " << i;
+          if (record.start == kUnplaced) continue;
+          ASSERT_LT(record.start, log.size());
+          const std::string_view lines = record.lines;
+          const std::string_view header = lines.substr(0, lines.find('\n'));
+          EXPECT_EQ(std::string_view(log).substr(record.start, header.size()), header);
+          EXPECT_TRUE(record.start == 0 || log[record.start - 1] == '\n' ||
+                      log[record.start - 1] == '\r')
+              << record.start;
+        }
+      }
+    }
+  }
+}
+
 TEST(ReadCallerLogTest, SpeedTokensAreFoundAnywhereInTheDetailLine) {
   struct SpeedCase {
     std::string_view detail;

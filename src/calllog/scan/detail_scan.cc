@@ -1,19 +1,22 @@
 // The scan of a detail line: where " at " and " on " first stand and which
 // speed tokens the line holds, in one look at the line.
 //
-// How: for each place of the line it is told whether a time mark or a date mark
-// begins there, and whether one of the two pairs of characters that begin the
-// word of a speed token stands there ("00", the end of every number token, and
-// "LO", the start of "LOCAL"). At each such pair the eight bytes from three in
-// front of it are read as one word and compared with every token's bytes at
-// once. The marks are looked for only until both have been found, the pairs to
-// the line's end. With vector instructions on x86-64 the places are told in
-// rounds of three blocks of 32 places, each block 32 or 16 bytes at a time; on
-// every other processor 64-bit words tell eight places at a time (the plain
-// scan, which the tests also hold the vector scans against). Everything the
-// scans assume of the marks and tokens is checked below at compile time,
-// against the record rules. The variant of a pass that gathers the calendar
-// tally looks for the node word too, with the kernel of its width
+// How: the places of the line are told where one of the two pairs of characters
+// that begin the word of a speed token stands ("00", the end of every number
+// token, and "LO", the start of "LOCAL"); at each such pair the eight bytes from
+// three in front of it are read as one word and compared with every token's
+// bytes at once. For the marks, a line of up to 96 characters (almost every
+// detail line) is told in one round of three blocks of 32 places where each mark
+// begins, which takes neither a guess nor a loop; a longer one, in chunks of 64
+// places, only where two blanks stand three apart, as they do in both marks, and
+// the few such places are compared with the marks. The marks are looked for only
+// until both have been found, the pairs to the line's end. With vector
+// instructions on x86-64 the places are told 32 or 16 bytes at a time; on every
+// other processor 64-bit words tell eight places at a time, as in a long line
+// (the plain scan, which the tests also hold the vector scans against).
+// Everything the scans assume of the marks and tokens is checked below at
+// compile time, against the record rules. The variant of a pass that gathers
+// the calendar tally looks for the node word too, with the kernel of its width
 // (calllog/scan/node_word.h), in the same call.
 #include "calllog/scan/detail_scan.h"
 
@@ -29,6 +32,7 @@
 #include "calllog/scan/eight_bytes.h"
 #include "calllog/scan/node_word.h"
 #include "calllog/scan/vector_width.h"
+#include "calllog/scan/word_bytes.h"
 #include "platform/line_reader.h"
 
 #if defined(CALLBAR_X86_VECTORS)
@@ -155,21 +159,21 @@ constexpr TokenWords kTokenWords = MakeTokenWords();
 
 // ---- What every width shares.
 
-/// Where marks begin among the 32 places of a block of a line, one bit for each
-/// place: the time mark, the date mark, and the token pairs. Places past the
-/// line may be set; they are cut off before use.
-struct MarkPlaces {
-  std::uint32_t ats = 0;
-  std::uint32_t ons = 0;
-  std::uint32_t candidates = 0;
-};
+/// The bytes of the time and the date marks as words, first byte lowest.
+constexpr std::uint32_t WordOf(std::string_view mark) {
+  std::uint32_t word = 0;
+  for (std::size_t i = 0; i < mark.size(); ++i) {
+    word |= std::uint32_t{static_cast<unsigned char>(mark[i])} << 8 * i;
+  }
+  return word;
+}
 
-/// The places of a block.
-constexpr std::size_t kBlockPlaces = 32;
+constexpr std::uint32_t kTimeWord = WordOf(kTimeMark);
+constexpr std::uint32_t kDateWord = WordOf(kDateMark);
 
-/// How many places, from a block's first on, a mark of `size` characters can
-/// begin at and end within the `left` characters of the line from there: fewer
-/// than 256, as a line has at most 255 characters.
+/// How many places, from `base` on, a mark of `size` characters can begin at
+/// and end within the line of `length` characters: fewer than 256, as a line has
+/// at most 255 characters.
 [[gnu::always_inline]] inline std::size_t Fitting(std::size_t left, std::size_t size) {
   // No branch: whether a line reaches a block's end differs from line to line.
   const std::ptrdiff_t places = static_cast<std::ptrdiff_t>(left + 1 - size);
@@ -179,6 +183,21 @@ constexpr std::size_t kBlockPlaces = 32;
 /// The bits of the first `places` places of a block.
 [[gnu::always_inline]] inline std::uint64_t Cut(std::uint64_t bits, std::size_t places) {
   return bits & LowBits(places);
+}
+
+/// Takes the mark that may begin at `place` of `line`, where two blanks stand
+/// three apart, as the first of its kind when it is one: the places are tested
+/// in their order, so the least place found is the first.
+[[gnu::always_inline]] inline void NoteMarkAt(const char* line, std::size_t place,
+                                              DetailMarks& found) {
+  const auto word = static_cast<std::uint32_t>(LoadEightBytes(line + place));
+  found.at = std::min(found.at, word == kTimeWord ? place : kNowhere);
+  found.on = std::min(found.on, word == kDateWord ? place : kNowhere);
+}
+
+/// Both marks found: neither changes again (kNowhere has every bit set).
+[[gnu::always_inline]] inline bool MarksSettled(const DetailMarks& found) {
+  return (found.at | found.on) != kNowhere;
 }
 
 /// The word of the eight bytes from three in front of `pair` on, first byte lowest.
@@ -212,233 +231,224 @@ constexpr std::size_t kBlockPlaces = 32;
   return KeepWithin(speeds, room);
 }
 
-/// The speed tokens of the `candidates` of the places at `p`, of which `left`
-/// lie in the line.
+/// The speed tokens at the `pairs` of the places at `p`, of which `left` lie in
+/// the line.
 template <unsigned (*kSpeedsAt)(const char*, std::size_t)>
-[[gnu::always_inline]] inline unsigned SpeedsOf(const char* p, std::uint64_t candidates,
+[[gnu::always_inline]] inline unsigned SpeedsOf(const char* p, std::uint64_t pairs,
                                                 std::size_t left) {
   unsigned speeds = 0;
-  for (; candidates != 0; candidates &= candidates - 1) {
-    const std::size_t place = LowestSetBit(candidates);
+  for (; pairs != 0; pairs &= pairs - 1) {
+    const std::size_t place = LowestSetBit(pairs);
     speeds |= kSpeedsAt(p + place, left - place);
   }
   return speeds;
 }
 
-/// The first of the places `low` (places 0 to 63) and `high` (64 to 95) from
-/// `base` on, or kNowhere.
-[[gnu::always_inline]] inline std::size_t FirstPlace(std::size_t base, std::uint64_t low,
-                                                     std::uint64_t high) {
-  const std::size_t place = low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
-  return high == 0 && low == 0 ? kNowhere : base + place;
-}
+// ---- A short line, of up to 96 characters, as almost every detail line is: one
+// round of three blocks of 32 places, in which each place is told whether a mark
+// or a token's pair begins there, which takes neither a guess nor a loop.
 
-/// The places one round of ScanLine looks at, and the bytes it reads from its start.
-constexpr std::size_t kRoundPlaces = 3 * kBlockPlaces;
+/// Where marks begin among the 32 places of a block of a line, one bit for each
+/// place: the time mark, the date mark, and the token pairs. Places past the
+/// line may be set; they are cut off before use.
+struct MarkPlaces {
+  // Words of 64 bits, of which the lower 32 are used, as the scan combines them.
+  std::uint64_t ats = 0;
+  std::uint64_t ons = 0;
+  std::uint64_t pairs = 0;
+};
+
+/// The places of a round, and of the longest line ScanShortLine takes.
+constexpr std::size_t kRoundPlaces = 96;
 static_assert(kRoundPlaces + kTimeMark.size() - 1 <= kReadAhead,
               "a round reads three bytes past its places, which may lie behind the line");
 
-/// The token pairs of one round of ScanLine that lie in the line, one bit for
-/// each place: places 0 to 63 of the round, and 64 to 95.
-struct RoundPairs {
-  std::uint64_t near = 0;
-  std::uint64_t far = 0;
-};
-
-/// One round of ScanLine: the three blocks from `base` on, for the marks when
-/// `kMarks`, and the token pairs of its places. Places past the line are cut
-/// off without a branch; what `kPlaces` works out of a block and is not used
-/// costs nothing, as the compiler drops that work.
-template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
-          bool kMarks>
-[[gnu::always_inline]] inline RoundPairs ScanRound(const char* line, std::size_t length,
-                                                   std::size_t base, DetailMarks& found) {
-  const char* p = line + base;
-  const std::size_t left = length - base, far_left = left > 64 ? left - 64 : 0;
-  const MarkPlaces a = kPlaces(p), b = kPlaces(p + 32), c = kPlaces(p + 64);
-  const auto near = [](std::uint32_t first, std::uint32_t second) {
-    return first | std::uint64_t{second} << 32;
-  };
-  // A mark counts where its last character lies in the line; a token's pair too.
-  if constexpr (kMarks) {
-    const std::size_t marks = Fitting(left, kTimeMark.size());
-    const std::size_t far_marks = Fitting(far_left, kTimeMark.size());
-    found.at = std::min(found.at,
-                        FirstPlace(base, kCut(near(a.ats, b.ats), marks), kCut(c.ats, far_marks)));
-    found.on = std::min(found.on,
-                        FirstPlace(base, kCut(near(a.ons, b.ons), marks), kCut(c.ons, far_marks)));
-  }
-  return {kCut(near(a.candidates, b.candidates), Fitting(left, 2)),
-          kCut(c.candidates, Fitting(far_left, 2))};
+/// The first of the places `low` (places 0 to 63) and `high` (64 to 95), or kNowhere.
+[[gnu::always_inline]] inline std::size_t FirstPlace(std::uint64_t low, std::uint64_t high) {
+  const std::size_t place = low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
+  return high == 0 && low == 0 ? kNowhere : place;
 }
 
-/// The speed tokens at the `pairs` of the round from `base` on.
-template <unsigned (*kSpeedsAt)(const char*, std::size_t)>
-[[gnu::always_inline]] inline unsigned SpeedsOfRound(const char* line, std::size_t length,
-                                                     std::size_t base, RoundPairs pairs) {
-  const std::size_t left = length - base, far_left = left > 64 ? left - 64 : 0;
-  return SpeedsOf<kSpeedsAt>(line + base, pairs.near, left) |
-         SpeedsOf<kSpeedsAt>(line + base + 64, pairs.far, far_left);
-}
-
-/// The marks of a line, 96 places at a time: almost every detail line has up to
-/// 96 characters, and then the scan takes one round, which takes no guess. The
-/// marks are looked for up to the round in which the later of the two first
-/// stands (only the first of each counts), the tokens to the line's end. With a
-/// `window` (kWindowed), the date the marks give decides, as `inside` tells,
-/// whether the tokens are looked for: before they are, when the marks stand in
-/// the first round, as they almost always do; else the speeds of a call outside
-/// the window are dropped.
+/// The marks of a line of at most kRoundPlaces characters. With a `window`
+/// (kWindowed), the date the marks give decides, as `inside` tells, whether the
+/// tokens are looked for.
 template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
           unsigned (*kSpeedsAt)(const char*, std::size_t), bool kWindowed>
-[[gnu::always_inline]] inline DetailMarks ScanLine(const char* line, std::size_t length,
-                                                   const CallWindow* window, bool* inside) {
+[[gnu::always_inline]] inline DetailMarks ScanShortLine(const char* line, std::size_t length,
+                                                        const CallWindow* window, bool* inside) {
+  const MarkPlaces a = kPlaces(line), b = kPlaces(line + 32), c = kPlaces(line + 64);
+  const auto near = [](std::uint64_t first, std::uint64_t second) { return first | second << 32; };
+  // A mark counts where its last character lies in the line; a token's pair too.
+  const std::size_t far_left = length > 64 ? length - 64 : 0;
+  const std::size_t marks = Fitting(length, kTimeMark.size());
+  const std::size_t far_marks = Fitting(far_left, kTimeMark.size());
   DetailMarks found;
-  const auto decide = [&] {
-    if constexpr (kWindowed) {
-      *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
-      return *inside;
+  found.at = FirstPlace(kCut(near(a.ats, b.ats), marks), kCut(c.ats, far_marks));
+  found.on = FirstPlace(kCut(near(a.ons, b.ons), marks), kCut(c.ons, far_marks));
+  if constexpr (kWindowed) {
+    *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
+    if (!*inside) return found;
+  }
+  found.speeds =
+      SpeedsOf<kSpeedsAt>(line, kCut(near(a.pairs, b.pairs), Fitting(length, 2)), length) |
+      SpeedsOf<kSpeedsAt>(line + 64, kCut(c.pairs, Fitting(far_left, 2)), far_left);
+  return found;
+}
+
+// ---- A long line: chunks of 64 places, in which only the few places where two
+// blanks stand three apart, as they do in both marks, are compared with the
+// marks, until both are found.
+
+/// Where two blanks stand three apart and where token pairs begin, among the 64
+/// places of a chunk of a line, one bit for each place. Places past the line may
+/// be set; they are cut off before use.
+struct ChunkPlaces {
+  std::uint64_t spaced = 0;
+  std::uint64_t pairs = 0;
+};
+
+/// The places of a chunk, and the bytes a chunk reads from its start.
+constexpr std::size_t kChunkPlaces = 64;
+static_assert(kChunkPlaces + kTimeMark.size() - 1 <= kReadAhead,
+              "a chunk reads three bytes past its places, which may lie behind the line");
+/// The chunks of the longest line.
+constexpr std::size_t kMostChunks = (kShortTextCapacity + kChunkPlaces - 1) / kChunkPlaces;
+
+/// The marks of a line of more than kRoundPlaces characters: the blanks are
+/// looked for only until both marks are found (only the first of each counts),
+/// the pairs to the line's end. With a `window` (kWindowed), the date the marks
+/// give decides, as `inside` tells, whether the tokens are looked for: the pairs
+/// of the chunks read until then are kept, and compared only for a call that
+/// falls in the window.
+template <ChunkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
+          unsigned (*kSpeedsAt)(const char*, std::size_t), bool kWindowed>
+[[gnu::always_inline]] inline DetailMarks ScanLongLine(const char* line, std::size_t length,
+                                                       const CallWindow* window, bool* inside) {
+  DetailMarks found;
+  [[maybe_unused]] std::uint64_t kept[kMostChunks];
+  std::size_t base = 0;
+  do {
+    const ChunkPlaces places = kPlaces(line + base);
+    const std::size_t left = length - base;
+    for (std::uint64_t spaced = kCut(places.spaced, Fitting(left, kTimeMark.size())); spaced != 0;
+         spaced &= spaced - 1) {
+      NoteMarkAt(line, base + LowestSetBit(spaced), found);
     }
-    return true;
-  };
-  // Both found: neither changes again (kNowhere has every bit set).
-  const auto settled = [&](std::size_t next) {
-    return next >= length || (found.at | found.on) != kNowhere;
-  };
-  const RoundPairs first = ScanRound<kPlaces, kCut, true>(line, length, 0, found);
-  std::size_t base = kRoundPlaces;
-  if (settled(base)) [[likely]] {
-    if (!decide()) return found;
-    found.speeds = SpeedsOfRound<kSpeedsAt>(line, length, 0, first);
-  } else {
-    // A long line: its marks most often stand in the second round.
-    const RoundPairs second = ScanRound<kPlaces, kCut, true>(line, length, base, found);
-    base += kRoundPlaces;
-    const bool marks_settled = settled(base);
-    if (marks_settled && !decide()) return found;
-    found.speeds = SpeedsOfRound<kSpeedsAt>(line, length, 0, first) |
-                   SpeedsOfRound<kSpeedsAt>(line, length, kRoundPlaces, second);
-    if (!marks_settled) {
-      // The third round is a line's last.
-      static_assert(3 * kRoundPlaces >= kShortTextCapacity, "a line of 255 takes three rounds");
-      found.speeds |= SpeedsOfRound<kSpeedsAt>(
-          line, length, base, ScanRound<kPlaces, kCut, true>(line, length, base, found));
-      base += kRoundPlaces;
-      if (!decide()) {
-        found.speeds = 0;
-        return found;
-      }
+    const std::uint64_t pairs = kCut(places.pairs, Fitting(left, 2));
+    if constexpr (kWindowed) {
+      kept[base / kChunkPlaces] = pairs;
+    } else {
+      found.speeds |= SpeedsOf<kSpeedsAt>(line + base, pairs, left);
+    }
+    base += kChunkPlaces;
+  } while (base < length && !MarksSettled(found));
+  if constexpr (kWindowed) {
+    *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
+    if (!*inside) return found;
+    for (std::size_t from = 0; from < base; from += kChunkPlaces) {
+      found.speeds |= SpeedsOf<kSpeedsAt>(line + from, kept[from / kChunkPlaces], length - from);
     }
   }
-  for (; base < length; base += kRoundPlaces) {
-    found.speeds |= SpeedsOfRound<kSpeedsAt>(
-        line, length, base, ScanRound<kPlaces, kCut, false>(line, length, base, found));
+  for (; base < length; base += kChunkPlaces) {
+    // What kPlaces works out of a chunk and is not used costs nothing: the
+    // compiler drops that work.
+    const std::size_t left = length - base;
+    found.speeds |=
+        SpeedsOf<kSpeedsAt>(line + base, kCut(kPlaces(line + base).pairs, Fitting(left, 2)), left);
   }
   return found;
 }
 
 // ---- The plain blocks: 64-bit words, eight places at a time.
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+/// Where two blanks stand three apart (`spaced`, when looked for) and where
+/// token pairs begin (`pairs`, when looked for) among the eight places of a word,
+/// as the high bits of their bytes.
+struct WordPlaces {
+  std::uint64_t spaced = 0;
+  std::uint64_t pairs = 0;
+};
 
-/// `word` with the bytes that are `c` made 0.
-[[gnu::always_inline]] inline std::uint64_t Unlike(std::uint64_t word, char c) {
-  return word ^ (kEveryByte * static_cast<unsigned char>(c));
+template <bool kMarks, bool kSpeeds>
+[[gnu::always_inline]] inline WordPlaces PlacesOfWord(const char* q) {
+  WordPlaces places;
+  const std::uint64_t b0 = LoadEightBytes(q);
+  if constexpr (kMarks) {
+    places.spaced =
+        ZeroBytes(Unlike(b0, kTimeMark.front()) | Unlike(LoadEightBytes(q + 3), kTimeMark.back()));
+  }
+  if constexpr (kSpeeds) {
+    const std::uint64_t b1 = LoadEightBytes(q + 1);
+    places.pairs = ZeroBytes(Unlike(b0, kPairs.first[0]) | Unlike(b1, kPairs.first[1])) |
+                   ZeroBytes(Unlike(b0, kPairs.second[0]) | Unlike(b1, kPairs.second[1]));
+  }
+  return places;
 }
 
-/// The high bit of each byte of `word` that is 0, and perhaps of some bytes
-/// above such a byte (where the borrow runs on), and of no byte below the first
-/// 0. Where it may be wrong does not matter: the lowest set bit is a mark's
-/// first place, and every token candidate is compared in full. The bytes of
-/// several words compared with Unlike are all alike where their OR is 0, so
-/// that each test of two or four characters takes one look.
-[[gnu::always_inline]] inline std::uint64_t ZeroBytes(std::uint64_t x) {
-  return (x - kEveryByte) & ~x & kHighBits;
-}
-
-/// The place in a word of the byte whose high bit is the lowest set in `flags`.
-[[gnu::always_inline]] inline std::size_t ByteOf(std::uint64_t flags) {
-  return LowestSetBit(flags) / 8;
-}
-
-/// The high bits of the first `places` bytes of a word, all eight from 8 on.
-[[gnu::always_inline]] inline std::uint64_t FirstBytes(std::size_t places) {
-  return kHighBits & LowBits(8 * places);
+/// Compares the `places` of the word at place `base` of `line`, of which `left`
+/// lie in the line, with the marks and the tokens.
+[[gnu::always_inline]] inline void NotePlacesOfWord(const char* line, std::size_t base,
+                                                    std::size_t left, WordPlaces places,
+                                                    DetailMarks& found) {
+  for (; places.spaced != 0; places.spaced &= places.spaced - 1) {
+    NoteMarkAt(line, base + ByteOf(places.spaced), found);
+  }
+  for (; places.pairs != 0; places.pairs &= places.pairs - 1) {
+    const std::size_t place = ByteOf(places.pairs);
+    found.speeds |= SpeedsAt(line + base + place, left - place);
+  }
 }
 
 /// The places of a word whose marks and pairs lie whole in the line when `left`
 /// of its characters lie in it.
 constexpr std::size_t kWholeWord = 8 + kTimeMark.size() - 1;
 
-/// One word of ScanPlain: the marks of its eight places at `q`, of which `left`
-/// lie in the line, when `looking` (which is then updated), and the tokens when
-/// `kSpeeds`. Where fewer than kWholeWord are left (`kTail`), the places past the
-/// line are cut off.
-template <bool kTail, bool kSpeeds>
-[[gnu::always_inline]] inline void ScanWord(const char* q, std::size_t base, std::size_t left,
-                                            bool& looking, DetailMarks& found) {
-  const std::uint64_t b0 = LoadEightBytes(q), b1 = LoadEightBytes(q + 1);
-  if (looking) {
-    const std::uint64_t b3 = LoadEightBytes(q + 3);
-    const std::uint64_t ends = Unlike(b0, kTimeMark.front()) | Unlike(b3, kTimeMark.back());
-    // A mark counts where its last character lies in the line.
-    const std::uint64_t fitting = kTail ? FirstBytes(Fitting(left, kTimeMark.size())) : kHighBits;
-    if ((ZeroBytes(ends) & fitting) != 0) {
-      const std::uint64_t b2 = LoadEightBytes(q + 2);
-      const std::uint64_t ats =
-          ZeroBytes(ends | Unlike(b1, kTimeMark[1]) | Unlike(b2, kTimeMark[2])) & fitting;
-      const std::uint64_t ons =
-          ZeroBytes(ends | Unlike(b1, kDateMark[1]) | Unlike(b2, kDateMark[2])) & fitting;
-      if (ats != 0 && found.at == kNowhere) found.at = base + ByteOf(ats);
-      if (ons != 0 && found.on == kNowhere) found.on = base + ByteOf(ons);
-      // Both found: neither changes again (kNowhere has every bit set).
-      looking = (found.at | found.on) == kNowhere;
-    }
+/// The words of ScanPlain from place `base` on, for the marks when `kMarks`
+/// (until both are found) and for the tokens when `kSpeeds`: two words a step
+/// while both lie whole in the line, most of which hold neither blanks three
+/// apart nor a pair and cost one test, then the last few with the places past
+/// the line cut off. Where the marks are found, the rest is left; the place
+/// after the last word looked at is returned.
+template <bool kMarks, bool kSpeeds>
+[[gnu::always_inline]] inline std::size_t ScanWords(const char* line, std::size_t length,
+                                                    std::size_t base, DetailMarks& found) {
+  for (; base + 8 + kWholeWord <= length; base += 16) {
+    const WordPlaces first = PlacesOfWord<kMarks, kSpeeds>(line + base);
+    const WordPlaces second = PlacesOfWord<kMarks, kSpeeds>(line + base + 8);
+    if ((first.spaced | first.pairs | second.spaced | second.pairs) == 0) [[likely]]
+      continue;
+    NotePlacesOfWord(line, base, length - base, first, found);
+    NotePlacesOfWord(line, base + 8, length - base - 8, second, found);
+    if (kMarks && MarksSettled(found)) return base + 16;
   }
-  if constexpr (kSpeeds) {
-    std::uint64_t pairs = ZeroBytes(Unlike(b0, kPairs.first[0]) | Unlike(b1, kPairs.first[1])) |
-                          ZeroBytes(Unlike(b0, kPairs.second[0]) | Unlike(b1, kPairs.second[1]));
-    if constexpr (kTail) pairs &= FirstBytes(Fitting(left, 2));
-    for (; pairs != 0; pairs &= pairs - 1) {
-      const std::size_t place = ByteOf(pairs);
-      found.speeds |= SpeedsAt(q + place, left - place);
-    }
+  for (; base < length; base += 8) {
+    WordPlaces places = PlacesOfWord<kMarks, kSpeeds>(line + base);
+    // A mark counts where its last character lies in the line; a token's pair too.
+    places.spaced &= FirstBytes(Fitting(length - base, kTimeMark.size()));
+    places.pairs &= FirstBytes(Fitting(length - base, 2));
+    NotePlacesOfWord(line, base, length - base, places, found);
+    if (kMarks && MarksSettled(found)) return base + 8;
   }
+  return base;
 }
 
-/// The marks of a line, eight places at a time. Marks are rare, and both begin
-/// and end with the same character: a word's places are tested for the marks
-/// only where two of those stand three apart, until both marks are found. The
-/// token pairs are tested at every place, and the tokens at the pairs found;
-/// with a `window` (kWindowed), from the line's start again once the date the
-/// marks give falls in it, as `inside` then tells.
+/// The marks of a line, eight places at a time, as ScanLongLine finds them: the
+/// marks where two blanks stand three apart, until both are found, the tokens
+/// at their pairs to the line's end. With a `window` (kWindowed), the tokens are
+/// looked for from the line's start again once the date the marks give falls in
+/// it, as `inside` then tells.
 template <bool kWindowed>
 [[gnu::always_inline]] inline DetailMarks ScanPlain(const char* line, std::size_t length,
                                                     const CallWindow* window, bool* inside) {
-  constexpr bool kSpeeds = !kWindowed;  // the tokens looked for with the marks
-  static_assert(kWholeWord <= kReadAhead, "a word reads three bytes past its places");
+  static_assert(8 + kWholeWord <= kReadAhead, "a word reads three bytes past its places");
   DetailMarks found;
-  bool looking = true;  // for the marks: not both found yet
-  std::size_t base = 0;
-  for (; base + kWholeWord <= length && looking; base += 8) {
-    ScanWord<false, kSpeeds>(line + base, base, length - base, looking, found);
-  }
-  for (; base < length && looking; base += 8) {
-    ScanWord<true, kSpeeds>(line + base, base, length - base, looking, found);
-  }
+  std::size_t base = ScanWords<true, !kWindowed>(line, length, 0, found);
   if constexpr (kWindowed) {
     *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
     if (!*inside) return found;
     base = 0;
-    looking = false;
   }
-  for (; base + kWholeWord <= length; base += 8) {
-    ScanWord<false, true>(line + base, base, length - base, looking, found);
-  }
-  for (; base < length; base += 8) {
-    ScanWord<true, true>(line + base, base, length - base, looking, found);
-  }
+  ScanWords<false, true>(line, length, base, found);
   return found;
 }
 
@@ -466,7 +476,7 @@ template <char kByte>
   return _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(&kRowOf<kByte>)));
 }
 
-[[gnu::always_inline]] inline MarkPlaces PlacesBy16(const char* p) {
+[[gnu::always_inline]] inline MarkPlaces MarksBy16(const char* p) {
   MarkPlaces places;
   for (unsigned half = 0; half < 2; ++half) {
     const char* q = p + 16 * half;
@@ -475,14 +485,33 @@ template <char kByte>
     };
     const __m128i b0 = load(0), b1 = load(1), b2 = load(2), b3 = load(3);
     const auto bits = [half](__m128i mask) {
-      return std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << (16 * half);
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << (16 * half);
     };
     const __m128i spaced = _mm_and_si128(Is16<kTimeMark.front()>(b0), Is16<kTimeMark.back()>(b3));
     places.ats |=
         bits(_mm_and_si128(spaced, _mm_and_si128(Is16<kTimeMark[1]>(b1), Is16<kTimeMark[2]>(b2))));
     places.ons |=
         bits(_mm_and_si128(spaced, _mm_and_si128(Is16<kDateMark[1]>(b1), Is16<kDateMark[2]>(b2))));
-    places.candidates |=
+    places.pairs |=
+        bits(_mm_or_si128(_mm_and_si128(Is16<kPairs.first[0]>(b0), Is16<kPairs.first[1]>(b1)),
+                          _mm_and_si128(Is16<kPairs.second[0]>(b0), Is16<kPairs.second[1]>(b1))));
+  }
+  return places;
+}
+
+[[gnu::always_inline]] inline ChunkPlaces PlacesBy16(const char* p) {
+  ChunkPlaces places;
+  for (unsigned block = 0; block < kChunkPlaces / 16; ++block) {
+    const char* q = p + 16 * block;
+    const auto load = [q](int offset) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offset));
+    };
+    const __m128i b0 = load(0), b1 = load(1), b3 = load(3);
+    const auto bits = [block](__m128i mask) {
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << (16 * block);
+    };
+    places.spaced |= bits(_mm_and_si128(Is16<kTimeMark.front()>(b0), Is16<kTimeMark.back()>(b3)));
+    places.pairs |=
         bits(_mm_or_si128(_mm_and_si128(Is16<kPairs.first[0]>(b0), Is16<kPairs.first[1]>(b1)),
                           _mm_and_si128(Is16<kPairs.second[0]>(b0), Is16<kPairs.second[1]>(b1))));
   }
@@ -503,7 +532,7 @@ template <char kByte>
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask));
 }
 
-[[gnu::target("avx2")]] inline MarkPlaces PlacesBy32(const char* p) {
+[[gnu::target("avx2")]] inline MarkPlaces MarksBy32(const char* p) {
   const __m256i b0 = Load32(p), b1 = Load32(p + 1), b2 = Load32(p + 2), b3 = Load32(p + 3);
   const __m256i spaced = _mm256_and_si256(Is32<kTimeMark.front()>(b0), Is32<kTimeMark.back()>(b3));
   return {Bits32(_mm256_and_si256(
@@ -513,6 +542,22 @@ template <char kByte>
           Bits32(_mm256_or_si256(
               _mm256_and_si256(Is32<kPairs.first[0]>(b0), Is32<kPairs.first[1]>(b1)),
               _mm256_and_si256(Is32<kPairs.second[0]>(b0), Is32<kPairs.second[1]>(b1))))};
+}
+
+[[gnu::target("avx2")]] inline ChunkPlaces PlacesBy32(const char* p) {
+  ChunkPlaces places;
+  for (unsigned block = 0; block < kChunkPlaces / 32; ++block) {
+    const char* q = p + 32 * block;
+    const __m256i b0 = Load32(q), b1 = Load32(q + 1), b3 = Load32(q + 3);
+    const std::uint64_t spaced =
+        Bits32(_mm256_and_si256(Is32<kTimeMark.front()>(b0), Is32<kTimeMark.back()>(b3)));
+    const std::uint64_t pairs = Bits32(
+        _mm256_or_si256(_mm256_and_si256(Is32<kPairs.first[0]>(b0), Is32<kPairs.first[1]>(b1)),
+                        _mm256_and_si256(Is32<kPairs.second[0]>(b0), Is32<kPairs.second[1]>(b1))));
+    places.spaced |= spaced << (32 * block);
+    places.pairs |= pairs << (32 * block);
+  }
+  return places;
 }
 
 /// Cut in one instruction, on the processors that offer 32-byte blocks.
@@ -541,34 +586,52 @@ static_assert(kTokensPerBlock * sizeof(std::uint64_t) == sizeof(__m256i),
 
 // The processors that offer 32-byte blocks also count trailing zeros and cut a
 // word in one instruction each, without a branch for a word that has no bit set.
-// Each width, with a window and without, is a function of its own, so that the
-// choice between them costs the call no more than a test.
+// Each width, for short lines and long, with a window and without, is a function
+// of its own, so that the choice between them costs the call no more than a test.
 template <bool kWindowed>
-[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] DetailMarks ScanBy32(const char* line,
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] DetailMarks ShortBy32(const char* line,
+                                                                      std::size_t length,
+                                                                      const CallWindow* window,
+                                                                      bool* inside) {
+  return ScanShortLine<MarksBy32, CutBy32, SpeedsAtBy32, kWindowed>(line, length, window, inside);
+}
+
+template <bool kWindowed>
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] DetailMarks LongBy32(const char* line,
                                                                      std::size_t length,
                                                                      const CallWindow* window,
                                                                      bool* inside) {
-  return ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32, kWindowed>(line, length, window, inside);
+  return ScanLongLine<PlacesBy32, CutBy32, SpeedsAtBy32, kWindowed>(line, length, window, inside);
 }
 
 template <bool kWindowed>
-[[gnu::noinline]] DetailMarks ScanBy16(const char* line, std::size_t length,
-                                       const CallWindow* window, bool* inside) {
-  return ScanLine<PlacesBy16, Cut, SpeedsAt, kWindowed>(line, length, window, inside);
+[[gnu::noinline]] DetailMarks ShortBy16(const char* line, std::size_t length,
+                                        const CallWindow* window, bool* inside) {
+  return ScanShortLine<MarksBy16, Cut, SpeedsAt, kWindowed>(line, length, window, inside);
 }
 
-// The scans of each width that tell also where the node word first stands.
+template <bool kWindowed>
+[[gnu::noinline]] DetailMarks LongBy16(const char* line, std::size_t length,
+                                       const CallWindow* window, bool* inside) {
+  return ScanLongLine<PlacesBy16, Cut, SpeedsAt, kWindowed>(line, length, window, inside);
+}
+
+// The scans of each width that tell also where the node word first stands: a
+// short line scanned in the same call, a long one by the long line's scan.
 [[gnu::target("avx2,bmi,bmi2")]] DetailMarks ScanAndNodeBy32(const char* line, std::size_t length,
                                                              std::size_t* node) {
   const DetailMarks marks =
-      ScanLine<PlacesBy32, CutBy32, SpeedsAtBy32, false>(line, length, nullptr, nullptr);
+      length > kRoundPlaces
+          ? LongBy32<false>(line, length, nullptr, nullptr)
+          : ScanShortLine<MarksBy32, CutBy32, SpeedsAtBy32, false>(line, length, nullptr, nullptr);
   *node = FirstNodeWordBy32(line, length);
   return marks;
 }
 
 DetailMarks ScanAndNodeBy16(const char* line, std::size_t length, std::size_t* node) {
-  const DetailMarks marks =
-      ScanLine<PlacesBy16, Cut, SpeedsAt, false>(line, length, nullptr, nullptr);
+  const DetailMarks marks = length > kRoundPlaces ? LongBy16<false>(line, length, nullptr, nullptr)
+                                                  : ScanShortLine<MarksBy16, Cut, SpeedsAt, false>(
+                                                        line, length, nullptr, nullptr);
   *node = FirstNodeWordBy16(line, length);
   return marks;
 }
@@ -591,8 +654,16 @@ template <bool kWindowed>
 [[gnu::always_inline]] inline DetailMarks ScanAtWidth(std::string_view detail,
                                                       const CallWindow* window, bool* inside) {
 #if defined(CALLBAR_X86_VECTORS)
-  if (WideVectorsInUse()) return ScanBy32<kWindowed>(detail.data(), detail.size(), window, inside);
-  return ScanBy16<kWindowed>(detail.data(), detail.size(), window, inside);
+  const char* line = detail.data();
+  const std::size_t length = detail.size();
+  // Whether lines are short or long seldom changes from one call to the next.
+  const bool long_line = length > kRoundPlaces;
+  if (WideVectorsInUse()) {
+    return long_line ? LongBy32<kWindowed>(line, length, window, inside)
+                     : ShortBy32<kWindowed>(line, length, window, inside);
+  }
+  return long_line ? LongBy16<kWindowed>(line, length, window, inside)
+                   : ShortBy16<kWindowed>(line, length, window, inside);
 #else
   return ScanPlainLine<kWindowed>(detail.data(), detail.size(), window, inside);
 #endif

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calllog/call_lines.h"
@@ -153,12 +154,37 @@ TEST(DetailScanTest, MarksAtEveryPlace) {
   std::vector<std::string> marks = {std::string(kTimeMark), std::string(kDateMark), "LOCA",
                                     std::string(kNodeWord), "Node"};
   for (std::string_view token : kSpeedTokens) marks.emplace_back(token);
+  // Short lines, long ones across their first chunks, and the longest across
+  // their last.
+  std::vector<std::size_t> lengths;
+  for (const auto& [first, last] : {std::pair{0, 135}, std::pair{185, 200}, std::pair{246, 255}}) {
+    for (int length = first; length <= last; ++length) lengths.push_back(length);
+  }
   for (const std::string& text : marks) {
     const char* mark = text.c_str();
-    for (std::size_t length = 0; length <= 135; ++length) {
+    for (std::size_t length : lengths) {
       for (std::size_t at = 0; at + std::strlen(mark) <= length; ++at) {
         std::string line(length, '.');
         line.replace(at, std::strlen(mark), mark);
+        ExpectSame(line);
+      }
+    }
+  }
+}
+
+// A long line full of places where two blanks stand three apart, as a place
+// text of two-letter words has, with the marks (each twice, the first counting)
+// at places across every chunk.
+TEST(DetailScanTest, MarksAmongBlanksThreeApart) {
+  for (std::size_t length : {97, 150, 200, 255}) {
+    for (std::size_t at = 0; at + 4 <= length; at += 7) {
+      for (std::size_t on = 0; on + 4 <= length; on += 11) {
+        std::string line;
+        while (line.size() < length) line += " ab ";
+        line.resize(length);
+        line.replace(at, 4, kTimeMark);
+        line.replace(on, 4, kDateMark);
+        if (at + 40 + 4 <= length) line.replace(at + 40, 4, kTimeMark);
         ExpectSame(line);
       }
     }

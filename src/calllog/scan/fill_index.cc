@@ -32,24 +32,23 @@ bool IndexBy16(const char* text, std::size_t length, char single, BytePair pair,
   const auto load = [](const char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   };
-  const auto bits = [](__m128i equal) {
-    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal))};
+  // Each part's bits are stored in their place of the word (x86-64 keeps its
+  // lower parts first).
+  const auto store = [](__m128i equal, std::uint64_t* bits, int part) {
+    const auto part_bits = static_cast<std::uint16_t>(_mm_movemask_epi8(equal));
+    std::memcpy(reinterpret_cast<char*>(bits) + 2 * part, &part_bits, sizeof part_bits);
   };
   __m128i stops = _mm_setzero_si128();
   for (std::size_t word = 0; 64 * word < length; ++word) {
-    std::uint64_t in_single = 0, in_pair = 0;
     for (int part = 0; part < 4; ++part) {
       const char* p = text + 64 * word + 16 * part;
       const __m128i bytes = load(p);
-      in_single |= bits(_mm_cmpeq_epi8(bytes, a)) << (16 * part);
-      in_pair |=
-          bits(_mm_and_si128(_mm_cmpeq_epi8(load(p - pair.span), p0), _mm_cmpeq_epi8(bytes, p1)))
-          << (16 * part);
+      store(_mm_cmpeq_epi8(bytes, a), single_bits + word, part);
+      store(_mm_and_si128(_mm_cmpeq_epi8(load(p - pair.span), p0), _mm_cmpeq_epi8(bytes, p1)),
+            pair_bits + word, part);
       // The bytes past the end are looked at too; a stop among them is sought in vain.
       stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, c));
     }
-    single_bits[word] = in_single;
-    pair_bits[word] = in_pair;
   }
   return _mm_movemask_epi8(stops) != 0;
 }
@@ -58,10 +57,11 @@ bool IndexBy16(const char* text, std::size_t length, char single, BytePair pair,
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-/// The bits of the 64 bytes `low` and `high` whose mask byte is set.
-[[gnu::target("avx2")]] inline std::uint64_t Bits64(__m256i low, __m256i high) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
-         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+/// Stores the bits of the 32 bytes of `mask` whose mask byte is set as half
+/// `half` of the word `bits` (x86-64 keeps the lower half first).
+[[gnu::target("avx2")]] inline void StoreBits32(__m256i mask, std::uint64_t* bits, int half) {
+  const auto word = static_cast<std::uint32_t>(_mm256_movemask_epi8(mask));
+  std::memcpy(reinterpret_cast<char*>(bits) + 4 * half, &word, sizeof word);
 }
 
 /// The places of `bytes` where `second` stands behind `first` (`front` is the
@@ -71,7 +71,22 @@ bool IndexBy16(const char* text, std::size_t length, char single, BytePair pair,
   return _mm256_and_si256(_mm256_cmpeq_epi8(front, first), _mm256_cmpeq_epi8(bytes, second));
 }
 
-/// 32 bytes a step.
+/// Indexes the 64 bytes of word `word`; the places among them that hold `stop`.
+[[gnu::target("avx2")]] inline __m256i IndexWord32(const char* text, std::size_t word,
+                                                   __m256i single, __m256i front, __m256i back,
+                                                   std::size_t span, __m256i stop,
+                                                   std::uint64_t* single_bits,
+                                                   std::uint64_t* pair_bits) {
+  const char* p = text + 64 * word;
+  const __m256i low = Load32(p), high = Load32(p + 32);
+  StoreBits32(_mm256_cmpeq_epi8(low, single), single_bits + word, 0);
+  StoreBits32(_mm256_cmpeq_epi8(high, single), single_bits + word, 1);
+  StoreBits32(PairEnds32(Load32(p - span), low, front, back), pair_bits + word, 0);
+  StoreBits32(PairEnds32(Load32(p + 32 - span), high, front, back), pair_bits + word, 1);
+  return _mm256_or_si256(_mm256_cmpeq_epi8(low, stop), _mm256_cmpeq_epi8(high, stop));
+}
+
+/// 32 bytes a step, two words of bits a round while two are left.
 [[gnu::target("avx2")]] bool IndexBy32(const char* text, std::size_t length, char single,
                                        BytePair pair, char stop, std::uint64_t* single_bits,
                                        std::uint64_t* pair_bits) {
@@ -79,15 +94,19 @@ bool IndexBy16(const char* text, std::size_t length, char single, BytePair pair,
   const __m256i p0 = _mm256_set1_epi8(pair.front);
   const __m256i p1 = _mm256_set1_epi8(pair.back);
   __m256i stops = _mm256_setzero_si256();
-  for (std::size_t word = 0; 64 * word < length; ++word) {
-    const char* p = text + 64 * word;
-    const __m256i low = Load32(p), high = Load32(p + 32);
-    single_bits[word] = Bits64(_mm256_cmpeq_epi8(low, a), _mm256_cmpeq_epi8(high, a));
-    pair_bits[word] = Bits64(PairEnds32(Load32(p - pair.span), low, p0, p1),
-                             PairEnds32(Load32(p + 32 - pair.span), high, p0, p1));
-    stops = _mm256_or_si256(stops,
-                            _mm256_or_si256(_mm256_cmpeq_epi8(low, c), _mm256_cmpeq_epi8(high, c)));
+  const std::size_t words = (length + 63) / 64;
+  std::size_t word = 0;
+  for (; word + 2 <= words; word += 2) {
+    const __m256i first = IndexWord32(text, word, a, p0, p1, pair.span, c, single_bits, pair_bits);
+    const __m256i second =
+        IndexWord32(text, word + 1, a, p0, p1, pair.span, c, single_bits, pair_bits);
+    stops = _mm256_or_si256(stops, _mm256_or_si256(first, second));
   }
+  if (word < words) {
+    stops = _mm256_or_si256(
+        stops, IndexWord32(text, word, a, p0, p1, pair.span, c, single_bits, pair_bits));
+  }
+  // The bytes past the end are looked at too; a stop among them is sought in vain.
   return _mm256_movemask_epi8(stops) != 0;
 }
 

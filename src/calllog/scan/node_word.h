@@ -13,6 +13,7 @@
 #include "calllog/record_rules.h"
 #include "calllog/scan/eight_bytes.h"
 #include "calllog/scan/vector_width.h"
+#include "calllog/scan/word_bytes.h"
 #include "platform/line_reader.h"
 
 #if defined(CALLBAR_X86_VECTORS)
@@ -56,18 +57,11 @@ static_assert(kReadAhead >= 64 + 3 + 32 - kNodeWord.size(),
 /// The first place of the node word in the line of `length` at `line` (npos:
 /// none), eight places at a time: the rounds of the plain build.
 inline std::size_t FirstNodeWordPlain(const char* line, std::size_t length) {
-  constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
   for (std::size_t base = 0; base + kNodeWord.size() <= length; base += 8) {
-    const std::uint64_t firsts =
-        LoadEightBytes(line + base) ^ (kEveryByte * static_cast<unsigned char>(kNodeWord[0]));
-    const std::uint64_t fourths =
-        LoadEightBytes(line + base + 3) ^ (kEveryByte * static_cast<unsigned char>(kNodeWord[3]));
-    // The high bit of each byte where both stand (their bytes made 0), and
-    // perhaps of a byte above one: every place is compared in full.
-    const std::uint64_t both = firsts | fourths;
-    std::uint64_t places = (both - kEveryByte) & ~both & (kEveryByte << 7);
+    std::uint64_t places = ZeroBytes(Unlike(LoadEightBytes(line + base), kNodeWord[0]) |
+                                     Unlike(LoadEightBytes(line + base + 3), kNodeWord[3]));
     for (; places != 0; places &= places - 1) {
-      const std::size_t at = base + LowestSetBit(places) / 8;
+      const std::size_t at = base + ByteOf(places);
       if (at + kNodeWord.size() > length) return std::string_view::npos;
       if (IsNodeWordAt(line + at)) return at;
     }

@@ -5,17 +5,21 @@
 // How: for sixteen places at once, the bytes at a place and the bytes one text
 // length on are compared with the text's first and last characters (with all four
 // characters of "ANSI"), and only the places where they stand are looked at
-// further. Without vector instructions the C library's search, vectorised on
-// every processor, does it.
+// further. Without vector instructions the same is done eight places at a time,
+// in 64-bit words: the C library's search of each line, vectorised as it is,
+// cost the plain path a tenth of a one-node run in the branches of its calls.
 #pragma once
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "calllog/record_rules.h"
+#include "calllog/scan/eight_bytes.h"
 #include "calllog/scan/vector_width.h"
+#include "calllog/scan/word_bytes.h"
 #include "platform/line_reader.h"
 
 #if defined(CALLBAR_X86_VECTORS)
@@ -51,9 +55,15 @@ template <typename Fits>
     }
   }
 #else
-  for (std::size_t at = line.find(text); at != std::string_view::npos && at < places;
-       at = line.find(text, at + 1)) {
-    if (fits(at)) return true;
+  for (std::size_t block = 0; block < places; block += 8) {
+    const char* p = line.data() + block;
+    std::uint64_t found = ZeroBytes(Unlike(LoadEightBytes(p), text.front()) |
+                                    Unlike(LoadEightBytes(p + text.size() - 1), text.back()));
+    if (places - block < 8) found &= FirstBytes(places - block);
+    for (; found != 0; found &= found - 1) {
+      const std::size_t at = block + ByteOf(found);
+      if (std::memcmp(line.data() + at, text.data(), text.size()) == 0 && fits(at)) return true;
+    }
   }
 #endif
   return false;
@@ -82,6 +92,17 @@ inline bool HoldsAnsi(std::string_view line) {
   }
   return found != 0;
 #else
-  return line.find(kText) != std::string_view::npos;
+  if (line.size() < kText.size()) return false;
+  const std::size_t places = line.size() - kText.size() + 1;
+  std::uint64_t found = 0;
+  for (std::size_t block = 0; block < places; block += 8) {
+    const char* p = line.data() + block;
+    const std::uint64_t here = ZeroBytes(
+        Unlike(LoadEightBytes(p), kText[0]) | Unlike(LoadEightBytes(p + 1), kText[1]) |
+        Unlike(LoadEightBytes(p + 2), kText[2]) | Unlike(LoadEightBytes(p + 3), kText[3]));
+    // The lowest place found is always one where the text stands.
+    found |= here & FirstBytes(places - block);
+  }
+  return found != 0;
 #endif
 }
