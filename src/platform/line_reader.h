@@ -227,11 +227,10 @@ inline void ConsumeBytes(TextReader& reader, std::size_t count);
 
 /// ReadMarkedLine that leaves `before`, the line `reader` handed out last (with no
 /// call on `reader` since), valid across this read: a caller reads two lines, then
-/// looks at both. Where the read
-/// fills the buffer, `before` is first copied out of it, with the bytes around it
-/// that every line has (TextOffsetOf then places it no more); a line already
-/// copied out stays where it is, since the copies of two reads in a row take
-/// turns in the reader's two scratch lines.
+/// looks at both. Where the read fills the buffer, `before` is first copied out of
+/// it, with the bytes around it that every line has (TextOffsetOf then places it
+/// no more); a line already copied out stays where it is, since the copies of two
+/// reads in a row take turns in the reader's two scratch lines.
 [[gnu::always_inline]] inline std::string_view ReadMarkedLineKeeping(TextReader& reader,
                                                                      PlaceIndex& places,
                                                                      bool& marked,
@@ -639,6 +638,10 @@ struct ReaderSteps {
     // One byte more than is seen is kept, so that a carriage return right before
     // the line feed of a Unix text is told from a 256th character.
     constexpr std::size_t kKept = kSeen + 1;
+    // A line kept across this read is copied out before this one takes its
+    // scratch line, so the two take turns in that order: the line handed out
+    // then took the last turn, and the next read's copy takes the other one.
+    if (r.kept_line != nullptr) CopyOutKeptLine(r);
     char* const line = NextScratchLine(r);
     std::size_t kept = 0;
     for (;;) {

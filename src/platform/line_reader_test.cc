@@ -44,6 +44,9 @@ std::vector<Case> Cases() {
       {"lf in a later line of a crlf text is text", "abc\r\nd\nef\r\n", {"abc", "d\nef"}},
       {"second lf begins next line", "abc\r\n\ndef\r\n", {"abc", "\ndef"}},
       {"long line", long_line + "\r\nnext\r\n", {long_line.substr(0, 255), "next"}},
+      {"long lines in a row",
+       "ab\r\n" + long_line + "\r\n" + std::string(400, 'M') + "\r\ncd\r\n",
+       {"ab", long_line.substr(0, 255), std::string(255, 'M'), "cd"}},
       {"exactly 255", std::string(255, 'x') + "\r\ny", {std::string(255, 'x'), "y"}},
       {"mark mid line",
        "abc\r\nde\x1a"
