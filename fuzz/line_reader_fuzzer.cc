@@ -55,14 +55,24 @@ void FollowSkip(std::string_view text, std::size_t& position, std::size_t reache
 }
 
 /// The scans of a line as a detail line agree with the plain scan, at every
-/// width of vector block this processor offers; "ANSI" is found where it stands.
+/// width of vector block this processor offers, and those that tell the node
+/// word too find its first place; "ANSI" is found where it stands.
 void CheckScans(std::string_view line) {
   const DetailMarks plain = ScanDetailPlain(line);
+  const std::size_t node = line.find(kNodeWord);
+  std::size_t plain_node = 0;
+  const DetailMarks plain_and_node = ScanDetailPlainAndNode(line, plain_node);
+  FUZZ_CHECK(plain_node == node && plain_and_node.at == plain.at && plain_and_node.on == plain.on &&
+             plain_and_node.speeds == plain.speeds);
   const bool wide = WideVectorsInUse();
   for (bool use_wide : {false, wide}) {
     WideVectorsInUse() = use_wide;
     const DetailMarks marks = ScanDetail(line);
     FUZZ_CHECK(marks.at == plain.at && marks.on == plain.on && marks.speeds == plain.speeds);
+    std::size_t found_node = 0;
+    const DetailMarks and_node = ScanDetailAndNode(line, found_node);
+    FUZZ_CHECK(found_node == node && and_node.at == plain.at && and_node.on == plain.on &&
+               and_node.speeds == plain.speeds);
   }
   WideVectorsInUse() = wide;
   FUZZ_CHECK(HoldsAnsi(line) == (line.find(kAnsiText) != std::string_view::npos));

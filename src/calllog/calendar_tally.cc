@@ -21,12 +21,28 @@ int CountOfClass(CalendarTally& tally, const ConnectClass& found) {
   return tally.connect_used++;
 }
 
+/// True when the eight bytes after the date piece, which lie in the line, hold the
+/// whole connect word and the blank that ends it: then the word, and so the class,
+/// is the same in every line with those bytes there.
+bool KeyDecidesConnect(std::string_view after_on) {
+  if (after_on.size() < kConnectKeyEnd) return false;
+  std::size_t at = kDatePieceSize;
+  while (at < kConnectKeyEnd && IsConnectBlank(after_on[at])) ++at;
+  if (at == kConnectKeyEnd) return false;
+  while (at < kConnectKeyEnd && !IsConnectBlank(after_on[at])) ++at;
+  return at < kConnectKeyEnd;
+}
+
 }  // namespace
 
-int CountOfConnectByRule(CalendarTally& tally, std::string_view after_on, std::uint64_t key) {
+int CountOfConnectByRule(CalendarTally& tally, std::string_view after_on) {
   const int count = CountOfClass(tally, ConnectClassAfterDate(after_on));
-  if (key != 0) {
-    const unsigned entry = WordCacheEntry(key);
+  if (KeyDecidesConnect(after_on)) {
+    const std::uint64_t key = LoadEightBytes(after_on.data() + kDatePieceSize);
+    const unsigned entry = ConnectCacheEntry(key);
+    // The key met before it in the first entry moves to the second.
+    tally.word_keys[entry + 1] = tally.word_keys[entry];
+    tally.word_counts[entry + 1] = tally.word_counts[entry];
     tally.word_keys[entry] = key;
     tally.word_counts[entry] = static_cast<std::uint8_t>(count);
   }
@@ -40,6 +56,9 @@ void StartCalendarTally(CalendarTally& tally, const DateWindow& window, CivilDay
   tally.node = node;
   // A node the settings name is a node, whatever its number.
   tally.node_slot = node >= 0 && node < kNodeSlots ? node : kOtherNodeSlot;
+  // Eight bytes 0 begin a word of no class.
+  std::memset(tally.word_counts, kOtherConnect, sizeof tally.word_counts);
+  tally.deferred_day = -1;
   tally.EarliestOutside = -1;
   tally.latest_day = {-1, 0};  // the day of the piece of eight bytes 0
   tally.FirstIndex = -1;
@@ -70,19 +89,9 @@ void StartCalendarTally(CalendarTally& tally, const DateWindow& window, CivilDay
 
 void CountCalendarCall(CalendarTally& tally, std::string_view detail, std::string_view after_on,
                        bool has_date_mark, std::int32_t hour) {
-  const bool has_hour = hour >= 0 && hour < 24;
-  AddOne(tally.Connects.calls[CountOfConnect(tally, after_on, has_date_mark)]);
-  const PieceDay day = DayOfCountedPiece(tally, after_on);
-  if (day.index < 0) {
-    AddOne(tally.Undated);
-  } else {
-    AddOne(tally.DayCount[day.index]);
-    if (has_hour) AddOne(tally.WeekdayHours[day.weekday][hour]);
-  }
-  NodeFigures& figures =
-      tally.Nodes[tally.all_nodes ? SlotOfNode(NodeOfCountedCall(detail)) : tally.node_slot];
-  AddOne(figures.calls);
-  if (has_hour) AddOne(figures.hours[hour]);
+  CountCalendarCallOfNode(
+      tally, after_on, has_date_mark, hour,
+      tally.all_nodes ? SlotOfNode(NodeOfCountedCall(detail)) : tally.node_slot);
 }
 
 void CountCallOutsideWindow(CalendarTally& tally, std::string_view after_on, bool has_date_mark,
@@ -100,9 +109,13 @@ void CountCallOutsideWindow(CalendarTally& tally, std::string_view after_on, boo
 }
 
 void FinishCalendarTally(CalendarTally& tally) {
+  CountDeferredDay(tally, -1);
   tally.FirstIndex = -1;
   tally.LastIndex = -1;
   for (std::int32_t index = 0; index < kTallyDays; ++index) {
+    tally.DayCount[index] = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(tally.DayCount[index]) + tally.day_calls[index]);
+    tally.day_calls[index] = 0;
     if (tally.DayCount[index] == 0) continue;
     if (tally.FirstIndex < 0) tally.FirstIndex = index;
     tally.LastIndex = index;

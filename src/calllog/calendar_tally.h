@@ -62,8 +62,9 @@ struct PieceDay {
   int weekday;         // 0 for Sunday
 };
 
-/// A connect word of one to eight bytes as the pass met it, and its count's place.
-inline constexpr int kConnectWordCache = 64;
+/// The entries of the connect cache: the eight bytes after a date piece as the
+/// pass met them, and the place of their connect class's count.
+inline constexpr int kConnectWordCache = 256;
 
 struct CalendarTally {
   // Set by StartCalendarTally before the pass.
@@ -79,14 +80,23 @@ struct CalendarTally {
 
   // The calls counted, as CallTally counts them.
   std::int32_t DayCount[kTallyDays];  // by day index: days since 1969-01-01
-  std::int32_t Undated;               // calls whose date piece is no calendar date
-  std::int32_t WeekdayHours[7][24];   // Sunday first; calls with an hour and a date
+  // The pass counts the calls of a day in a byte, which adds 256 to DayCount as
+  // it wraps round; FinishCalendarTally adds the bytes in. A log in no date order
+  // then touches a quarter of the memory from call to call. The day of the latest
+  // call is counted at the next one (-1: none), its byte fetched meanwhile.
+  std::uint8_t day_calls[kTallyDays];
+  std::int32_t deferred_day;
+  std::int32_t Undated;              // calls whose date piece is no calendar date
+  std::int32_t WeekdayHours[7][24];  // Sunday first; calls with an hour and a date
   BoundedText<kConnectWordCapacity> ConnectText[kConnectSlots];  // "LOCAL" for local
   int connect_used;
   ConnectCounts Connects;
   NodeFigures Nodes[kNodeSlots + 2];  // by node, then unknown and other
-  // The raw words met and their counts' places, so that a word seen before
-  // costs a look-up instead of the rule (key 0: an empty entry).
+  // The eight bytes after the date pieces met and their counts' places, so that
+  // bytes seen before cost a look-up instead of the rule. Each key stands in one
+  // of the two entries of its hash (ConnectCacheEntry), the latest first. An
+  // empty entry holds eight bytes 0 and the place of other, the class of a word
+  // of them.
   std::uint64_t word_keys[kConnectWordCache];
   std::uint8_t word_counts[kConnectWordCache];
   // The date piece of the latest counted call, as eight bytes read as one word
@@ -123,26 +133,35 @@ void StartCalendarTally(CalendarTally& tally, const DateWindow& window, CivilDay
 void CountCallOutsideWindow(CalendarTally& tally, std::string_view after_on, bool has_date_mark,
                             std::string_view after_at, unsigned speeds);
 
-/// The place in ConnectCounts of a connect class the word cache does not hold:
-/// the class by its rule, given a slot when it is new; then the cache holds the
-/// word when it has a `key`.
-int CountOfConnectByRule(CalendarTally& tally, std::string_view after_on, std::uint64_t key);
+/// The bytes after a date piece that key the connect cache: the eight from the
+/// piece's end on, which lie in the line when `after_on` has this many.
+inline constexpr std::size_t kConnectKeyEnd = kDatePieceSize + 8;
 
-/// The entry of the word cache a key stands in: the top six bits of its hash.
-inline unsigned WordCacheEntry(std::uint64_t key) {
-  static_assert(kConnectWordCache == 64, "the entry is the top six bits of the hash");
-  return static_cast<unsigned>((key * 0x9E3779B97F4A7C15u) >> 58);
+/// The place in ConnectCounts of a connect class the connect cache does not hold:
+/// the class by its rule, given a slot when it is new; then the cache holds it
+/// when the key's bytes decide the class.
+int CountOfConnectByRule(CalendarTally& tally, std::string_view after_on);
+
+/// The first of the two entries of the connect cache that a key may stand in: the
+/// top seven bits of its hash pick the pair.
+inline unsigned ConnectCacheEntry(std::uint64_t key) {
+  static_assert(kConnectWordCache == 256, "the pair is the top seven bits of the hash");
+  return static_cast<unsigned>((key * 0x9E3779B97F4A7C15u) >> 57) * 2;
 }
 
-/// The place in ConnectCounts of a call's connect class: a word met before costs
-/// a look-up in the word cache.
+/// The place in ConnectCounts of a call's connect class: the bytes after its
+/// date piece met before cost a look-up in the connect cache.
 [[gnu::always_inline]] inline int CountOfConnect(CalendarTally& tally, std::string_view after_on,
                                                  bool has_date_mark) {
   if (!has_date_mark) return kUnknownConnect;
-  const std::uint64_t key = CommonConnectWordKey(after_on);
-  const unsigned entry = WordCacheEntry(key);
-  if (key != 0 && tally.word_keys[entry] == key) return tally.word_counts[entry];
-  return CountOfConnectByRule(tally, after_on, key);
+  if (after_on.size() >= kConnectKeyEnd) [[likely]] {
+    const std::uint64_t key = LoadEightBytes(after_on.data() + kDatePieceSize);
+    const unsigned entry = ConnectCacheEntry(key);
+    if (tally.word_keys[entry] == key) [[likely]]
+      return tally.word_counts[entry];
+    if (tally.word_keys[entry + 1] == key) return tally.word_counts[entry + 1];
+  }
+  return CountOfConnectByRule(tally, after_on);
 }
 
 /// The place in CalendarTally::Nodes of a node (kUnknownNode: none named).
@@ -151,22 +170,31 @@ inline int SlotOfNode(std::int32_t node) {
   return node >= 0 && node < kNodeSlots ? node : kOtherNodeSlot;
 }
 
-/// The node of a counted call, NodeOfCall with the first "Node " found a block
-/// of places at a time and a node of one or two digits read directly.
-[[gnu::always_inline]] inline std::int32_t NodeOfCountedCall(std::string_view detail) {
-  const std::size_t at = FirstNodeWordPlace(detail);
+/// The node of a counted call whose stripped detail line, one the line reader
+/// hands out, has its first "Node " at `at` (npos: none): NodeAtWord, with a node
+/// of one or two digits read directly.
+[[gnu::always_inline]] inline std::int32_t NodeOfCountedCallAt(std::string_view detail,
+                                                               std::size_t at) {
   if (at != std::string_view::npos) {
     // The bytes behind the line can be read; those past its end count as no digit.
     const char* digits = detail.data() + at + kNodeWord.size();
     const std::size_t room = detail.size() - at - kNodeWord.size();
-    const unsigned first = room >= 1 ? static_cast<unsigned char>(digits[0]) - unsigned{'0'} : 10;
-    const unsigned second = room >= 2 ? static_cast<unsigned char>(digits[1]) - unsigned{'0'} : 10;
-    const bool third = room >= 3 && IsDecimalDigit(digits[2]);
-    if (first <= 9 && second > 9) return static_cast<std::int32_t>(first);
-    if (first - 1 <= 8 && second <= 9 && !third)
-      return static_cast<std::int32_t>(first * 10 + second);
+    const unsigned first = static_cast<unsigned char>(digits[0]) - unsigned{'0'};
+    if (room >= 1 && first <= 9) {
+      const unsigned second =
+          room >= 2 ? static_cast<unsigned char>(digits[1]) - unsigned{'0'} : 10;
+      if (second > 9) return static_cast<std::int32_t>(first);
+      if (first != 0 && !(room >= 3 && IsDecimalDigit(digits[2])))
+        return static_cast<std::int32_t>(first * 10 + second);
+    }
   }
   return NodeAtWord(detail, at);
+}
+
+/// The node of a counted call, NodeOfCall with the first "Node " found a block
+/// of places at a time.
+[[gnu::always_inline]] inline std::int32_t NodeOfCountedCall(std::string_view detail) {
+  return NodeOfCountedCallAt(detail, FirstNodeWordPlace(detail));
 }
 
 /// The weekday of the day `days` (0 to 36) after a Sunday.
@@ -206,15 +234,44 @@ inline PieceDay DayOfPieceWord(const CalendarTally& tally, std::uint64_t word) {
   return tally.latest_day;
 }
 
-/// Counts a call the pass counts, from its stripped detail line, what follows its
-/// date mark (or takes the mark's place when the line has none, as the pass cuts
-/// it), and its hour (outside 0 to 23 for none). The line is one the line reader
-/// hands out: 95 bytes behind it can be read. Out of the pass's line, so that a
-/// pass without the calendar keeps the code it had.
+/// Counts a call on the day kept back by the call before, and keeps back the day
+/// `index` (-1: none), whose byte is fetched while the next call is read.
+[[gnu::always_inline]] inline void CountDeferredDay(CalendarTally& tally, std::int32_t index) {
+  const std::int32_t deferred = tally.deferred_day;
+  if (deferred >= 0 && ++tally.day_calls[deferred] == 0) [[unlikely]]
+    tally.DayCount[deferred] =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(tally.DayCount[deferred]) + 256u);
+  tally.deferred_day = index;
+  if (index >= 0) __builtin_prefetch(&tally.day_calls[index], 1);
+}
+
+/// Counts a call the pass counts in the tables, from what follows its date mark
+/// (or takes the mark's place when the line has none, as the pass cuts it), its
+/// hour (outside 0 to 23 for none) and the place in Nodes of its node.
+[[gnu::always_inline]] inline void CountCalendarCallOfNode(CalendarTally& tally,
+                                                           std::string_view after_on,
+                                                           bool has_date_mark, std::int32_t hour,
+                                                           int node_slot) {
+  const bool has_hour = hour >= 0 && hour < 24;
+  AddOne(tally.Connects.calls[CountOfConnect(tally, after_on, has_date_mark)]);
+  const PieceDay day = DayOfCountedPiece(tally, after_on);
+  CountDeferredDay(tally, day.index);
+  if (day.index < 0) {
+    AddOne(tally.Undated);
+  } else if (has_hour) {
+    AddOne(tally.WeekdayHours[day.weekday][hour]);
+  }
+  NodeFigures& figures = tally.Nodes[node_slot];
+  AddOne(figures.calls);
+  if (has_hour) AddOne(figures.hours[hour]);
+}
+
+/// CountCalendarCallOfNode for a call whose node is read from its stripped detail
+/// line, one the line reader hands out: 95 bytes behind it can be read.
 void CountCalendarCall(CalendarTally& tally, std::string_view detail, std::string_view after_on,
                        bool has_date_mark, std::int32_t hour);
 
-/// Works out, after the pass, the first and last day with a call.
+/// Completes DayCount after the pass, and works out the first and last day with a call.
 void FinishCalendarTally(CalendarTally& tally);
 
 /// True when the logs reach back to the start of the window before the run's.

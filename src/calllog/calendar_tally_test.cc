@@ -91,6 +91,96 @@ TEST(CalendarTallyTest, TheCachedConnectIsTheClassRule) {
   }
 }
 
+// The cache keyed by the eight bytes after the date piece: lines that share those
+// bytes share a class only where the bytes hold the whole word, one after the
+// other in one tally, each against the rule.
+TEST(CalendarTallyTest, TheConnectCacheKeysOnlyWholeWords) {
+  const std::string_view lines[] = {
+      "01-01-93 2400 Baud Node 1",  // " 2400 Ba": the word and its blank
+      "01-01-93 2400 Bxyz",         // the same bytes, another tail
+      "01-01-93 LOCALXYZ Node 1",   // " LOCALXY": no blank, the word goes on
+      "01-01-93 LOCALXY Node 1",    // the same bytes, another word
+      "01-01-93 LOCALXY",
+      "01-01-93 TELNET Node 2",  // a word of six and its blank: the longest kept
+      "01-01-93 TELNETS Node 2",
+      "01-01-93 TELNET\tNode 2",  // cut at a tab
+      "01-01-93  28800 Baud",     // two blanks in front
+      "01-01-93  28800",          // sixteen bytes: the word's end is the line's
+      "01-01-93  2880",
+      "01-01-93 28800",
+      "01-01-93 \t\t\t\t\t\t\t",  // blanks only
+      "01-01-93 \t\t\t\t\t\t\t9600",
+      std::string_view("01-01-93\0\0\0\0\0\0\0\0 9600", 21),  // bytes 0: the empty entry's key
+      std::string_view("01-01-93 \0 9600 Baud", 20),
+      "01-01-93 Node 3 TELNET",  // the word Node: unknown
+      "01-01-93 local Baud",
+      "01-01-93 LoCaL Baud",
+      "01-01-93 V.34 Baud",
+      "01-01-93 000300 Baud",
+  };
+  CalendarTally& tally = FreshTally();
+  for (int time = 0; time < 3; ++time) {
+    for (const std::string_view text : lines) {
+      const HandedLine line(text);
+      const ConnectClass rule = ConnectClassAfterDate(line.view());
+      const int count = CountOfConnect(tally, line.view(), true);
+      if (rule.kind == ConnectKind::kUnknown) {
+        EXPECT_EQ(count, kUnknownConnect) << '"' << text << '"';
+      } else if (rule.kind == ConnectKind::kOther) {
+        EXPECT_EQ(count, kOtherConnect) << '"' << text << '"';
+      } else {
+        ASSERT_LT(count, tally.connect_used) << '"' << text << '"';
+        EXPECT_EQ(TextView(tally.ConnectText[count]), TextView(rule.text)) << '"' << text << '"';
+      }
+    }
+  }
+}
+
+// The calls of a day are counted in full past the byte the pass counts them in,
+// in date order and in none, with undated calls among them; a second finish
+// changes nothing.
+TEST(CalendarTallyTest, TheDaysCountEveryCall) {
+  struct DayCase {
+    const char* piece;
+    int calls;
+  };
+  const DayCase days[] = {{"11-03-26", 1},   {"11-04-26", 255}, {"11-05-26", 256},
+                          {"11-06-26", 257}, {"01-01-69", 600}, {"13-01-26", 300}};
+  for (const bool in_turn : {false, true}) {
+    CalendarTally& tally = FreshTally();
+    int left[std::size(days)];
+    for (std::size_t i = 0; i < std::size(days); ++i) left[i] = days[i].calls;
+    // In turn: one call of each day with calls left, over and over; else each day's calls together.
+    for (bool any = true; any;) {
+      any = false;
+      for (std::size_t i = 0; i < std::size(days); ++i) {
+        for (; left[i] > 0; --left[i]) {
+          const HandedLine line(std::string(days[i].piece) + " 2400 Baud Node 1");
+          CountCalendarCallOfNode(tally, line.view(), true, 12, 1);
+          any = true;
+          if (in_turn) {
+            --left[i];
+            break;
+          }
+        }
+      }
+    }
+    for (int time = 0; time < 2; ++time) {
+      FinishCalendarTally(tally);
+      for (const DayCase& day : days) {
+        const PieceDay found = DayOfPiece(tally, day.piece);
+        if (found.index < 0) {
+          EXPECT_EQ(tally.Undated, day.calls) << day.piece;
+        } else {
+          EXPECT_EQ(tally.DayCount[found.index], day.calls) << day.piece << ", in turn " << in_turn;
+        }
+      }
+      EXPECT_EQ(tally.FirstIndex, DayOfPiece(tally, "01-01-69").index);
+      EXPECT_EQ(tally.LastIndex, DayOfPiece(tally, "11-06-26").index);
+    }
+  }
+}
+
 // The day of a date piece read as one word is the calendar's day, its weekday the
 // calendar's weekday; a piece that is no day of the calendar has none.
 TEST(CalendarTallyTest, TheDayOfAPieceIsTheCalendarsDay) {

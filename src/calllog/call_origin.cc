@@ -11,8 +11,6 @@ namespace {
 constexpr std::string_view kNodeName(kNodeWord.data(), kNodeWord.size() - 1);
 constexpr std::string_view kLocalName = kSpeedTokens[kLocal];
 
-bool IsWordBlank(char c) { return c == ' ' || c == '\t'; }
-
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -59,9 +57,9 @@ ConnectClass ClassOfWord(std::string_view word) {
 
 ConnectClass ConnectClassAfterDate(std::string_view after_on) {
   std::size_t start = kDatePieceSize;
-  while (start < after_on.size() && IsWordBlank(after_on[start])) ++start;
+  while (start < after_on.size() && IsConnectBlank(after_on[start])) ++start;
   std::size_t end = start;
-  while (end < after_on.size() && !IsWordBlank(after_on[end])) ++end;
+  while (end < after_on.size() && !IsConnectBlank(after_on[end])) ++end;
   if (start >= end) return ConnectClass{};
   return ClassOfWord(FirstChars(CharsFrom(after_on, start), end - start));
 }

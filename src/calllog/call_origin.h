@@ -12,6 +12,9 @@
 /// The longest word a connect class keeps; a longer word is of no class we name.
 inline constexpr int kConnectWordCapacity = 15;
 
+/// The blanks that cut a connect word: a space and a tab.
+inline bool IsConnectBlank(char c) { return c == ' ' || c == '\t'; }
+
 /// What the first word after a call's date piece says about its connect.
 enum class ConnectKind : std::uint8_t {
   kUnknown,  // no word, or the word "Node"

@@ -33,6 +33,8 @@ struct Pass {
   const CallWindow& window;
   CalendarTally* calendar;  // null: the calendar is not gathered
   RecordKeeper* keeper;     // null without one: nothing is copied
+  // The scan of a pass that gathers the calendar, which tells the node of each call.
+  DetailAndNodeScan scan_and_node = calendar != nullptr ? DetailAndNodeScanInUse() : nullptr;
   // With a window, the date decides before the speed tokens are looked for: the
   // speeds of a call outside it are not found, unless the calendar is gathered,
   // which counts the calls outside the window too.
@@ -52,8 +54,8 @@ struct Pass {
 
 /// What a line read for the current record, `line`, is to it: the line itself, or
 /// an empty line where it lies (so that the bytes around it can be read) when it
-/// holds "CALLER #" (`may_hold` false: it cannot). That line is not part of the record; it is kept
-/// as the next record's header, and the record has no lines left.
+/// holds "CALLER #" (`may_hold` false: it cannot). That line is not part of the
+/// record; it is kept as the next record's header, and the record has no lines left.
 [[gnu::always_inline]] inline std::string_view TakeRecordLine(Pass& pass, std::string_view line,
                                                               bool may_hold) {
   if (!may_hold || !HoldsCallerMark(line)) return line;
@@ -92,25 +94,34 @@ void NoteFirstDatedDay(CallTally& tally, std::string_view piece) {
 
 /// Counts one call from its stripped detail line, then reads the record's third
 /// line and, after an error-correcting connect, its fourth; false, with nothing
-/// counted or read, for a call outside the window.
-template <bool kKeeps>
+/// counted or read, for a call outside the window. A pass that gathers the
+/// calendar (kCalendar) counts it there too, the node of the call read from its
+/// line when the pass counts every node (kAllNodes).
+template <bool kKeeps, bool kCalendar, bool kAllNodes>
 [[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view detail) {
   CallTally& tally = pass.tally;
   bool inside = true;
-  const DetailMarks marks =
-      pass.date_first ? ScanDetailInWindow(detail, pass.window, inside) : ScanDetail(detail);
+  // The calendar's node of the call: where the first "Node " stands, told by the scan.
+  std::size_t node_word = kNowhere;
+  const DetailMarks marks = kCalendar && kAllNodes
+                                ? pass.scan_and_node(detail.data(), detail.size(), &node_word)
+                            : pass.date_first ? ScanDetailInWindow(detail, pass.window, inside)
+                                              : ScanDetail(detail);
   const std::string_view after_on = AfterMark(detail, marks.on);
   if (!pass.date_first) inside = CallInWindow(pass.window, after_on);
   if (!inside) {
-    if (pass.calendar != nullptr) {
+    if constexpr (kCalendar) {
       CountCallOutsideWindow(*pass.calendar, after_on, marks.on != kNowhere,
                              AfterMark(detail, marks.at), marks.speeds);
     }
     return false;
   }
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
-  if (pass.calendar != nullptr) {
-    CountCalendarCall(*pass.calendar, detail, after_on, marks.on != kNowhere, hour);
+  if constexpr (kCalendar) {
+    CalendarTally& calendar = *pass.calendar;
+    CountCalendarCallOfNode(
+        calendar, after_on, marks.on != kNowhere, hour,
+        kAllNodes ? SlotOfNode(NodeOfCountedCallAt(detail, node_word)) : calendar.node_slot);
   }
   if constexpr (kKeeps) {
     KeptRecord& record = pass.keeper->record;
@@ -154,8 +165,8 @@ template <bool kKeeps>
 }
 
 /// Takes what a record's header says before the line after the detail line is
-/// read, which may move it: its caller number, when the pass uses it (0 when not), and
-/// the start of the kept record; `kept` is null without a keeper.
+/// read, which may move it: its caller number, when the pass uses it (0 when
+/// not), and the start of the kept record; `kept` is null without a keeper.
 std::int32_t StartRecord(bool all_nodes, KeptRecord* kept, std::string_view header,
                          std::uint64_t start) {
   if (!all_nodes && kept == nullptr) return 0;
@@ -191,7 +202,7 @@ void RefreshProgress(Pass& pass) {
 /// detail line are read, then both are looked at (the reader keeps the header
 /// valid across the detail line's read), then the lines after the detail line
 /// are read and looked at one by one, as each next read may move them.
-template <bool kKeeps>
+template <bool kKeeps, bool kCalendar>
 void ReadRecords(Pass& pass) {
   const bool all_nodes = pass.all_nodes;
   for (;;) {
@@ -223,16 +234,24 @@ void ReadRecords(Pass& pass) {
     KeepLine<kKeeps>(pass, detail);
     if (all_nodes) {
       const bool first = pass.tally.FirstRecord;
-      if (CountCall<kKeeps>(pass, detail)) {
+      if (CountCall<kKeeps, kCalendar, true>(pass, detail)) {
         if (first) pass.tally.FirstCaller = caller;
         pass.tally.LastCaller = caller;
       }
-    } else if (HoldsNodeMarker(detail, pass.node_marker) && CountCall<kKeeps>(pass, detail)) {
+    } else if (HoldsNodeMarker(detail, pass.node_marker) &&
+               CountCall<kKeeps, kCalendar, false>(pass, detail)) {
       AddOne(pass.tally.LastCaller);
     }
     if constexpr (kKeeps) pass.keeper->keep(pass.keeper->context, pass.keeper->record);
     RefreshProgress(pass);
   }
+}
+
+/// ReadRecords for a pass that gathers the calendar, out of the line of a pass
+/// that does not, which is then built as it was without the calendar.
+template <bool kKeeps>
+[[gnu::noinline]] void ReadRecordsForCalendar(Pass& pass) {
+  ReadRecords<kKeeps, true>(pass);
 }
 
 }  // namespace
@@ -245,10 +264,18 @@ void ReadCallerLog(TextReader& log, const RunSettings& settings, CallTally& tall
             calendar, keeper};
   StartHeaderSearch(log, caller_log_index);
 
+  // A pass without the calendar is built without any of it; one with it has the
+  // calendar's counting in its own line.
   if (keeper != nullptr) {
-    ReadRecords<true>(pass);
+    if (calendar != nullptr) {
+      ReadRecordsForCalendar<true>(pass);
+    } else {
+      ReadRecords<true, false>(pass);
+    }
+  } else if (calendar != nullptr) {
+    ReadRecordsForCalendar<false>(pass);
   } else {
-    ReadRecords<false>(pass);
+    ReadRecords<false, false>(pass);
   }
 
   // The latest date, and both day numbers, are worked out once, from the dates

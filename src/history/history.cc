@@ -1484,7 +1484,7 @@ HistoryStatus CountCalendarOfTotals(CalendarTally& calendar) {
     int slot = kUnknownConnect;
     if (!connect.empty()) {
       SynthesizeDetail(line, kUnknownNode, 0, "01-01-70", connect);
-      slot = CountOfConnectByRule(calendar, DetailView(line, line.after_on), 0);
+      slot = CountOfConnectByRule(calendar, DetailView(line, line.after_on));
     }
     AddCalls(calendar.Connects.calls[slot], sqlite.column_int64(statement, 1));
   }
@@ -1588,7 +1588,7 @@ bool CountWindowOfRows(const char* first, const char* last, const DateWindow& wi
                 [](const WindowClass& a, const WindowClass& b) { return a.seq < b.seq; });
       for (int i = 0; i < class_count; ++i) {
         SynthesizeCall(line, classes[i].call);
-        CountOfConnectByRule(calendar, DetailView(line, line.after_on), 0);
+        CountOfConnectByRule(calendar, DetailView(line, line.after_on));
       }
     }
     sqlite.bind_text(statement, 1, first, -1, SQLITE_STATIC);

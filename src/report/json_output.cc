@@ -1,6 +1,8 @@
 // The JSON object: one field a line, in the order the manual lists them.
 #include "report/json_output.h"
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -75,13 +77,20 @@ void AddCalendarFields(OutputText& out, const CalendarTally& calendar) {
   // One pair a day, written without blanks: a century of days is 36525 of them.
   AddField(out, "daily");
   AddBytes(out, "[");
+  // Each day in one piece, ,["CCYY-MM-DD",N], its date the day after the one before.
+  char day[32] = ",[\"";
+  YearMonthDay date = DateOfCivilDay(CivilDayOfIndex(calendar.FirstIndex));
   for (std::int32_t index = calendar.FirstIndex; index >= 0 && index <= calendar.LastIndex;
        ++index) {
-    AddBytes(out, index == calendar.FirstIndex ? "[" : ",[");
-    AddDayOrNull(out, true, CivilDayOfIndex(index));
-    AddBytes(out, ",");
-    AddNumber(out, calendar.DayCount[index]);
-    AddBytes(out, "]");
+    FormatIsoDateOf(date, day + 3);
+    day[13] = '"';
+    day[14] = ',';
+    char* end = std::to_chars(day + 15, day + sizeof day - 1, calendar.DayCount[index]).ptr;
+    *end++ = ']';
+    const bool first_day = index == calendar.FirstIndex;
+    AddBytes(out,
+             std::string_view(day + first_day, static_cast<std::size_t>(end - day) - first_day));
+    date = NextDate(date);
   }
   AddBytes(out, "]");
   AddField(out, "undated");

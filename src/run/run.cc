@@ -15,6 +15,7 @@
 #include "platform/file_place.h"
 #include "platform/files.h"
 #include "platform/line_reader.h"
+#include "platform/memory_pages.h"
 #include "platform/open_failure.h"
 #include "platform/process.h"
 #include "platform/standard_streams.h"
@@ -197,7 +198,12 @@ int RunPhases(const CommandLine& line) {
       return ReportHistoryProblem(line.history_path, status);
     }
   }
-  if (gathers_calendar) FinishCalendarTally(calendar);
+  if (gathers_calendar) {
+    // The outputs that show the calendar are composed whole: the read buffer,
+    // used up, does not stay resident beside them.
+    GiveBackPages(caller_log_buffer, sizeof caller_log_buffer);
+    FinishCalendarTally(calendar);
+  }
   // The files read are noted as they are opened; the error log may stand under
   // any letter case. The report replaces none of them.
   NoteRunFiles(kErrorLogName);

@@ -7,6 +7,14 @@ namespace {
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
+/// The last `kWidth` decimal digits of `value` (0 or more) into `text`, with zeros in front.
+template <int kWidth>
+void PutDigits(char* text, int value) {
+  for (int place = kWidth - 1; place >= 0; --place, value /= 10) {
+    text[place] = static_cast<char>('0' + value % 10);
+  }
+}
+
 }  // namespace
 
 int DaysInMonth(int year, int month) {
@@ -64,17 +72,20 @@ bool ParseReportDate(std::string_view text, CivilDay& day) {
   return true;
 }
 
-int FormatIsoDate(CivilDay day, char* text) {
-  const YearMonthDay date = DateOfCivilDay(day);
-  const int fields[3][2] = {{date.year, 4}, {date.month, 2}, {date.day, 2}};
-  int at = 0;
-  for (const auto& [value, width] : fields) {
-    if (at > 0) text[at++] = '-';
-    for (int place = width - 1, rest = value; place >= 0; --place, rest /= 10) {
-      text[at + place] = static_cast<char>('0' + rest % 10);
-    }
-    at += width;
-  }
-  text[at] = '\0';
-  return at;
+int FormatIsoDate(CivilDay day, char* text) { return FormatIsoDateOf(DateOfCivilDay(day), text); }
+
+int FormatIsoDateOf(YearMonthDay date, char* text) {
+  PutDigits<4>(text, date.year);
+  text[4] = '-';
+  PutDigits<2>(text + 5, date.month);
+  text[7] = '-';
+  PutDigits<2>(text + 8, date.day);
+  text[10] = '\0';
+  return 10;
+}
+
+YearMonthDay NextDate(YearMonthDay date) {
+  if (date.day < DaysInMonth(date.year, date.month)) return {date.year, date.month, date.day + 1};
+  if (date.month < 12) return {date.year, date.month + 1, 1};
+  return {date.year + 1, 1, 1};
 }

@@ -40,6 +40,12 @@ bool ParseReportDate(std::string_view text, CivilDay& day);
 /// year of 0001 to 9999; the number of characters written (10).
 int FormatIsoDate(CivilDay day, char* text);
 
+/// FormatIsoDate of a date given by its year, month and day.
+int FormatIsoDateOf(YearMonthDay date, char* text);
+
+/// The date of the day after `date`, a calendar date.
+YearMonthDay NextDate(YearMonthDay date);
+
 /// A span of days, both ends included; every day when not `limited`.
 struct DateWindow {
   bool limited = false;

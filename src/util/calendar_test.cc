@@ -65,4 +65,18 @@ TEST(CalendarTest, IsoDatesRead) {
   }
 }
 
+// The day after each day of four centuries (leap days and the year 2000's among
+// them) is the calendar's next day, and its date is written as that day's.
+TEST(CalendarTest, NextDateIsTheNextDay) {
+  for (CivilDay day = CivilDayOf(1899, 12, 31); day < CivilDayOf(2300, 1, 1); ++day) {
+    const YearMonthDay next = NextDate(DateOfCivilDay(day));
+    const YearMonthDay want = DateOfCivilDay(day + 1);
+    ASSERT_TRUE(next.year == want.year && next.month == want.month && next.day == want.day) << day;
+    char text[11], want_text[11];
+    FormatIsoDateOf(next, text);
+    FormatIsoDate(day + 1, want_text);
+    ASSERT_STREQ(text, want_text);
+  }
+}
+
 }  // namespace

@@ -15,7 +15,9 @@
 // other processor 64-bit words tell eight places at a time, as in a long line
 // (the plain scan, which the tests also hold the vector scans against).
 // Everything the scans assume of the marks and tokens is checked below at
-// compile time, against the record rules.
+// compile time, against the record rules. The variant of a pass that gathers
+// the calendar tally looks for the node word too, with the kernel of its width
+// (calllog/scan/node_word.h), in the same call.
 #include "calllog/scan/detail_scan.h"
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include "calllog/call_window.h"
 #include "calllog/record_rules.h"
 #include "calllog/scan/eight_bytes.h"
+#include "calllog/scan/node_word.h"
 #include "calllog/scan/vector_width.h"
 #include "calllog/scan/word_bytes.h"
 #include "platform/line_reader.h"
@@ -613,12 +616,37 @@ template <bool kWindowed>
   return ScanLongLine<PlacesBy16, Cut, SpeedsAt, kWindowed>(line, length, window, inside);
 }
 
+// The scans of each width that tell also where the node word first stands: a
+// short line scanned in the same call, a long one by the long line's scan.
+[[gnu::target("avx2,bmi,bmi2")]] DetailMarks ScanAndNodeBy32(const char* line, std::size_t length,
+                                                             std::size_t* node) {
+  const DetailMarks marks =
+      length > kRoundPlaces
+          ? LongBy32<false>(line, length, nullptr, nullptr)
+          : ScanShortLine<MarksBy32, CutBy32, SpeedsAtBy32, false>(line, length, nullptr, nullptr);
+  *node = FirstNodeWordBy32(line, length);
+  return marks;
+}
+
+DetailMarks ScanAndNodeBy16(const char* line, std::size_t length, std::size_t* node) {
+  const DetailMarks marks = length > kRoundPlaces ? LongBy16<false>(line, length, nullptr, nullptr)
+                                                  : ScanShortLine<MarksBy16, Cut, SpeedsAt, false>(
+                                                        line, length, nullptr, nullptr);
+  *node = FirstNodeWordBy16(line, length);
+  return marks;
+}
+
 #endif
 
 template <bool kWindowed>
 [[gnu::noinline]] DetailMarks ScanPlainLine(const char* line, std::size_t length,
                                             const CallWindow* window, bool* inside) {
   return ScanPlain<kWindowed>(line, length, window, inside);
+}
+
+DetailMarks ScanPlainAndNode(const char* line, std::size_t length, std::size_t* node) {
+  *node = FirstNodeWordPlain(line, length);
+  return ScanPlainLine<false>(line, length, nullptr, nullptr);
 }
 
 /// The marks of a detail line at the widest width in use.
@@ -649,6 +677,22 @@ DetailMarks ScanDetail(std::string_view detail) {
 
 DetailMarks ScanDetailInWindow(std::string_view detail, const CallWindow& window, bool& inside) {
   return ScanAtWidth<true>(detail, &window, &inside);
+}
+
+DetailMarks ScanDetailAndNode(std::string_view detail, std::size_t& node) {
+  return DetailAndNodeScanInUse()(detail.data(), detail.size(), &node);
+}
+
+DetailAndNodeScan DetailAndNodeScanInUse() {
+#if defined(CALLBAR_X86_VECTORS)
+  return WideVectorsInUse() ? ScanAndNodeBy32 : ScanAndNodeBy16;
+#else
+  return ScanPlainAndNode;
+#endif
+}
+
+DetailMarks ScanDetailPlainAndNode(std::string_view detail, std::size_t& node) {
+  return ScanPlainAndNode(detail.data(), detail.size(), &node);
 }
 
 DetailMarks ScanDetailPlain(std::string_view detail) {

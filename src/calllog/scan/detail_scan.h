@@ -28,9 +28,19 @@ DetailMarks ScanDetail(std::string_view detail);
 /// tells whether the call falls in `window`; when it does not, `speeds` is 0.
 DetailMarks ScanDetailInWindow(std::string_view detail, const CallWindow& window, bool& inside);
 
+/// ScanDetail that tells also where the node word first stands in the line
+/// (`node`; kNowhere when absent): the scan of a pass that gathers the calendar.
+DetailMarks ScanDetailAndNode(std::string_view detail, std::size_t& node);
+
+/// ScanDetailAndNode of the width in use, for a pass that picks it once and then
+/// calls it without the choice; it takes the line's bytes and length.
+using DetailAndNodeScan = DetailMarks (*)(const char* line, std::size_t length, std::size_t* node);
+DetailAndNodeScan DetailAndNodeScanInUse();
+
 /// ScanDetail and ScanDetailInWindow without vector instructions, eight bytes at
 /// a time: the scans of every processor without the vector scans, and those the
 /// vector scans are held against.
 DetailMarks ScanDetailPlain(std::string_view detail);
 DetailMarks ScanDetailPlainInWindow(std::string_view detail, const CallWindow& window,
                                     bool& inside);
+DetailMarks ScanDetailPlainAndNode(std::string_view detail, std::size_t& node);

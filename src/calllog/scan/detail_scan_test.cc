@@ -48,17 +48,24 @@ void ExpectSame(const std::string& line) {
   if (line.size() > 255) return;
   const DetailMarks want = Expected(line);
   std::string bytes = "1440\r\n" + line + "\r";
-  for (std::size_t i = 0; i < kReadAhead; ++i) bytes += " at on 00LOCAL"[i % 14];
+  for (std::size_t i = 0; i < kReadAhead; ++i) bytes += " at on 00LOCAL Node "[i % 19];
   // Exactly these bytes on the heap, so that a read past them is caught under
   // the address sanitizer.
   std::vector<char> alone(bytes.begin(), bytes.end());
   const std::string_view view(alone.data() + 6, line.size());
   static const CallWindow windows[] = {WindowOfYears(1969, 2068), WindowOfYears(1994, 1994)};
-  const auto expect = [&](auto scan, auto scan_in_window, const char* how) {
+  const std::size_t want_node = std::string_view(line).find(kNodeWord);
+  const auto expect = [&](auto scan, auto scan_in_window, auto scan_and_node, const char* how) {
     const DetailMarks got = scan(view);
     EXPECT_EQ(got.at, want.at) << '"' << line << "\", " << how;
     EXPECT_EQ(got.on, want.on) << '"' << line << "\", " << how;
     EXPECT_EQ(got.speeds, want.speeds) << '"' << line << "\", " << how;
+    std::size_t node = 0;
+    const DetailMarks and_node = scan_and_node(view, node);
+    EXPECT_EQ(node, want_node) << '"' << line << "\", node, " << how;
+    EXPECT_EQ(and_node.at, want.at) << '"' << line << "\", node, " << how;
+    EXPECT_EQ(and_node.on, want.on) << '"' << line << "\", node, " << how;
+    EXPECT_EQ(and_node.speeds, want.speeds) << '"' << line << "\", node, " << how;
     for (const CallWindow& window : windows) {
       const bool want_inside = CallInWindow(window, AfterMark(line, want.on));
       bool inside = !want_inside;
@@ -70,11 +77,11 @@ void ExpectSame(const std::string& line) {
           << '"' << line << "\", window, " << how;
     }
   };
-  expect(ScanDetailPlain, ScanDetailPlainInWindow, "plain");
+  expect(ScanDetailPlain, ScanDetailPlainInWindow, ScanDetailPlainAndNode, "plain");
   const bool wide = WideVectorsInUse();
   for (bool use_wide : {false, wide}) {
     WideVectorsInUse() = use_wide;
-    expect(ScanDetail, ScanDetailInWindow, use_wide ? "wide" : "vector");
+    expect(ScanDetail, ScanDetailInWindow, ScanDetailAndNode, use_wide ? "wide" : "vector");
   }
   WideVectorsInUse() = wide;
 }
@@ -88,6 +95,13 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
       "JOHN SMITH from SPRINGFIELD, IL at 14:32 on 03-15-94 2400 Baud Node 1",
       "KEVIN SMITH from SPRINGFIELD, IL at 09:11 on 01-01-93 LOCAL Baud Node 1",
       "X on  at  on at 14400 16800 LOCA LOCAL",
+      // The node word: the first of several, one cut by the line's end, look-alikes.
+      "ANN at 10:00 on 01-01-93 2400 Baud Node 1 Node 2",
+      "Nod Node Node",
+      "Node",
+      "xNode ",
+      "NeeeNode 3",
+      "Noode Node 4",
       "28800 19200 38400 115200 local LOCAl",
       "300",
       "1200",
@@ -137,7 +151,8 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
 // Every mark at every place of lines of every length, so that each falls across
 // the edges of the blocks that the scan looks at together.
 TEST(DetailScanTest, MarksAtEveryPlace) {
-  std::vector<std::string> marks = {std::string(kTimeMark), std::string(kDateMark), "LOCA"};
+  std::vector<std::string> marks = {std::string(kTimeMark), std::string(kDateMark), "LOCA",
+                                    std::string(kNodeWord), "Node"};
   for (std::string_view token : kSpeedTokens) marks.emplace_back(token);
   // Short lines, long ones across their first chunks, and the longest across
   // their last.
@@ -178,7 +193,7 @@ TEST(DetailScanTest, MarksAmongBlanksThreeApart) {
 
 TEST(DetailScanTest, AgreesOnRandomLines) {
   std::mt19937 random(1994);
-  const std::string alphabet = " ato nLOCA0123456789-:";
+  const std::string alphabet = " ato nLOCA0123456789-:Nde";
   for (int round = 0; round < 20000; ++round) {
     std::string line(random() % 256, ' ');
     for (char& c : line) c = alphabet[random() % alphabet.size()];

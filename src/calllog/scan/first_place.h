@@ -1,5 +1,6 @@
-// Where the node word first stands in a detail line, 64 places a round where
-// the processor offers it: the calendar tally's search for a call's node.
+// Where the node word first stands in a line, 64 places a round: the calendar
+// tally's search for the node of a call whose line the detail scan has not
+// looked at (a call of the history).
 #pragma once
 
 #include <cstddef>
