@@ -2,15 +2,18 @@
 // input picks a read buffer of 1 to 256 bytes, byte 2 says before which lines the
 // bulk skip over lines without the header mark is tried (bit n for lines n, n + 8,
 // ...), byte 3 whether the reader keeps its own small index (and then skips
-// nothing) or the caller log's wide one; the rest is the text. It is read twice,
+// nothing) or the caller log's wide one (bit 0), and with it whether each line
+// read right after another keeps that one (bit 1); the rest is the text. It is read twice,
 // from memory and as a file through the small buffer, so that lines and line ends
 // straddle buffer fills; with the wide index every line is read with a note of
-// whether it may hold the mark. Both must give the lines of the line rule (Unix
+// whether it may hold the mark, and a line kept across the next read must
+// still show what it showed. Both must give the lines of the line rule (Unix
 // line ends or not), a skip may pass over only whole lines without the mark, and
 // the reading must end. Every line is also scanned as a detail line, by the
 // product's scan of this processor and by the plain one, which must agree.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +83,8 @@ struct Reading {
   TextReader reader;
   HeaderIndex index;
   std::size_t position = 0;
+  std::string_view last{};  // the line read last, when no skip came after it
+  std::string last_text;    // what it showed
 };
 
 }  // namespace
@@ -89,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t capacity = static_cast<std::size_t>(data[0]) + 1;
   const unsigned skips = data[1];
   const bool wide = (data[2] & 1) != 0;
+  const bool keeping = wide && (data[2] & 2) != 0;
   const std::string_view raw(reinterpret_cast<const char*>(data + 3), size - 3);
   const std::string_view text = ReadableBytes(raw);
 
@@ -102,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  file_buffer.size());
   for (Reading& reading : readings) {
     reading.position = 0;
+    reading.last = {};
     if (wide) StartHeaderSearch(reading.reader, reading.index);
   }
 
@@ -109,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (;;) {
     bool ended = true;
     for (Reading& reading : readings) {
-      FUZZ_CHECK(AtEndOfText(reading.reader) == (reading.position == text.size()));
+      // A look at the end may fill the buffer, and so only comes between lines
+      // that keep none.
+      if (!keeping) FUZZ_CHECK(AtEndOfText(reading.reader) == (reading.position == text.size()));
       ended = ended && reading.position == text.size();
     }
     if (ended) break;
@@ -120,11 +129,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (wide && (skips & (1u << (lines % 8)))) {
         const bool found = SkipToHeader(reading.reader, reading.index);
         FollowSkip(text, reading.position, ReaderOffset(reading.reader, text), found);
+        reading.last = {};
       }
       bool may_hold = false;
+      const bool keeps = keeping && reading.last.data() != nullptr;
       const std::string_view line =
-          wide ? ReadMarkedLine(reading.reader, reading.index.pairs, may_hold)
-               : ReadLineView(reading.reader);
+          keeps ? ReadMarkedLineKeeping(reading.reader, reading.index.pairs, may_hold, reading.last)
+          : wide ? ReadMarkedLine(reading.reader, reading.index.pairs, may_hold)
+                 : ReadLineView(reading.reader);
+      if (keeps) FUZZ_CHECK(reading.last == reading.last_text);
+      reading.last = line;
+      reading.last_text = line;
       CheckLineShape(line);
       // The note may say a line holds the mark when it does not, never the other way.
       if (wide && line.find(kMark) != std::string_view::npos) FUZZ_CHECK(may_hold);

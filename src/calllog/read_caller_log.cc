@@ -40,8 +40,8 @@ struct Pass {
   // which counts the calls outside the window too.
   bool date_first = window.limited && calendar == nullptr;
   // A header met among a record's lines, which is the next record's: the record
-  // has no lines left then. Nothing is read after it until that record has used
-  // it up, so it stays where the reader handed it out.
+  // has no lines left then. Nothing is read after it until that record's detail
+  // line, whose read keeps it, so it stays valid until the record has used it up.
   std::string_view next_header{};
   bool has_next_header = false;
   bool record_ended = false;
@@ -52,21 +52,28 @@ struct Pass {
   bool counted = false;
 };
 
-/// The next line of the current record: empty at the end of the log, and empty
-/// for good once a line holding "CALLER #" has been met. That line is not part
-/// of the record; it is kept as the next record's header.
-[[gnu::always_inline]] inline std::string_view ReadRecordLine(Pass& pass) {
-  // An empty line that lies in the buffer, as every line the reader hands out,
-  // so that the bytes around it can be read.
-  const std::string_view nothing = EmptyLineHere(pass.log);
-  if (pass.record_ended) return nothing;
-  bool may_hold;
-  const std::string_view line = ReadMarkedLine(pass.log, caller_log_index.pairs, may_hold);
+/// What a line read for the current record, `line`, is to it: the line itself, or
+/// an empty line where it lies (so that the bytes around it can be read) when it
+/// holds "CALLER #" (`may_hold` false: it cannot). That line is not part of the
+/// record; it is kept as the next record's header, and the record has no lines left.
+[[gnu::always_inline]] inline std::string_view TakeRecordLine(Pass& pass, std::string_view line,
+                                                              bool may_hold) {
   if (!may_hold || !HoldsCallerMark(line)) return line;
   pass.next_header = line;
   pass.has_next_header = true;
   pass.record_ended = true;
-  return nothing;
+  return std::string_view(line.data(), 0);
+}
+
+/// The next line of the current record: empty at the end of the log, and empty
+/// for good once a line holding "CALLER #" has been met (TakeRecordLine).
+[[gnu::always_inline]] inline std::string_view ReadRecordLine(Pass& pass) {
+  // An empty line that lies in the buffer, as every line the reader hands out,
+  // so that the bytes around it can be read.
+  if (pass.record_ended) return EmptyLineHere(pass.log);
+  bool may_hold;
+  const std::string_view line = ReadMarkedLine(pass.log, caller_log_index.pairs, may_hold);
+  return TakeRecordLine(pass, line, may_hold);
 }
 
 /// Copies a line the record was read with for the keeper, in a pass that keeps
@@ -157,9 +164,9 @@ template <bool kKeeps, bool kCalendar, bool kAllNodes>
   return true;
 }
 
-/// Takes what a record's header says before the record's next line is read,
-/// which may move it: its caller number, when the pass uses it (0 when not), and
-/// the start of the kept record; `kept` is null without a keeper.
+/// Takes what a record's header says before the line after the detail line is
+/// read, which may move it: its caller number, when the pass uses it (0 when
+/// not), and the start of the kept record; `kept` is null without a keeper.
 std::int32_t StartRecord(bool all_nodes, KeptRecord* kept, std::string_view header,
                          std::uint64_t start) {
   if (!all_nodes && kept == nullptr) return 0;
@@ -191,9 +198,10 @@ void RefreshProgress(Pass& pass) {
   ConsoleRewriteRow(TextView(line));
 }
 
-/// The records of the log, one after the other, to its end. A record is read
-/// from its header on: each line is read, then looked at before the next one is
-/// read, as the next read may move it.
+/// The records of the log, one after the other, to its end. A record's header and
+/// detail line are read, then both are looked at (the reader keeps the header
+/// valid across the detail line's read), then the lines after the detail line
+/// are read and looked at one by one, as each next read may move them.
 template <bool kKeeps, bool kCalendar>
 void ReadRecords(Pass& pass) {
   const bool all_nodes = pass.all_nodes;
@@ -210,16 +218,19 @@ void ReadRecords(Pass& pass) {
       header = pass.next_header;
       pass.has_next_header = false;
     }
-    pass.record_ended = false;
-
     const std::uint64_t start = kKeeps ? TextOffsetOf(pass.log, header) : kUnplaced;
+    bool may_hold;
+    const std::string_view line =
+        ReadMarkedLineKeeping(pass.log, caller_log_index.pairs, may_hold, header);
+
+    // The header's caller number, when the pass uses it, and the detail line; then
+    // the lines after it that the count reads. With every node the callers are
+    // those of the headers; a count of one node numbers its calls.
+    pass.record_ended = false;
+    const std::string_view taken = TakeRecordLine(pass, line, may_hold);
     const std::int32_t caller =
         StartRecord(all_nodes, kKeeps ? &pass.keeper->record : nullptr, header, start);
-
-    // The detail line, and the lines after it that the count reads. With every
-    // node the callers are those of the headers; a count of one node numbers its
-    // calls.
-    const std::string_view detail = StripBlanks(ReadRecordLine(pass));
+    const std::string_view detail = StripBlanks(taken);
     KeepLine<kKeeps>(pass, detail);
     if (all_nodes) {
       const bool first = pass.tally.FirstRecord;

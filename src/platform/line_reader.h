@@ -225,6 +225,17 @@ inline void ConsumeBytes(TextReader& reader, std::size_t count);
 [[gnu::always_inline]] inline std::string_view ReadMarkedLine(TextReader& reader,
                                                               PlaceIndex& places, bool& marked);
 
+/// ReadMarkedLine that leaves `before`, the line `reader` handed out last (with no
+/// call on `reader` since), valid across this read: a caller reads two lines, then
+/// looks at both. Where the read fills the buffer, `before` is first copied out of
+/// it, with the bytes around it that every line has (TextOffsetOf then places it
+/// no more); a line already copied out stays where it is, since the copies of two
+/// reads in a row take turns in the reader's two scratch lines.
+[[gnu::always_inline]] inline std::string_view ReadMarkedLineKeeping(TextReader& reader,
+                                                                     PlaceIndex& places,
+                                                                     bool& marked,
+                                                                     std::string_view& before);
+
 /// Passes the lines in front of the next one that shows `word` whole within its
 /// first 255 characters, looking only at `places`: where word[key] stands as part
 /// of `word`, its place is one of them, and each of them holds word[key], which
@@ -278,8 +289,14 @@ class TextReader {
   char line_end = 0;            // kCarriageReturn or kLineFeed once the first line end is read
   bool final = false;           // no byte follows `end`: the end of the file or a byte 26
   bool skip_line_feed = false;  // a line ended in a carriage return at the buffer's end
-  // A line that the buffer cannot show whole, kReadBehind bytes into it.
-  char scratch[kReadBehind + kShortTextCapacity + kReadAhead];
+  // Lines that the buffer cannot show whole, or that a fill would move, each
+  // kReadBehind bytes into its scratch line; two reads in a row copy into
+  // different ones, so that a line copied out outlives the next read.
+  char scratch[2][kReadBehind + kShortTextCapacity + kReadAhead];
+  unsigned scratch_turn = 0;  // the scratch line the next copy goes into
+  // Where the line handed out before begins, while a read keeps it
+  // (ReadMarkedLineKeeping): a fill that would move it copies it out first.
+  const char* kept_line = nullptr;
   // Where the lines of the buffer end, found once for each fill, so that the lines
   // need no search of their own: in own_line_ends, or in a WideIndex.
   std::uint64_t* line_ends = nullptr;
@@ -308,6 +325,7 @@ class TextReader {
   friend bool FillBuffer(TextReader&);
   friend void ConsumeBytes(TextReader&, std::size_t);
   friend std::string_view ReadMarkedLine(TextReader&, PlaceIndex&, bool&);
+  friend std::string_view ReadMarkedLineKeeping(TextReader&, PlaceIndex&, bool&, std::string_view&);
   friend bool PassToLineWith(TextReader&, PlaceIndex&, std::string_view, std::size_t);
   friend ReadProgress ProgressOf(const TextReader&);
   friend std::uint64_t TextOffsetOf(const TextReader&, std::string_view);
@@ -587,6 +605,25 @@ struct ReaderSteps {
 
   // ---- Lines that do not lie whole in the buffer.
 
+  /// The scratch line of the next copy, kReadBehind bytes into it; the one after
+  /// takes the other.
+  static char* NextScratchLine(TextReader& r) {
+    char* const line = r.scratch[r.scratch_turn] + kReadBehind;
+    r.scratch_turn ^= 1;
+    return line;
+  }
+
+  /// Copies the line the read under way keeps out of the buffer, which a fill is
+  /// about to move and overwrite; a line copied out already stays where it is. A
+  /// line of the buffer lies in front of `end`, and shows kSeen characters at most.
+  [[gnu::noinline]] static void CopyOutKeptLine(TextReader& r) {
+    const char* const kept = r.kept_line;
+    if (kept < r.buffer || kept > r.buffer + r.end) return;
+    char* const line = NextScratchLine(r);
+    std::memcpy(line, kept, std::min(kSeen, static_cast<std::size_t>(r.buffer + r.end - kept)));
+    r.kept_line = line;
+  }
+
   /// AtEndOfText when the buffer holds no byte that is left.
   static bool AtEndOfBuffer(TextReader& r) {
     while (r.position == r.end) {
@@ -601,7 +638,11 @@ struct ReaderSteps {
     // One byte more than is seen is kept, so that a carriage return right before
     // the line feed of a Unix text is told from a 256th character.
     constexpr std::size_t kKept = kSeen + 1;
-    char* line = r.scratch + kReadBehind;
+    // A line kept across this read is copied out before this one takes its
+    // scratch line, so the two take turns in that order: the line handed out
+    // then took the last turn, and the next read's copy takes the other one.
+    if (r.kept_line != nullptr) CopyOutKeptLine(r);
+    char* const line = NextScratchLine(r);
     std::size_t kept = 0;
     for (;;) {
       const std::size_t start = r.position;
@@ -654,7 +695,9 @@ inline void AttachTextFile(TextReader& reader, FileHandle file, const char* path
   reader.passed = 0;
   // Blanks in front of the text, which a look in front of a line may see.
   std::memset(buffer, ' ', kReadBehind);
-  std::memset(reader.scratch, ' ', kReadBehind);
+  for (char* line : reader.scratch) std::memset(line, ' ', kReadBehind);
+  reader.scratch_turn = 0;
+  reader.kept_line = nullptr;
   reader.buffer = buffer + kReadBehind;
   reader.room = std::min(size - kReadBehind - kReadAhead, kMostBufferedText);
   reader.capacity = std::min(reader.room, kSmallBufferedText);
@@ -727,6 +770,8 @@ inline BufferedText BufferedBytes(const TextReader& reader) {
 
 inline bool FillBuffer(TextReader& reader) {
   if (reader.final) return false;
+  if (reader.kept_line != nullptr) [[unlikely]]
+    ReaderSteps::CopyOutKeptLine(reader);
   const bool moved = reader.position > 0;
   if (moved) {
     reader.passed += reader.position;
@@ -767,6 +812,17 @@ inline std::string_view ReadMarkedLine(TextReader& reader, PlaceIndex& places, b
   const std::string_view line = ReadLineView(reader);
   marked = reader.fills != fills || line.data() != reader.buffer + start ||
            ReaderSteps::NextPlace(reader, places, start) < start + line.size();
+  return line;
+}
+
+inline std::string_view ReadMarkedLineKeeping(TextReader& reader, PlaceIndex& places, bool& marked,
+                                              std::string_view& before) {
+  const std::uint32_t fills = reader.fills;
+  reader.kept_line = before.data();
+  const std::string_view line = ReadMarkedLine(reader, places, marked);
+  if (reader.fills != fills) [[unlikely]]
+    before = std::string_view(reader.kept_line, before.size());
+  reader.kept_line = nullptr;
   return line;
 }
 

@@ -44,6 +44,9 @@ std::vector<Case> Cases() {
       {"lf in a later line of a crlf text is text", "abc\r\nd\nef\r\n", {"abc", "d\nef"}},
       {"second lf begins next line", "abc\r\n\ndef\r\n", {"abc", "\ndef"}},
       {"long line", long_line + "\r\nnext\r\n", {long_line.substr(0, 255), "next"}},
+      {"long lines in a row",
+       "ab\r\n" + long_line + "\r\n" + std::string(400, 'M') + "\r\ncd\r\n",
+       {"ab", long_line.substr(0, 255), std::string(255, 'M'), "cd"}},
       {"exactly 255", std::string(255, 'x') + "\r\ny", {std::string(255, 'x'), "y"}},
       {"mark mid line",
        "abc\r\nde\x1a"
@@ -229,6 +232,41 @@ TEST(LineReaderTest, PassesToTheLinesThatShowAWordAtThePlaces) {
           }
           EXPECT_EQ(found, expected);
         }
+      }
+    }
+  }
+}
+
+// A line kept across the next read (ReadMarkedLineKeeping) still shows what it
+// showed, each line kept across the one after it: lines that straddle a fill,
+// long lines copied out of the buffer two in a row, buffers smaller than a line,
+// line ends found with each fill or when read.
+TEST(LineReaderTest, KeepsTheLineBeforeAcrossTheNextRead) {
+  for (const Case& c : Cases()) {
+    for (std::size_t capacity : {1, 2, 3, 5, 8, 13, 64, 255, 256, 257, 300, 4096}) {
+      for (bool when_read : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(capacity) +
+                     (when_read ? ", when read" : ""));
+        static WideIndex lines;
+        static PlaceIndex places;
+        MemoryText memory(c.bytes, capacity);
+        TextReader& reader = memory.reader;
+        UseWideIndex(reader, lines, IndexHashes, &places, when_read);
+        // No other call in between: AtEndOfText may fill the buffer too.
+        std::vector<std::string> read;
+        std::string_view before;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+          bool marked = false;
+          const std::string_view line =
+              i == 0 ? ReadLineView(reader) : ReadMarkedLineKeeping(reader, places, marked, before);
+          if (i > 0) {
+            EXPECT_EQ(before, read.back());
+          }
+          read.emplace_back(line);
+          before = line;
+        }
+        EXPECT_EQ(read, c.lines);
+        EXPECT_TRUE(AtEndOfText(reader));
       }
     }
   }
