@@ -80,7 +80,11 @@ TEST(CallJsonTest, ReadsBackAsTheBytesWritten) {
     sqlite.finalize(statement);
     // And as the program reads it back.
     DayCallsReader reader;
-    const std::string row = "[" + std::string(json, length) + "]";
+    // Built by appending: g++ 12 warns of an overlap that cannot happen in
+    // "[" + std::string in an optimised build.
+    std::string row = "[";
+    row.append(json, length);
+    row += ']';
     StartDayCalls(reader, row);
     DayCall call;
     ASSERT_EQ(ReadDayCall(reader, call), 1);
