@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/short_text.h"
+
 namespace {
 
 /// Writes `value` in decimal at `out`; the bytes written. Two digits a step, from
@@ -39,7 +41,7 @@ std::size_t AppendInteger(char* out, std::int64_t value) {
 
 /// Writes `text` as a JSON string, cut to 255 bytes; six bytes at most for each.
 std::size_t AppendString(char* out, std::string_view text) {
-  if (text.size() > 255) text = text.substr(0, 255);
+  text = FirstChars(text, 255);
   std::size_t length = 0;
   out[length++] = '"';
   for (const char c : text) {
