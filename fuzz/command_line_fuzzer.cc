@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "model/calendar_model.h"
 #include "platform/standard_streams.h"
 #include "run/command_line.h"
 #include "util/calendar.h"
@@ -67,35 +68,6 @@ constexpr ModelOption kModelOptions[] = {
     {"node", true, Kind::kNode, 0},           {"history", true, Kind::kHistory, 0},
     {"metrics", true, Kind::kMetrics, 0},
 };
-
-/// The days from 0001-01-01 to 9999-12-31, the days a run's clock can name.
-constexpr CivilDay kFirstDay = -719162;
-constexpr std::uint32_t kDayCount = 3652059;
-
-/// The CivilDay of a date of the standard library's calendar.
-CivilDay DayOf(chrono::year_month_day date) {
-  return static_cast<CivilDay>(chrono::sys_days(date).time_since_epoch().count());
-}
-
-/// YYYY-MM-DD, year 0001 to 9999, a date the standard library's calendar has.
-bool ModelIsoDate(std::string_view text, CivilDay& day) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  int fields[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 5, 8};
-  const std::size_t widths[3] = {4, 2, 2};
-  for (int f = 0; f < 3; ++f) {
-    for (std::size_t i = starts[f]; i < starts[f] + widths[f]; ++i) {
-      if (text[i] < '0' || text[i] > '9') return false;
-      fields[f] = fields[f] * 10 + (text[i] - '0');
-    }
-  }
-  const chrono::year_month_day date{chrono::year{fields[0]},
-                                    chrono::month{static_cast<unsigned>(fields[1])},
-                                    chrono::day{static_cast<unsigned>(fields[2])}};
-  if (fields[0] < 1 || !date.ok()) return false;
-  day = DayOf(date);
-  return true;
-}
 
 /// One to five decimal digits of a number from 1 to 99999.
 bool ModelDays(std::string_view text, int& days) {
@@ -218,6 +190,13 @@ bool ModelTake(Expected& e, Kind kind, const char* value, const char* word) {
   }
 }
 
+/// Help and version end the plain reading at once, whatever follows them.
+bool EndsReading(const ModelOption& option, Expected& e) {
+  if (option.kind != Kind::kHelp && option.kind != Kind::kVersion) return false;
+  e.action = option.kind == Kind::kHelp ? CommandAction::kHelp : CommandAction::kVersion;
+  return true;
+}
+
 /// The command line read word by word: options until the first word that is
 /// none ("", "-" and words not starting with "-" included) or "--"; an option is
 /// "--" and a whole name, "=VALUE" after it or, for one taking a value, the next
@@ -251,10 +230,7 @@ Expected ReadPlainly(int argc, char** argv) {
           e.argument = word;
           return e;
         }
-        if (option->kind == Kind::kHelp || option->kind == Kind::kVersion) {
-          e.action = option->kind == Kind::kHelp ? CommandAction::kHelp : CommandAction::kVersion;
-          return e;
-        }
+        if (EndsReading(*option, e)) return e;
         e.quiet = true;
       }
       ++at;
@@ -272,10 +248,7 @@ Expected ReadPlainly(int argc, char** argv) {
       e.argument = word;
       return e;
     }
-    if (option->kind == Kind::kHelp || option->kind == Kind::kVersion) {
-      e.action = option->kind == Kind::kHelp ? CommandAction::kHelp : CommandAction::kVersion;
-      return e;
-    }
+    if (EndsReading(*option, e)) return e;
     if (option->kind == Kind::kQuiet || option->kind == Kind::kNoReport) {
       (option->kind == Kind::kQuiet ? e.quiet : e.no_report) = true;
       if (option->kind == Kind::kNoReport) no_report_word = word;
@@ -433,9 +406,7 @@ void CheckShown(std::string_view word) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  const std::uint32_t pick =
-      data[0] | (std::uint32_t{data[1]} << 8) | (std::uint32_t{data[2]} << 16);
-  const CivilDay today = kFirstDay + static_cast<CivilDay>(pick % kDayCount);
+  const CivilDay today = DayOfPick(data);
   const std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
 
   std::vector<std::string> words = {"callbar"};

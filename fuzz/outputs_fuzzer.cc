@@ -32,6 +32,7 @@
 #include "calllog/record_rules.h"
 #include "calllog/report_facts.h"
 #include "fuzz_check.h"
+#include "model/calendar_model.h"
 #include "model/memory_text.h"
 #include "report/ansi_output.h"
 #include "report/canvas.h"
@@ -50,9 +51,6 @@ namespace {
 
 namespace chrono = std::chrono;
 using Json = nlohmann::json;
-
-constexpr CivilDay kFirstDay = -719162;  // 0001-01-01
-constexpr std::uint32_t kDayCount = 3652059;
 
 // What a colour entry of the colour file may hold: colour escapes, and texts that
 // are none and leave their part uncoloured.
@@ -81,12 +79,6 @@ struct Head {
 constexpr std::uint8_t kAllNodes = 1, kAnsiOn = 2, kNoCalls = 4, kLimited = 8, kOpenStart = 16,
                        kOpenEnd = 32;
 
-CivilDay DayOfPick(const std::uint8_t (&pick)[3]) {
-  const std::uint32_t value =
-      pick[0] | (std::uint32_t{pick[1]} << 8) | (std::uint32_t{pick[2]} << 16);
-  return kFirstDay + static_cast<CivilDay>(value % kDayCount);
-}
-
 /// YYYY-MM-DD of a day, by the standard library's calendar.
 std::string IsoOf(CivilDay day) {
   const chrono::year_month_day date{chrono::sys_days{chrono::days{day}}};
@@ -98,20 +90,8 @@ std::string IsoOf(CivilDay day) {
 
 /// The ISO date of a report date text MM-DD-CCYY that the calendar has, or "".
 std::string IsoOfDateText(std::string_view text) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return "";
-  int fields[3] = {0, 0, 0};
-  const std::size_t starts[3] = {6, 0, 3}, widths[3] = {4, 2, 2};
-  for (int f = 0; f < 3; ++f) {
-    for (std::size_t i = starts[f]; i < starts[f] + widths[f]; ++i) {
-      if (text[i] < '0' || text[i] > '9') return "";
-      fields[f] = fields[f] * 10 + (text[i] - '0');
-    }
-  }
-  const chrono::year_month_day date{chrono::year{fields[0]},
-                                    chrono::month{static_cast<unsigned>(fields[1])},
-                                    chrono::day{static_cast<unsigned>(fields[2])}};
-  if (fields[0] < 1 || !date.ok()) return "";
-  return IsoOf(static_cast<CivilDay>(chrono::sys_days(date).time_since_epoch().count()));
+  CivilDay day = 0;
+  return ModelReportDate(text, day) ? IsoOf(day) : "";
 }
 
 /// Decodes strict UTF-8 (no overlong forms, no surrogates, nothing past
