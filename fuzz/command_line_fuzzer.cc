@@ -24,6 +24,7 @@
 
 #include "fuzz_check.h"
 #include "model/calendar_model.h"
+#include "model/utf8_model.h"
 #include "platform/standard_streams.h"
 #include "run/command_line.h"
 #include "util/calendar.h"
@@ -345,29 +346,6 @@ void CheckRun(const CommandLine& line, const Expected& e, CivilDay today) {
   if (e.until_given)
     FUZZ_CHECK(FormatIsoDate(line.window.last, iso) == 10 && iso == std::string_view(e.until_text));
   CheckWindow(line, e, today);
-}
-
-/// The length of the well-formed UTF-8 character at the front of `text` (no
-/// overlong form, no surrogate, nothing past U+10FFFF, nothing cut short) and its
-/// code point; 0 when none stands there.
-std::size_t Utf8Character(std::string_view text, char32_t& point) {
-  const unsigned char lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80   ? 1
-                             : lead < 0xC0 ? 0
-                             : lead < 0xE0 ? 2
-                             : lead < 0xF0 ? 3
-                             : lead < 0xF8 ? 4
-                                           : 0;
-  if (length == 0 || text.size() < length) return 0;
-  point = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    point = (point << 6) | (next & 0x3F);
-  }
-  const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
-  return length;
 }
 
 /// A word as a refusal or a warning shows it on standard error, piece by piece:

@@ -34,6 +34,7 @@
 #include "fuzz_check.h"
 #include "model/calendar_model.h"
 #include "model/memory_text.h"
+#include "model/utf8_model.h"
 #include "report/ansi_output.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
@@ -98,24 +99,9 @@ std::string IsoOfDateText(std::string_view text) {
 /// U+10FFFF, nothing cut short) into code points; false when `text` is not.
 bool DecodeUtf8(std::string_view text, std::u32string* points) {
   for (std::size_t at = 0; at < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80   ? 1
-                         : lead < 0xC2 ? 0
-                         : lead < 0xE0 ? 2
-                         : lead < 0xF0 ? 3
-                         : lead < 0xF5 ? 4
-                                       : 0;
-    if (length == 0 || at + length > text.size()) return false;
-    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-      const unsigned char next = static_cast<unsigned char>(text[at + i]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = (point << 6) | (next & 0x3F);
-    }
-    const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-      return false;
-    }
+    char32_t point = 0;
+    const std::size_t length = Utf8Character(text.substr(at), point);
+    if (length == 0) return false;
     if (points != nullptr) points->push_back(point);
     at += length;
   }
