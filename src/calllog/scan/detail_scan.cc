@@ -160,16 +160,8 @@ constexpr TokenWords kTokenWords = MakeTokenWords();
 // ---- What every width shares.
 
 /// The bytes of the time and the date marks as words, first byte lowest.
-constexpr std::uint32_t WordOf(std::string_view mark) {
-  std::uint32_t word = 0;
-  for (std::size_t i = 0; i < mark.size(); ++i) {
-    word |= std::uint32_t{static_cast<unsigned char>(mark[i])} << 8 * i;
-  }
-  return word;
-}
-
-constexpr std::uint32_t kTimeWord = WordOf(kTimeMark);
-constexpr std::uint32_t kDateWord = WordOf(kDateMark);
+constexpr auto kTimeWord = static_cast<std::uint32_t>(WordOfBytes(kTimeMark));
+constexpr auto kDateWord = static_cast<std::uint32_t>(WordOfBytes(kDateMark));
 
 /// How many places, from `base` on, a mark of `size` characters can begin at
 /// and end within the line of `length` characters: fewer than 256, as a line has
