@@ -53,7 +53,6 @@ void StartCalendarTally(CalendarTally& tally, const DateWindow& window, CivilDay
                         bool all_nodes, std::int32_t node) {
   std::memset(static_cast<void*>(&tally), 0, sizeof tally);
   tally.all_nodes = all_nodes;
-  tally.node = node;
   // A node the settings name is a node, whatever its number.
   tally.node_slot = node >= 0 && node < kNodeSlots ? node : kOtherNodeSlot;
   // Eight bytes 0 begin a word of no class.

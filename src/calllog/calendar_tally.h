@@ -69,8 +69,7 @@ inline constexpr int kConnectWordCache = 256;
 struct CalendarTally {
   // Set by StartCalendarTally before the pass.
   bool all_nodes;
-  std::int32_t node;    // one node: the node of every counted call
-  int node_slot;        // and its place in Nodes
+  int node_slot;        // one node: the place in Nodes of every counted call
   DateWindow previous;  // limited false: the run has no window before its own
   struct Month {
     std::int32_t start;  // day index of its 1st
