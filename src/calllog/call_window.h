@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calllog/record_rules.h"
 #include "calllog/scan/calendar_words.h"
 #include "calllog/scan/eight_bytes.h"
 #include "util/calendar.h"
@@ -36,7 +37,7 @@ void MakeCallWindow(const DateWindow& dates, CallWindow& window);
 /// looked at, as the day number does not look at them.
 inline bool CallInWindow(const CallWindow& window, std::string_view piece) {
   if (!window.limited) return true;
-  if (piece.size() < 8) return false;
+  if (piece.size() < kDatePieceSize) return false;
   const PieceNumbers numbers = NumbersOfDatePiece(LoadEightBytes(piece.data()));
   const unsigned month = numbers.month - 1;  // months 1 to 12 become 0 to 11
   if (!numbers.digits || month > 11) return false;

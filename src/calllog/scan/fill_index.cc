@@ -160,6 +160,8 @@ bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, Byt
                         char stop, std::uint64_t* line_bits, std::uint64_t* pair_bits,
                         PairCounts& counts) {
 #if defined(CALLBAR_X86_VECTORS)
+  // The vector builds find every fill's line ends here, so line_bits is never null.
+  static_assert(!kLinesWhenRead);
   static_cast<void>(counts);
   const bool stopped = WideVectorsInUse()
                            ? IndexBy32(text, length, line_end, pair, stop, line_bits, pair_bits)
