@@ -1,11 +1,11 @@
 #include "platform/file_place.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/fatal.h"
+#include "platform/file_identity.h"
 #include "platform/host_calls.h"
 
 FilePlace PlaceOfFile(FileHandle file, const char* path) {
@@ -40,7 +40,7 @@ void SeekFile(FileHandle file, std::uint64_t offset, const char* path) {
 }
 
 FileHandle DuplicateFile(FileHandle file, const char* path) {
-  const int descriptor = fcntl(file.descriptor, F_DUPFD_CLOEXEC, 3);
+  const int descriptor = HoldDescriptor(file.descriptor);
   if (descriptor < 0) FailIo(errno, IoOperation::kOpen, path);
   return FileHandle{descriptor};
 }
