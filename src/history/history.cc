@@ -13,6 +13,7 @@
 #include "history/day_calls.h"
 #include "history/history_schema.h"
 #include "history/sqlite_library.h"
+#include "platform/clock.h"
 #include "platform/file_place.h"
 #include "util/text_hash.h"
 

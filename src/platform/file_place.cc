@@ -1,12 +1,11 @@
 #include "platform/file_place.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/fatal.h"
+#include "platform/file_identity.h"
 #include "platform/host_calls.h"
 
 FilePlace PlaceOfFile(FileHandle file, const char* path) {
@@ -41,20 +40,7 @@ void SeekFile(FileHandle file, std::uint64_t offset, const char* path) {
 }
 
 FileHandle DuplicateFile(FileHandle file, const char* path) {
-  const int descriptor = fcntl(file.descriptor, F_DUPFD_CLOEXEC, 3);
+  const int descriptor = HoldDescriptor(file.descriptor);
   if (descriptor < 0) FailIo(errno, IoOperation::kOpen, path);
   return FileHandle{descriptor};
 }
-
-std::int64_t LocalClockSeconds(int year, int month, int day, int hour, int minute) {
-  struct tm local = {};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_isdst = -1;  // the zone says whether summer time applies
-  return static_cast<std::int64_t>(mktime(&local));
-}
-
-std::int64_t SecondsNow() { return static_cast<std::int64_t>(time(nullptr)); }

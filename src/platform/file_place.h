@@ -29,10 +29,3 @@ void SeekFile(FileHandle file, std::uint64_t offset, const char* path);
 /// A second handle on an open file, which stays open when the first is closed;
 /// a failure is fatal.
 FileHandle DuplicateFile(FileHandle file, const char* path);
-
-/// The seconds since 1970-01-01 00:00 UTC of a date and time of the local clock,
-/// as the host's time zone tells them.
-std::int64_t LocalClockSeconds(int year, int month, int day, int hour, int minute);
-
-/// The seconds since 1970-01-01 00:00 UTC now.
-std::int64_t SecondsNow();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/host_calls.h"
+#include "util/code_page_437.h"
 
 namespace {
 
@@ -27,33 +28,6 @@ void WriteStandardError(std::string_view bytes) {
   (void)WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
-namespace {
-
-/// The length of the well-formed UTF-8 character at the front of `bytes`, whose
-/// first byte is 0x80 or above; 0 when none stands there (a lone byte, a cut or
-/// overlong form, a surrogate, past U+10FFFF).
-std::size_t Utf8CharLength(std::string_view bytes) {
-  const unsigned char lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0 || bytes.size() < length) return 0;
-  // The second byte's range narrows for the leads where a shorter form, a
-  // surrogate or a code point past U+10FFFF would begin.
-  const unsigned char second = static_cast<unsigned char>(bytes[1]);
-  const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  if (second < low || second > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    const unsigned char next = static_cast<unsigned char>(bytes[i]);
-    if (next < 0x80 || next > 0xBF) return 0;
-  }
-  return length;
-}
-
-}  // namespace
-
 std::size_t ShowSafely(std::string_view bytes, char* shown, std::size_t size) {
   std::size_t used = 0;
   for (std::size_t i = 0; i < bytes.size() && used < size;) {
@@ -63,7 +37,8 @@ std::size_t ShowSafely(std::string_view bytes, char* shown, std::size_t size) {
       ++i;
       continue;
     }
-    const std::size_t length = Utf8CharLength(std::string_view(bytes.data() + i, bytes.size() - i));
+    const std::size_t length =
+        WellFormedUtf8Length(std::string_view(bytes.data() + i, bytes.size() - i));
     const bool c1_in_utf8 =
         length == 2 && byte == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F;
     if (length == 0 || c1_in_utf8) {
@@ -90,8 +65,8 @@ void WriteShown(std::string_view text) {
       for (std::size_t back = 1; back <= 3 && back < count; ++back) {
         const unsigned char byte = static_cast<unsigned char>(text[count - back]);
         if (byte < 0x80) break;
-        if (byte >= 0xC2 && Utf8CharLength(std::string_view(text.data() + count - back,
-                                                            text.size() - count + back)) > back) {
+        if (byte >= 0xC2 && WellFormedUtf8Length(std::string_view(
+                                text.data() + count - back, text.size() - count + back)) > back) {
           count -= back;
           break;
         }

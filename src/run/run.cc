@@ -12,7 +12,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
-#include "platform/file_place.h"
 #include "platform/files.h"
 #include "platform/line_reader.h"
 #include "platform/memory_pages.h"
