@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "model/calendar_model.h"
+#include "model/utf8_model.h"
 #include "platform/standard_streams.h"
 #include "run/command_line.h"
 #include "util/calendar.h"
@@ -67,35 +69,6 @@ constexpr ModelOption kModelOptions[] = {
     {"node", true, Kind::kNode, 0},           {"history", true, Kind::kHistory, 0},
     {"metrics", true, Kind::kMetrics, 0},
 };
-
-/// The days from 0001-01-01 to 9999-12-31, the days a run's clock can name.
-constexpr CivilDay kFirstDay = -719162;
-constexpr std::uint32_t kDayCount = 3652059;
-
-/// The CivilDay of a date of the standard library's calendar.
-CivilDay DayOf(chrono::year_month_day date) {
-  return static_cast<CivilDay>(chrono::sys_days(date).time_since_epoch().count());
-}
-
-/// YYYY-MM-DD, year 0001 to 9999, a date the standard library's calendar has.
-bool ModelIsoDate(std::string_view text, CivilDay& day) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  int fields[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 5, 8};
-  const std::size_t widths[3] = {4, 2, 2};
-  for (int f = 0; f < 3; ++f) {
-    for (std::size_t i = starts[f]; i < starts[f] + widths[f]; ++i) {
-      if (text[i] < '0' || text[i] > '9') return false;
-      fields[f] = fields[f] * 10 + (text[i] - '0');
-    }
-  }
-  const chrono::year_month_day date{chrono::year{fields[0]},
-                                    chrono::month{static_cast<unsigned>(fields[1])},
-                                    chrono::day{static_cast<unsigned>(fields[2])}};
-  if (fields[0] < 1 || !date.ok()) return false;
-  day = DayOf(date);
-  return true;
-}
 
 /// One to five decimal digits of a number from 1 to 99999.
 bool ModelDays(std::string_view text, int& days) {
@@ -218,6 +191,13 @@ bool ModelTake(Expected& e, Kind kind, const char* value, const char* word) {
   }
 }
 
+/// Help and version end the plain reading at once, whatever follows them.
+bool EndsReading(const ModelOption& option, Expected& e) {
+  if (option.kind != Kind::kHelp && option.kind != Kind::kVersion) return false;
+  e.action = option.kind == Kind::kHelp ? CommandAction::kHelp : CommandAction::kVersion;
+  return true;
+}
+
 /// The command line read word by word: options until the first word that is
 /// none ("", "-" and words not starting with "-" included) or "--"; an option is
 /// "--" and a whole name, "=VALUE" after it or, for one taking a value, the next
@@ -251,10 +231,7 @@ Expected ReadPlainly(int argc, char** argv) {
           e.argument = word;
           return e;
         }
-        if (option->kind == Kind::kHelp || option->kind == Kind::kVersion) {
-          e.action = option->kind == Kind::kHelp ? CommandAction::kHelp : CommandAction::kVersion;
-          return e;
-        }
+        if (EndsReading(*option, e)) return e;
         e.quiet = true;
       }
       ++at;
@@ -272,10 +249,7 @@ Expected ReadPlainly(int argc, char** argv) {
       e.argument = word;
       return e;
     }
-    if (option->kind == Kind::kHelp || option->kind == Kind::kVersion) {
-      e.action = option->kind == Kind::kHelp ? CommandAction::kHelp : CommandAction::kVersion;
-      return e;
-    }
+    if (EndsReading(*option, e)) return e;
     if (option->kind == Kind::kQuiet || option->kind == Kind::kNoReport) {
       (option->kind == Kind::kQuiet ? e.quiet : e.no_report) = true;
       if (option->kind == Kind::kNoReport) no_report_word = word;
@@ -374,29 +348,6 @@ void CheckRun(const CommandLine& line, const Expected& e, CivilDay today) {
   CheckWindow(line, e, today);
 }
 
-/// The length of the well-formed UTF-8 character at the front of `text` (no
-/// overlong form, no surrogate, nothing past U+10FFFF, nothing cut short) and its
-/// code point; 0 when none stands there.
-std::size_t Utf8Character(std::string_view text, char32_t& point) {
-  const unsigned char lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80   ? 1
-                             : lead < 0xC0 ? 0
-                             : lead < 0xE0 ? 2
-                             : lead < 0xF0 ? 3
-                             : lead < 0xF8 ? 4
-                                           : 0;
-  if (length == 0 || text.size() < length) return 0;
-  point = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    point = (point << 6) | (next & 0x3F);
-  }
-  const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
-  return length;
-}
-
 /// A word as a refusal or a warning shows it on standard error, piece by piece:
 /// every control byte, DEL, a C1 control in UTF-8 (U+0080 to U+009F, both bytes)
 /// and a byte 0x80 to 0x9F that is no part of a well-formed character become one
@@ -433,9 +384,7 @@ void CheckShown(std::string_view word) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  const std::uint32_t pick =
-      data[0] | (std::uint32_t{data[1]} << 8) | (std::uint32_t{data[2]} << 16);
-  const CivilDay today = kFirstDay + static_cast<CivilDay>(pick % kDayCount);
+  const CivilDay today = DayOfPick(data);
   const std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
 
   std::vector<std::string> words = {"callbar"};

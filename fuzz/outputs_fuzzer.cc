@@ -32,7 +32,9 @@
 #include "calllog/record_rules.h"
 #include "calllog/report_facts.h"
 #include "fuzz_check.h"
+#include "model/calendar_model.h"
 #include "model/memory_text.h"
+#include "model/utf8_model.h"
 #include "report/ansi_output.h"
 #include "report/canvas.h"
 #include "report/hour_bars.h"
@@ -50,9 +52,6 @@ namespace {
 
 namespace chrono = std::chrono;
 using Json = nlohmann::json;
-
-constexpr CivilDay kFirstDay = -719162;  // 0001-01-01
-constexpr std::uint32_t kDayCount = 3652059;
 
 // What a colour entry of the colour file may hold: colour escapes, and texts that
 // are none and leave their part uncoloured.
@@ -81,12 +80,6 @@ struct Head {
 constexpr std::uint8_t kAllNodes = 1, kAnsiOn = 2, kNoCalls = 4, kLimited = 8, kOpenStart = 16,
                        kOpenEnd = 32;
 
-CivilDay DayOfPick(const std::uint8_t (&pick)[3]) {
-  const std::uint32_t value =
-      pick[0] | (std::uint32_t{pick[1]} << 8) | (std::uint32_t{pick[2]} << 16);
-  return kFirstDay + static_cast<CivilDay>(value % kDayCount);
-}
-
 /// YYYY-MM-DD of a day, by the standard library's calendar.
 std::string IsoOf(CivilDay day) {
   const chrono::year_month_day date{chrono::sys_days{chrono::days{day}}};
@@ -98,44 +91,17 @@ std::string IsoOf(CivilDay day) {
 
 /// The ISO date of a report date text MM-DD-CCYY that the calendar has, or "".
 std::string IsoOfDateText(std::string_view text) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return "";
-  int fields[3] = {0, 0, 0};
-  const std::size_t starts[3] = {6, 0, 3}, widths[3] = {4, 2, 2};
-  for (int f = 0; f < 3; ++f) {
-    for (std::size_t i = starts[f]; i < starts[f] + widths[f]; ++i) {
-      if (text[i] < '0' || text[i] > '9') return "";
-      fields[f] = fields[f] * 10 + (text[i] - '0');
-    }
-  }
-  const chrono::year_month_day date{chrono::year{fields[0]},
-                                    chrono::month{static_cast<unsigned>(fields[1])},
-                                    chrono::day{static_cast<unsigned>(fields[2])}};
-  if (fields[0] < 1 || !date.ok()) return "";
-  return IsoOf(static_cast<CivilDay>(chrono::sys_days(date).time_since_epoch().count()));
+  CivilDay day = 0;
+  return ModelReportDate(text, day) ? IsoOf(day) : "";
 }
 
 /// Decodes strict UTF-8 (no overlong forms, no surrogates, nothing past
 /// U+10FFFF, nothing cut short) into code points; false when `text` is not.
 bool DecodeUtf8(std::string_view text, std::u32string* points) {
   for (std::size_t at = 0; at < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80   ? 1
-                         : lead < 0xC2 ? 0
-                         : lead < 0xE0 ? 2
-                         : lead < 0xF0 ? 3
-                         : lead < 0xF5 ? 4
-                                       : 0;
-    if (length == 0 || at + length > text.size()) return false;
-    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-      const unsigned char next = static_cast<unsigned char>(text[at + i]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = (point << 6) | (next & 0x3F);
-    }
-    const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-      return false;
-    }
+    char32_t point = 0;
+    const std::size_t length = Utf8Character(text.substr(at), point);
+    if (length == 0) return false;
     if (points != nullptr) points->push_back(point);
     at += length;
   }

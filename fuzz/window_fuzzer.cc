@@ -27,6 +27,7 @@
 #include "calllog/read_caller_log.h"
 #include "calllog/report_facts.h"
 #include "fuzz_check.h"
+#include "model/calendar_model.h"
 #include "model/memory_text.h"
 #include "run/command_line.h"
 #include "settings/run_settings.h"
@@ -37,54 +38,10 @@ namespace {
 
 namespace chrono = std::chrono;
 
-constexpr CivilDay kFirstDay = -719162;  // 0001-01-01
-constexpr std::uint32_t kDayCount = 3652059;
 // The days whose dates the standard library's calendar can name: its years run
 // from -32767 to 32767.
 constexpr CivilDay kCalendarFirst = -12687428;
 constexpr CivilDay kCalendarLast = 11248737;
-
-/// The CivilDay of a date of the standard library's calendar.
-CivilDay DayOf(chrono::year_month_day date) {
-  return static_cast<CivilDay>(chrono::sys_days(date).time_since_epoch().count());
-}
-
-chrono::year_month_day DateOf(int year, int month, int day) {
-  return {chrono::year{year}, chrono::month{static_cast<unsigned>(month)},
-          chrono::day{static_cast<unsigned>(day)}};
-}
-
-/// The value of the decimal digits of `text` from `at`, `count` of them, or -1.
-int Digits(std::string_view text, std::size_t at, std::size_t count) {
-  if (text.size() < at + count) return -1;
-  int value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
-/// A date of the calendar in the year 0001 to 9999; false for any other.
-bool ModelDate(int year, int month, int day, CivilDay& civil) {
-  if (year < 1 || month < 0 || day < 0) return false;
-  const chrono::year_month_day date = DateOf(year, month, day);
-  if (!date.ok()) return false;
-  civil = DayOf(date);
-  return true;
-}
-
-/// YYYY-MM-DD, exactly ten characters.
-bool ModelIsoDate(std::string_view text, CivilDay& day) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  return ModelDate(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2), day);
-}
-
-/// MM-DD-YYYY, exactly ten characters.
-bool ModelReportDate(std::string_view text, CivilDay& day) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  return ModelDate(Digits(text, 6, 4), Digits(text, 0, 2), Digits(text, 3, 2), day);
-}
 
 /// The year a call's two digits name: 00 to 68 this century, 69 to 99 the last.
 int ModelYear(int two_digits) { return two_digits < 69 ? 2000 + two_digits : 1900 + two_digits; }
@@ -307,9 +264,7 @@ bool WindowOfValues(std::uint8_t flags, const std::string_view (&values)[3], Civ
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 12) return 0;
   const std::uint8_t flags = data[0];
-  const std::uint32_t pick =
-      data[1] | (std::uint32_t{data[2]} << 8) | (std::uint32_t{data[3]} << 16);
-  const CivilDay today = kFirstDay + static_cast<CivilDay>(pick % kDayCount);
+  const CivilDay today = DayOfPick(data + 1);
   std::string_view rest(reinterpret_cast<const char*>(data) + 12, size - 12);
 
   std::vector<std::string_view> lines;

@@ -5,7 +5,6 @@
 // rename. Each run goes through a shell, so that the streams are what a sysop's
 // redirections make them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -17,6 +16,7 @@
 #include "support/board_files.h"
 #include "support/expected_stamp.h"
 #include "support/run_board.h"
+#include "support/shell.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ TEST(StandardErrorTest, ShowsNoEightBitControl) {
 // fails is the write fault it is, for the report and an output alike, and the
 // message says the new file is in place.
 TEST(ReplacedFileTest, ADirectoryNotFlushedAfterTheRenameIsAWriteFault) {
-  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace";
+  if (!Installed("/usr/bin/strace")) GTEST_SKIP() << "needs strace";
   const struct {
     const char* name;
     int fsync;  // the one that fails: the report's file, its directory, then the output's

@@ -11,10 +11,9 @@
 
 #include "support/board.h"
 #include "support/run_board.h"
+#include "support/shell.h"
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 bool IsExecutableFile(const std::string& path) {
   struct stat status;

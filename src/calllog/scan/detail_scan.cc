@@ -160,16 +160,8 @@ constexpr TokenWords kTokenWords = MakeTokenWords();
 // ---- What every width shares.
 
 /// The bytes of the time and the date marks as words, first byte lowest.
-constexpr std::uint32_t WordOf(std::string_view mark) {
-  std::uint32_t word = 0;
-  for (std::size_t i = 0; i < mark.size(); ++i) {
-    word |= std::uint32_t{static_cast<unsigned char>(mark[i])} << 8 * i;
-  }
-  return word;
-}
-
-constexpr std::uint32_t kTimeWord = WordOf(kTimeMark);
-constexpr std::uint32_t kDateWord = WordOf(kDateMark);
+constexpr auto kTimeWord = static_cast<std::uint32_t>(WordOfBytes(kTimeMark));
+constexpr auto kDateWord = static_cast<std::uint32_t>(WordOfBytes(kDateMark));
 
 /// How many places, from `base` on, a mark of `size` characters can begin at
 /// and end within the line of `length` characters: fewer than 256, as a line has
@@ -476,6 +468,13 @@ template <char kByte>
   return _mm_cmpeq_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(&kRowOf<kByte>)));
 }
 
+/// The places of 16 bytes that begin a token's pair, from the blocks of the
+/// bytes at each place (`b0`) and one on (`b1`).
+[[gnu::always_inline]] inline __m128i PairsBy16(__m128i b0, __m128i b1) {
+  return _mm_or_si128(_mm_and_si128(Is16<kPairs.first[0]>(b0), Is16<kPairs.first[1]>(b1)),
+                      _mm_and_si128(Is16<kPairs.second[0]>(b0), Is16<kPairs.second[1]>(b1)));
+}
+
 [[gnu::always_inline]] inline MarkPlaces MarksBy16(const char* p) {
   MarkPlaces places;
   for (unsigned half = 0; half < 2; ++half) {
@@ -492,9 +491,7 @@ template <char kByte>
         bits(_mm_and_si128(spaced, _mm_and_si128(Is16<kTimeMark[1]>(b1), Is16<kTimeMark[2]>(b2))));
     places.ons |=
         bits(_mm_and_si128(spaced, _mm_and_si128(Is16<kDateMark[1]>(b1), Is16<kDateMark[2]>(b2))));
-    places.pairs |=
-        bits(_mm_or_si128(_mm_and_si128(Is16<kPairs.first[0]>(b0), Is16<kPairs.first[1]>(b1)),
-                          _mm_and_si128(Is16<kPairs.second[0]>(b0), Is16<kPairs.second[1]>(b1))));
+    places.pairs |= bits(PairsBy16(b0, b1));
   }
   return places;
 }
@@ -511,9 +508,7 @@ template <char kByte>
       return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << (16 * block);
     };
     places.spaced |= bits(_mm_and_si128(Is16<kTimeMark.front()>(b0), Is16<kTimeMark.back()>(b3)));
-    places.pairs |=
-        bits(_mm_or_si128(_mm_and_si128(Is16<kPairs.first[0]>(b0), Is16<kPairs.first[1]>(b1)),
-                          _mm_and_si128(Is16<kPairs.second[0]>(b0), Is16<kPairs.second[1]>(b1))));
+    places.pairs |= bits(PairsBy16(b0, b1));
   }
   return places;
 }
@@ -532,6 +527,12 @@ template <char kByte>
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask));
 }
 
+/// PairsBy16 of 32 bytes.
+[[gnu::target("avx2")]] inline __m256i PairsBy32(__m256i b0, __m256i b1) {
+  return _mm256_or_si256(_mm256_and_si256(Is32<kPairs.first[0]>(b0), Is32<kPairs.first[1]>(b1)),
+                         _mm256_and_si256(Is32<kPairs.second[0]>(b0), Is32<kPairs.second[1]>(b1)));
+}
+
 [[gnu::target("avx2")]] inline MarkPlaces MarksBy32(const char* p) {
   const __m256i b0 = Load32(p), b1 = Load32(p + 1), b2 = Load32(p + 2), b3 = Load32(p + 3);
   const __m256i spaced = _mm256_and_si256(Is32<kTimeMark.front()>(b0), Is32<kTimeMark.back()>(b3));
@@ -539,9 +540,7 @@ template <char kByte>
               spaced, _mm256_and_si256(Is32<kTimeMark[1]>(b1), Is32<kTimeMark[2]>(b2)))),
           Bits32(_mm256_and_si256(
               spaced, _mm256_and_si256(Is32<kDateMark[1]>(b1), Is32<kDateMark[2]>(b2)))),
-          Bits32(_mm256_or_si256(
-              _mm256_and_si256(Is32<kPairs.first[0]>(b0), Is32<kPairs.first[1]>(b1)),
-              _mm256_and_si256(Is32<kPairs.second[0]>(b0), Is32<kPairs.second[1]>(b1))))};
+          Bits32(PairsBy32(b0, b1))};
 }
 
 [[gnu::target("avx2")]] inline ChunkPlaces PlacesBy32(const char* p) {
@@ -551,9 +550,7 @@ template <char kByte>
     const __m256i b0 = Load32(q), b1 = Load32(q + 1), b3 = Load32(q + 3);
     const std::uint64_t spaced =
         Bits32(_mm256_and_si256(Is32<kTimeMark.front()>(b0), Is32<kTimeMark.back()>(b3)));
-    const std::uint64_t pairs = Bits32(
-        _mm256_or_si256(_mm256_and_si256(Is32<kPairs.first[0]>(b0), Is32<kPairs.first[1]>(b1)),
-                        _mm256_and_si256(Is32<kPairs.second[0]>(b0), Is32<kPairs.second[1]>(b1))));
+    const std::uint64_t pairs = Bits32(PairsBy32(b0, b1));
     places.spaced |= spaced << (32 * block);
     places.pairs |= pairs << (32 * block);
   }

@@ -30,13 +30,7 @@ static_assert(kReadAhead >= 64 + 3 + 32 - kNodeWord.size(),
 [[gnu::always_inline]] inline bool IsNodeWordAt(const char* p) {
   constexpr std::uint64_t kMask =
       kNodeWord.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * kNodeWord.size()) - 1;
-  constexpr std::uint64_t kBytes = [] {
-    std::uint64_t bytes = 0;
-    for (std::size_t i = 0; i < kNodeWord.size(); ++i) {
-      bytes |= std::uint64_t{static_cast<unsigned char>(kNodeWord[i])} << 8 * i;
-    }
-    return bytes;
-  }();
+  constexpr std::uint64_t kBytes = WordOfBytes(kNodeWord);
   return (LoadEightBytes(p) & kMask) == kBytes;
 }
 
