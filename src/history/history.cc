@@ -1129,6 +1129,14 @@ int CreateSchema(const RunSettings& settings) {
   return code;
 }
 
+/// An end of a window as the tables write days, YYYY-MM-DD: a day the two-digit
+/// years cannot name is moved to the nearest one they can, 1900-01-01 or 2099-12-31.
+void FormatWindowEnd(CivilDay day, char (&text)[11]) {
+  const CivilDay lowest = CivilDayOf(1900, 1, 1);
+  const CivilDay highest = CivilDayOf(2099, 12, 31);
+  FormatIsoDate(day < lowest ? lowest : day > highest ? highest : day, text);
+}
+
 }  // namespace
 
 HistoryStatus OpenHistory(const char* path, const RunSettings& settings, int wait_ms) {
@@ -1311,21 +1319,12 @@ HistoryStatus CommitHistory() {
 
 HistoryStatus TallyHistory(const DateWindow& window, bool all_nodes, CallTally& tally) {
   ResetTally(tally);
-  // The window's ends as the tables write days; the two-digit years name no day
-  // outside these.
+  // The window's ends as the tables write days.
   char first[11] = "1900-01-01";
   char last[11] = "2099-12-31";
-  const CivilDay lowest = CivilDayOf(1900, 1, 1);
-  const CivilDay highest = CivilDayOf(2099, 12, 31);
   if (window.limited) {
-    FormatIsoDate(window.first < lowest    ? lowest
-                  : window.first > highest ? highest
-                                           : window.first,
-                  first);
-    FormatIsoDate(window.last > highest  ? highest
-                  : window.last < lowest ? lowest
-                                         : window.last,
-                  last);
+    FormatWindowEnd(window.first, first);
+    FormatWindowEnd(window.last, last);
   }
   const char* where = window.limited ? " WHERE day BETWEEN ?1 AND ?2" : "";
   history.statement_text[0] = '\0';
@@ -1646,17 +1645,11 @@ HistoryStatus CountCalendarOfHistory(const DateWindow& window, CalendarTally& ca
   int code = SQLITE_OK;
   // The calls of the window and of the window before it, in the order they were
   // first read, so that the connect classes take their places as in the pass.
-  char first[11] = "1900-01-01";
-  char last[11] = "2099-12-31";
-  const CivilDay lowest = CivilDayOf(1900, 1, 1);
-  const CivilDay highest = CivilDayOf(2099, 12, 31);
-  const auto clamp = [&](CivilDay day) {
-    return day < lowest ? lowest : day > highest ? highest : day;
-  };
+  char first[11];
+  char last[11];
   {
-    const CivilDay from = calendar.previous.limited ? calendar.previous.first : window.first;
-    FormatIsoDate(clamp(from), first);
-    FormatIsoDate(clamp(window.last), last);
+    FormatWindowEnd(calendar.previous.limited ? calendar.previous.first : window.first, first);
+    FormatWindowEnd(window.last, last);
     // How far back the calls reach, beyond the days read here.
     code = sqlite.prepare_v2(history.db, "SELECT min(day) FROM days WHERE day <> '' AND calls > 0",
                              -1, &statement, nullptr);

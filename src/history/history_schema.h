@@ -50,13 +50,10 @@ inline constexpr char kCreateSchema[] =
     "CREATE INDEX days_by_last ON days(last_seq);"
     // The counts of every call (weekday -1) and of the dated calls of each
     // weekday (0 for Sunday), the columns of a day's.
-    "CREATE TABLE totals(weekday INTEGER PRIMARY KEY, calls, h00, h01, h02, h03, h04, h05, h06,"
-    " h07, h08, h09, h10, h11, h12, h13, h14, h15, h16, h17, h18, h19, h20, h21, h22, h23, local,"
-    " b300, b1200, b2400, b4800, b9600, b14400, b16800, ec, ansi);"
-    "INSERT INTO totals(weekday, calls, h00, h01, h02, h03, h04, h05, h06, h07, h08, h09, h10,"
-    " h11, h12, h13, h14, h15, h16, h17, h18, h19, h20, h21, h22, h23, local, b300, b1200,"
-    " b2400, b4800, b9600, b14400, b16800, ec, ansi)"
-    " SELECT value, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
+    "CREATE TABLE totals(weekday INTEGER PRIMARY KEY, " CALLBAR_DAY_COUNTS
+    ");"
+    "INSERT INTO totals(weekday, " CALLBAR_DAY_COUNTS
+    ") SELECT value, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
     " 0, 0, 0, 0, 0, 0, 0, 0, 0 FROM json_each('[-1, 0, 1, 2, 3, 4, 5, 6]');"
     "CREATE TABLE connects(connect TEXT PRIMARY KEY, calls INTEGER NOT NULL,"
     " first_seq INTEGER NOT NULL) WITHOUT ROWID;"
