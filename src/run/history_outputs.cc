@@ -64,17 +64,28 @@ void AddFamily(OutputText& out, std::string_view name, std::string_view help,
   }
 }
 
-}  // namespace
-
-int ReportHistoryProblem(const char* path, const HistoryStatus& status) {
+/// The message of a problem with the history, ended by what the run has done.
+int ReportProblem(const char* path, const HistoryStatus& status, const char* what_was_done) {
   WriteStandardError("callbar: history '");
   WriteShown(path);
   WriteStandardError("' ");
   WriteStandardError(WhatOf(status.outcome));
   WriteStandardError(": ");
   WriteShown(TextView(status.reason));
-  WriteStandardError("; nothing was added to it and no report was written\n");
+  WriteStandardError(what_was_done);
   return StatusOfOutcome(status.outcome);
+}
+
+}  // namespace
+
+int ReportHistoryProblem(const char* path, const HistoryStatus& status) {
+  return ReportProblem(path, status, "; nothing was added to it and no report was written\n");
+}
+
+int ReportMetricsProblem(const char* path, const HistoryStatus& status) {
+  return ReportProblem(path, status,
+                       "; the run's calls were added and the report written, but not the "
+                       "metrics\n");
 }
 
 HistoryStatus WriteMetrics(const char* path, std::int64_t now) {

@@ -13,6 +13,10 @@ inline constexpr int kHistoryWaitMs = 60 * 1000;
 /// 101 a failed write (a full disk too).
 int ReportHistoryProblem(const char* path, const HistoryStatus& status);
 
+/// The same for a problem met reading the history for the metrics, once its
+/// calls are committed and the report and outputs written: the message says so.
+int ReportMetricsProblem(const char* path, const HistoryStatus& status);
+
 /// Replaces the file at `path` with the counters of the open history in the
 /// text format of a node exporter's textfile collector, as of `now`.
 HistoryStatus WriteMetrics(const char* path, std::int64_t now);

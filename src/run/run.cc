@@ -219,7 +219,7 @@ int RunPhases(const CommandLine& line) {
     const HistoryStatus status = WriteMetrics(line.metrics_path, SecondsNow());
     if (status.outcome != HistoryOutcome::kDone) {
       CloseHistory();
-      return ReportHistoryProblem(line.history_path, status);
+      return ReportMetricsProblem(line.history_path, status);
     }
   }
   CloseHistory();
