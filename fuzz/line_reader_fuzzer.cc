@@ -3,7 +3,9 @@
 // bulk skip over lines without the header mark is tried (bit n for lines n, n + 8,
 // ...), byte 3 whether the reader keeps its own small index (and then skips
 // nothing) or the caller log's wide one (bit 0), and with it whether each line
-// read right after another keeps that one (bit 1); the rest is the text. It is read twice,
+// read right after another keeps that one (bit 1) and the width of vector block
+// its index is made at (bits 2 and 3: 16, 32 or 64 bytes, at most the widest this
+// processor offers); the rest is the text. It is read twice,
 // from memory and as a file through the small buffer, so that lines and line ends
 // straddle buffer fills; with the wide index every line is read with a note of
 // whether it may hold the mark, and a line kept across the next read must
@@ -11,6 +13,7 @@
 // line ends or not), a skip may pass over only whole lines without the mark, and
 // the reading must end. Every line is also scanned as a detail line, by the
 // product's scan of this processor and by the plain one, which must agree.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +32,12 @@
 #include "util/short_text.h"
 
 namespace {
+
+/// The widest vector block this processor offers, as chosen at the start.
+std::size_t WidestOffered() {
+  static const std::size_t widest = VectorBytesInUse();
+  return widest;
+}
 
 constexpr std::string_view kMark = kCallerMark;
 
@@ -64,9 +73,10 @@ void CheckScans(std::string_view line) {
   const DetailMarks plain_and_node = ScanDetailPlainAndNode(line, plain_node);
   FUZZ_CHECK(plain_node == node && plain_and_node.at == plain.at && plain_and_node.on == plain.on &&
              plain_and_node.speeds == plain.speeds);
-  const bool wide = WideVectorsInUse();
-  for (bool use_wide : {false, wide}) {
-    WideVectorsInUse() = use_wide;
+  const std::size_t in_use = VectorBytesInUse();
+  for (const std::size_t width : {16, 32, 64}) {
+    if (width > WidestOffered()) continue;
+    VectorBytesInUse() = width;
     const DetailMarks marks = ScanDetail(line);
     FUZZ_CHECK(marks.at == plain.at && marks.on == plain.on && marks.speeds == plain.speeds);
     std::size_t found_node = 0;
@@ -74,7 +84,7 @@ void CheckScans(std::string_view line) {
     FUZZ_CHECK(found_node == node && and_node.at == plain.at && and_node.on == plain.on &&
                and_node.speeds == plain.speeds);
   }
-  WideVectorsInUse() = wide;
+  VectorBytesInUse() = in_use;
   FUZZ_CHECK(HoldsAnsi(line) == (line.find(kAnsiText) != std::string_view::npos));
 }
 
@@ -95,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned skips = data[1];
   const bool wide = (data[2] & 1) != 0;
   const bool keeping = wide && (data[2] & 2) != 0;
+  VectorBytesInUse() =
+      std::min(std::size_t{16} << std::min((data[2] >> 2) & 3, 2), WidestOffered());
   const std::string_view raw(reinterpret_cast<const char*>(data + 3), size - 3);
   const std::string_view text = ReadableBytes(raw);
 
@@ -157,5 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   CloseText(readings[1].reader);
+  VectorBytesInUse() = WidestOffered();
   return 0;
 }

@@ -655,7 +655,7 @@ template <bool kWindowed>
   const std::size_t length = detail.size();
   // Whether lines are short or long seldom changes from one call to the next.
   const bool long_line = length > kRoundPlaces;
-  if (WideVectorsInUse()) {
+  if (VectorBytesInUse() >= 32) {
     return long_line ? LongBy32<kWindowed>(line, length, window, inside)
                      : ShortBy32<kWindowed>(line, length, window, inside);
   }
@@ -682,7 +682,7 @@ DetailMarks ScanDetailAndNode(std::string_view detail, std::size_t& node) {
 
 DetailAndNodeScan DetailAndNodeScanInUse() {
 #if defined(CALLBAR_X86_VECTORS)
-  return WideVectorsInUse() ? ScanAndNodeBy32 : ScanAndNodeBy16;
+  return VectorBytesInUse() >= 32 ? ScanAndNodeBy32 : ScanAndNodeBy16;
 #else
   return ScanPlainAndNode;
 #endif

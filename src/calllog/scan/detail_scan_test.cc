@@ -55,7 +55,8 @@ void ExpectSame(const std::string& line) {
   const std::string_view view(alone.data() + 6, line.size());
   static const CallWindow windows[] = {WindowOfYears(1969, 2068), WindowOfYears(1994, 1994)};
   const std::size_t want_node = std::string_view(line).find(kNodeWord);
-  const auto expect = [&](auto scan, auto scan_in_window, auto scan_and_node, const char* how) {
+  const auto expect = [&](auto scan, auto scan_in_window, auto scan_and_node,
+                          const std::string& how) {
     const DetailMarks got = scan(view);
     EXPECT_EQ(got.at, want.at) << '"' << line << "\", " << how;
     EXPECT_EQ(got.on, want.on) << '"' << line << "\", " << how;
@@ -78,12 +79,13 @@ void ExpectSame(const std::string& line) {
     }
   };
   expect(ScanDetailPlain, ScanDetailPlainInWindow, ScanDetailPlainAndNode, "plain");
-  const bool wide = WideVectorsInUse();
-  for (bool use_wide : {false, wide}) {
-    WideVectorsInUse() = use_wide;
-    expect(ScanDetail, ScanDetailInWindow, ScanDetailAndNode, use_wide ? "wide" : "vector");
+  const std::size_t widest = VectorBytesInUse();
+  for (const std::size_t width : {16, 32, 64}) {
+    if (width > widest) continue;
+    VectorBytesInUse() = width;
+    expect(ScanDetail, ScanDetailInWindow, ScanDetailAndNode, std::to_string(width) + " bytes");
   }
-  WideVectorsInUse() = wide;
+  VectorBytesInUse() = widest;
 }
 
 TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {

@@ -1,9 +1,9 @@
-// With the vector instructions of x86-64 the index is made 16 or 32 bytes at a
-// time: each block of bytes, and the block the pair's span in front of it, is
+// With the vector instructions of x86-64 the index is made 16, 32 or 64 bytes at
+// a time: each block of bytes, and the block the pair's span in front of it, is
 // compared with each byte sought at once, and the answers of its bytes gathered
-// into the bits of a word. On every other processor (and in a build without the
-// vector scans) each byte is sought in turn with the C library's memchr, as the
-// reader's plain index (SetBitsOfByte) does.
+// into the bits of a word (a 64-byte compare gives the word itself). On every other processor (and
+// in a build without the vector scans) each byte is sought in turn with the C library's memchr, as
+// the reader's plain index (SetBitsOfByte) does.
 #include "calllog/scan/fill_index.h"
 
 #include <cstring>
@@ -110,6 +110,28 @@ bool IndexBy16(const char* text, std::size_t length, char single, BytePair pair,
   return _mm256_movemask_epi8(stops) != 0;
 }
 
+[[gnu::target("avx512bw")]] inline __m512i Load64(const char* p) { return _mm512_loadu_si512(p); }
+
+/// 64 bytes a step: one compare per byte sought gives a whole word of bits.
+[[gnu::target("avx512bw")]] bool IndexBy64(const char* text, std::size_t length, char single,
+                                           BytePair pair, char stop, std::uint64_t* single_bits,
+                                           std::uint64_t* pair_bits) {
+  const __m512i a = _mm512_set1_epi8(single), c = _mm512_set1_epi8(stop);
+  const __m512i p0 = _mm512_set1_epi8(pair.front);
+  const __m512i p1 = _mm512_set1_epi8(pair.back);
+  __mmask64 stops = 0;
+  for (std::size_t word = 0; 64 * word < length; ++word) {
+    const char* p = text + 64 * word;
+    const __m512i bytes = Load64(p);
+    single_bits[word] = _mm512_cmpeq_epi8_mask(bytes, a);
+    pair_bits[word] =
+        _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(Load64(p - pair.span), p0), bytes, p1);
+    // The bytes past the end are looked at too; a stop among them is sought in vain.
+    stops |= _mm512_cmpeq_epi8_mask(bytes, c);
+  }
+  return stops != 0;
+}
+
 #else
 
 /// Sets the bit of every place of text[0, length) where the pair's back byte
@@ -163,9 +185,11 @@ bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, Byt
   // The vector builds find every fill's line ends here, so line_bits is never null.
   static_assert(!kLinesWhenRead);
   static_cast<void>(counts);
-  const bool stopped = WideVectorsInUse()
-                           ? IndexBy32(text, length, line_end, pair, stop, line_bits, pair_bits)
-                           : IndexBy16(text, length, line_end, pair, stop, line_bits, pair_bits);
+  const std::size_t width = VectorBytesInUse();
+  const bool stopped =
+      width == 64   ? IndexBy64(text, length, line_end, pair, stop, line_bits, pair_bits)
+      : width == 32 ? IndexBy32(text, length, line_end, pair, stop, line_bits, pair_bits)
+                    : IndexBy16(text, length, line_end, pair, stop, line_bits, pair_bits);
   ClearPastEnd(length, pair_bits);
   ClearPastEnd(length, line_bits);
   return stopped;

@@ -22,15 +22,23 @@ void SetBitsOfPairSlowly(const char* text, std::size_t length, BytePair pair,
   }
 }
 
-// The index of a fill, at every width this processor offers and in the plain
-// build, against the reader's plain index of the line ends and the places of the
+// The index of a fill at one width of vector block (the plain index in the plain
+// build), against the reader's plain index of the line ends and the places of the
 // pair found one by one: texts of every length up to a few words, full of the
 // bytes sought, with a pair split at each word's edge, the pair's bytes side by
 // side and apart. A stop byte in the text is never missed (one past the end may
-// be reported: the reader then finds none in the text).
-TEST(FillIndexTest, EveryWidthGivesThePlainIndex) {
+// be reported: the reader then finds none in the text). A width this processor
+// does not offer is skipped.
+class FillIndexTest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(FillIndexTest, GivesThePlainIndex) {
+  const std::size_t widest = VectorBytesInUse();
+  const std::size_t width = GetParam();
+  if (width > widest) {
+    GTEST_SKIP() << "this processor offers blocks of " << widest << " bytes, not " << width;
+  }
+  VectorBytesInUse() = width;
   std::mt19937 random(27);
-  const bool wide = WideVectorsInUse();
   for (const BytePair pair : {BytePair{' ', '#', 1}, BytePair{'R', '#', 2}}) {
     for (std::size_t length = 0; length <= 300; ++length) {
       for (int round = 0; round < 4; ++round) {
@@ -47,27 +55,28 @@ TEST(FillIndexTest, EveryWidthGivesThePlainIndex) {
             std::string_view(text, length).find('\x1a') != std::string_view::npos;
         // The plain index looks for either byte of the pair, as the counts say.
         for (const PairCounts looked_for : {PairCounts{0, 0}, PairCounts{0, 1}}) {
-          for (bool use_wide : {false, true}) {
-            if (use_wide && !wide) continue;
-            WideVectorsInUse() = use_wide;
-            std::vector<std::uint64_t> lines(words), pairs(words);
-            PairCounts counts = looked_for;
-            const bool stop = IndexLinesAndPairs(text, length, '\r', pair, '\x1a', lines.data(),
-                                                 pairs.data(), counts);
-            SCOPED_TRACE("length " + std::to_string(length) + ", span " +
-                         std::to_string(pair.span) + (use_wide ? ", 32 bytes" : "") +
-                         (looked_for.backs > 0 ? ", by the front byte" : ""));
-            EXPECT_TRUE(stop || !want_stop);
-            for (std::size_t w = 0; w + 1 < words; ++w) {
-              EXPECT_EQ(lines[w], want_lines[w]) << "word " << w;
-              EXPECT_EQ(pairs[w], want_pairs[w]) << "word " << w;
-            }
+          std::vector<std::uint64_t> lines(words), pairs(words);
+          PairCounts counts = looked_for;
+          const bool stop = IndexLinesAndPairs(text, length, '\r', pair, '\x1a', lines.data(),
+                                               pairs.data(), counts);
+          SCOPED_TRACE("length " + std::to_string(length) + ", span " + std::to_string(pair.span) +
+                       ", " + std::to_string(width) + " bytes" +
+                       (looked_for.backs > 0 ? ", by the front byte" : ""));
+          EXPECT_TRUE(stop || !want_stop);
+          for (std::size_t w = 0; w + 1 < words; ++w) {
+            EXPECT_EQ(lines[w], want_lines[w]) << "word " << w;
+            EXPECT_EQ(pairs[w], want_pairs[w]) << "word " << w;
           }
         }
-        WideVectorsInUse() = wide;
       }
     }
   }
+  VectorBytesInUse() = widest;
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, FillIndexTest, testing::Values(16, 32, 64),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return "By" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 std::size_t FirstNodeWordPlace(std::string_view line) {
 #if defined(CALLBAR_X86_VECTORS)
-  if (WideVectorsInUse()) return FirstPlaceBy32(line);
+  if (VectorBytesInUse() >= 32) return FirstPlaceBy32(line);
   return FirstNodeWordBy16(line.data(), line.size());
 #else
   return FirstNodeWordPlain(line.data(), line.size());
