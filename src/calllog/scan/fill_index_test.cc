@@ -35,7 +35,8 @@ TEST_P(FillIndexTest, GivesThePlainIndex) {
   const std::size_t widest = VectorBytesInUse();
   const std::size_t width = GetParam();
   if (width > widest) {
-    GTEST_SKIP() << "this processor offers blocks of " << widest << " bytes, not " << width;
+    GTEST_SKIP() << "this build on this processor looks at blocks of at most " << widest
+                 << " bytes, not " << width;
   }
   VectorBytesInUse() = width;
   std::mt19937 random(27);
