@@ -113,13 +113,16 @@ bool IndexBy16(const char* text, std::size_t length, char single, BytePair pair,
 [[gnu::target("avx512bw")]] inline __m512i Load64(const char* p) { return _mm512_loadu_si512(p); }
 
 /// 64 bytes a step: one compare per byte sought gives a whole word of bits.
+/// Whether a stop stands is kept in a vector, as the least of the bytes xor the
+/// stop (zero where one stands): a word of bits gathered from a compare of each
+/// block made the index a sixth slower.
 [[gnu::target("avx512bw")]] bool IndexBy64(const char* text, std::size_t length, char single,
                                            BytePair pair, char stop, std::uint64_t* single_bits,
                                            std::uint64_t* pair_bits) {
   const __m512i a = _mm512_set1_epi8(single), c = _mm512_set1_epi8(stop);
   const __m512i p0 = _mm512_set1_epi8(pair.front);
   const __m512i p1 = _mm512_set1_epi8(pair.back);
-  __mmask64 stops = 0;
+  __m512i least = _mm512_set1_epi8(-1);
   for (std::size_t word = 0; 64 * word < length; ++word) {
     const char* p = text + 64 * word;
     const __m512i bytes = Load64(p);
@@ -127,9 +130,9 @@ bool IndexBy16(const char* text, std::size_t length, char single, BytePair pair,
     pair_bits[word] =
         _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(Load64(p - pair.span), p0), bytes, p1);
     // The bytes past the end are looked at too; a stop among them is sought in vain.
-    stops |= _mm512_cmpeq_epi8_mask(bytes, c);
+    least = _mm512_min_epu8(least, _mm512_xor_si512(bytes, c));
   }
-  return stops != 0;
+  return _mm512_cmpeq_epi8_mask(least, _mm512_setzero_si512()) != 0;
 }
 
 #else
