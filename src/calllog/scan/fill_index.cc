@@ -1,9 +1,10 @@
 // With the vector instructions of x86-64 the index is made 16, 32 or 64 bytes at
 // a time: each block of bytes, and the block the pair's span in front of it, is
 // compared with each byte sought at once, and the answers of its bytes gathered
-// into the bits of a word (a 64-byte compare gives the word itself). On every other processor (and
-// in a build without the vector scans) each byte is sought in turn with the C library's memchr, as
-// the reader's plain index (SetBitsOfByte) does.
+// into the bits of a word (a 64-byte compare gives the word itself). On every
+// other processor (and in a build without the vector scans) each byte is sought
+// in turn with the C library's memchr, as the reader's plain index
+// (SetBitsOfByte) does.
 #include "calllog/scan/fill_index.h"
 
 #include <cstring>

@@ -20,11 +20,13 @@
 /// them. A test may set it to a narrower width to try that way.
 inline std::size_t& VectorBytesInUse() {
 #if defined(CALLBAR_X86_VECTORS) && !defined(CALLBAR_NARROW_VECTORS)
-  static std::size_t bytes = !(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                               __builtin_cpu_supports("bmi2"))
-                                 ? 16
-                             : __builtin_cpu_supports("avx512bw") ? 64
-                                                                  : 32;
+  static std::size_t bytes = []() -> std::size_t {
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi") ||
+        !__builtin_cpu_supports("bmi2")) {
+      return 16;
+    }
+    return __builtin_cpu_supports("avx512bw") ? 64 : 32;
+  }();
 #else
   static std::size_t bytes = 16;
 #endif
