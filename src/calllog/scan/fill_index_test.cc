@@ -70,4 +70,38 @@ TEST(FillIndexTest, EveryWidthGivesThePlainIndex) {
   }
 }
 
+// The plain index of the line ends, made of 64-bit words, against the reader's
+// index found with memchr: texts of every length up to a few words, of the line
+// end, the bytes one bit away from it (a borrow from one byte to the next would
+// set their bits too), the line end with its high bit set, and others; with a
+// line end at every place of a word, across a word's edge and right at the end.
+TEST(FillIndexTest, LineEndsInWordsAreThoseOfTheReader) {
+  std::mt19937 random(30);
+  for (const char line_end : {'\r', '\n'}) {
+    const char bytes_of[] = {line_end,
+                             static_cast<char>(line_end ^ 1),
+                             static_cast<char>(line_end ^ 0x80),
+                             static_cast<char>(line_end + 1),
+                             '\0',
+                             '\x01',
+                             '\xff',
+                             'x'};
+    for (std::size_t length = 0; length <= 300; ++length) {
+      for (int round = 0; round < 6; ++round) {
+        std::vector<char> bytes(length + 64, line_end);  // the rest of the last word, too
+        for (std::size_t i = 0; i < length; ++i) {
+          bytes[i] = round == 0 ? 'x' : bytes_of[random() % std::size(bytes_of)];
+        }
+        if (round == 1 && length > 0) bytes[length - 1] = line_end;
+        const std::size_t words = (length + 63) / 64 + 1;
+        std::vector<std::uint64_t> want(words), found(words, ~std::uint64_t{0});
+        SetBitsOfByte(bytes.data(), length, line_end, want.data());
+        SetBitsOfLineEnds(bytes.data(), length, line_end, found.data());
+        SCOPED_TRACE("length " + std::to_string(length) + ", round " + std::to_string(round));
+        for (std::size_t w = 0; w + 1 < words; ++w) EXPECT_EQ(found[w], want[w]) << "word " << w;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -55,7 +55,8 @@ inline bool IndexLogFill(void* context, const char* text, std::size_t length, ch
 /// Has `log` (as yet unread, or read up to a line's start) indexed for the search,
 /// through the whole of its buffer, in `index`, which it uses for as long as it is read.
 inline void StartHeaderSearch(TextReader& log, HeaderIndex& index) {
-  UseWideIndex(log, index.lines, IndexLogFill, &index, kLinesWhenRead);
+  UseWideIndex(log, index.lines, IndexLogFill, &index,
+               kLinesWhenRead ? SetBitsOfLineEnds : nullptr);
 }
 
 /// Passes over whole lines that cannot hold the mark within their first 255
