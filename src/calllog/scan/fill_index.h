@@ -32,7 +32,7 @@ struct BytePair {
 /// How many places of each byte of a pair the plain index found in the last fill
 /// in which it looked for that byte, kept from fill to fill: it looks with memchr
 /// for the byte found fewer times and compares the other at each place, so that a
-/// log where '#' stands in most lines is searched for its 'R's.
+/// log where '#' stands in most lines is searched for its 'C's.
 struct PairCounts {
   std::size_t fronts = 0;
   std::size_t backs = 0;

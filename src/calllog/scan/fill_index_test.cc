@@ -31,14 +31,15 @@ void SetBitsOfPairSlowly(const char* text, std::size_t length, BytePair pair,
 TEST(FillIndexTest, EveryWidthGivesThePlainIndex) {
   std::mt19937 random(27);
   const bool wide = WideVectorsInUse();
-  for (const BytePair pair : {BytePair{' ', '#', 1}, BytePair{'R', '#', 2}}) {
+  for (const BytePair pair :
+       {BytePair{' ', '#', 1}, BytePair{'R', '#', 2}, BytePair{'C', '#', 7}}) {
     for (std::size_t length = 0; length <= 300; ++length) {
       for (int round = 0; round < 4; ++round) {
         // The pair's span in front of the text and the rest of its last word can be read.
-        std::vector<char> bytes(2 + length + 64, '\x1a');
-        for (std::size_t i = 0; i < 2 + length; ++i) bytes[i] = " R#\r\nx"[random() % 6];
-        if (round == 3 && length > 0) bytes[2 + random() % length] = '\x1a';
-        const char* text = bytes.data() + 2;
+        std::vector<char> bytes(kReadBehind + length + 64, '\x1a');
+        for (std::size_t i = 0; i < kReadBehind + length; ++i) bytes[i] = " RC#\r\nx"[random() % 7];
+        if (round == 3 && length > 0) bytes[kReadBehind + random() % length] = '\x1a';
+        const char* text = bytes.data() + kReadBehind;
         const std::size_t words = (length + 63) / 64 + 1;
         std::vector<std::uint64_t> want_lines(words), want_pairs(words);
         SetBitsOfByte(text, length, '\r', want_lines.data());
