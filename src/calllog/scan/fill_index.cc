@@ -162,11 +162,11 @@ void SetBitsOfPair(const char* text, std::size_t length, BytePair pair, std::uin
 void SetBitsOfLineEnds(const char* text, std::size_t length, char line_end, std::uint64_t* bits) {
   for (std::size_t word = 0; 64 * word < length; ++word) {
     const char* const p = text + 64 * word;
-    std::uint64_t found = 0;
+    std::uint64_t others = 0;
     for (std::size_t part = 0; part < 8; ++part) {
-      found |= BitsOfZeroBytes(Unlike(LoadEightBytes(p + 8 * part), line_end)) << 8 * part;
+      others |= BitsOfNonzeroBytes(Unlike(LoadEightBytes(p + 8 * part), line_end)) << 8 * part;
     }
-    bits[word] = found;
+    bits[word] = ~others;
   }
   ClearPastEnd(length, bits);
 }
