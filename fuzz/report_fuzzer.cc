@@ -35,7 +35,6 @@
 #include "settings/load_settings.h"
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
-#include "util/conversions.h"
 #include "util/short_text.h"
 
 namespace {

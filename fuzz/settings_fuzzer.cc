@@ -17,7 +17,7 @@
 #include "settings/run_settings.h"
 #include "settings/setting_lines.h"
 #include "util/code_page_437.h"
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 #include "util/short_text.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "calllog/scan/eight_bytes.h"
 #include "calllog/scan/first_place.h"
 #include "util/calendar.h"
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 #include "util/short_text.h"
 
 /// The days a call's date can name: its two-digit year is one of 1969 to 2068.

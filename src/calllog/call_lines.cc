@@ -1,7 +1,7 @@
 #include "calllog/call_lines.h"
 
 #include "calllog/scan/digit_word.h"
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 
 std::int32_t CallerNumberOf(std::string_view header) {
   // The common form, a header that begins with the mark (whose first character
@@ -19,6 +19,11 @@ std::int32_t CallerNumberOf(std::string_view header) {
 
 std::int32_t CutCallHourByRule(std::string_view piece) {
   return ParseInteger(FirstChars(piece, 2)).value;
+}
+
+bool IsOfThisCentury(std::string_view piece) {
+  return piece.size() >= 8 && IsDecimalDigit(piece[6]) && IsDecimalDigit(piece[7]) &&
+         (piece[6] - '0') * 10 + (piece[7] - '0') <= kLastYearOfThisCentury;
 }
 
 ShortText CutCallDate(std::string_view piece) {

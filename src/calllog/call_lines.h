@@ -10,7 +10,7 @@
 
 #include "calllog/record_rules.h"
 #include "calllog/scan/text_finds.h"
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 #include "util/short_text.h"
 #include "util/text_ops.h"
 
@@ -96,10 +96,7 @@ constexpr int YearOfTwoDigits(int two_digits) {
 
 /// True when the year of a call's date piece, its seventh and eighth characters,
 /// is of this century. Every other piece, a shorter one too, is of the last.
-inline bool IsOfThisCentury(std::string_view piece) {
-  return piece.size() >= 8 && IsDecimalDigit(piece[6]) && IsDecimalDigit(piece[7]) &&
-         (piece[6] - '0') * 10 + (piece[7] - '0') <= kLastYearOfThisCentury;
-}
+bool IsOfThisCentury(std::string_view piece);
 
 /// The date text of a call: the first eight characters of `piece` with the
 /// century put in front of the seventh (or after a shorter piece), as

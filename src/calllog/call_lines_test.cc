@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 
 namespace {
 

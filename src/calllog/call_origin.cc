@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "calllog/record_rules.h"
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 #include "util/text_ops.h"
 
 namespace {

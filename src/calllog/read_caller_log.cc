@@ -14,7 +14,7 @@
 #include "calllog/scan/header_search.h"
 #include "platform/console.h"
 #include "util/calendar.h"
-#include "util/conversions.h"
+#include "util/number_formatting.h"
 #include "util/short_text.h"
 
 namespace {

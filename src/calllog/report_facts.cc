@@ -5,7 +5,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "util/conversions.h"
+#include "util/number_formatting.h"
+#include "util/number_parsing.h"
 
 namespace {
 

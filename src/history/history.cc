@@ -15,6 +15,8 @@
 #include "history/sqlite_library.h"
 #include "platform/clock.h"
 #include "platform/file_place.h"
+#include "util/number_formatting.h"
+#include "util/number_parsing.h"
 #include "util/text_hash.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "report/canvas_geometry.h"
 #include "report/write_report.h"
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 
 namespace {
 

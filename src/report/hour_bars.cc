@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "report/canvas_geometry.h"
-#include "util/conversions.h"
+#include "util/number_formatting.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "report/html_charts.h"
 #include "report/output_text.h"
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "util/number_formatting.h"
+
 namespace {
 
 void AddField(OutputText& out, std::string_view key) {

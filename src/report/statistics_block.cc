@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "util/conversions.h"
+#include "util/number_formatting.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/fatal.h"
 #include "platform/standard_streams.h"
 #include "util/calendar.h"
-#include "util/conversions.h"
+#include "util/number_formatting.h"
 
 namespace {
 

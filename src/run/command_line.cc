@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/path_text.h"
 #include "platform/standard_streams.h"
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 
 namespace {
 

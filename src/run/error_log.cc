@@ -6,7 +6,7 @@
 
 #include "platform/append_text.h"
 #include "platform/standard_streams.h"
-#include "util/conversions.h"
+#include "util/number_formatting.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/line_reader.h"
 #include "settings/settings_dir.h"
 #include "util/code_page_437.h"
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 
 bool FillSettings(const SettingLine& lines, RunSettings& settings) {
   // A file marked as UTF-8 names the board in UTF-8; the report is code page 437.

@@ -1,6 +1,6 @@
 #include "util/calendar.h"
 
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 #include "util/short_text.h"
 
 namespace {

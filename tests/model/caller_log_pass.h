@@ -15,7 +15,7 @@
 #include "calllog/record_rules.h"
 #include "model/line_rule.h"
 #include "settings/run_settings.h"
-#include "util/conversions.h"
+#include "util/number_parsing.h"
 #include "util/short_text.h"
 
 class PlainCallerLogPass {

@@ -1,10 +1,8 @@
-// Conversions between numbers and texts.
+// Numbers read from texts: the digits of settings, dates and caller records.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-
-#include "util/short_text.h"
 
 /// True for the ten bytes '0' to '9'.
 inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
@@ -26,9 +24,3 @@ ParsedInteger ParseInteger(std::string_view text);
 /// Leading spaces, an optional sign, digits with an optional point and an optional
 /// exponent, reaching the end of the text; 0 for anything else.
 double ParseReal(std::string_view text);
-
-/// Decimal digits with "-" when negative, right-aligned in `width`, never cut.
-ShortText FormatInteger(std::int32_t value, int width);
-
-/// Fixed-point text rounded to `decimals` places, right-aligned in `width`, never cut.
-ShortText FormatReal(double value, int width, int decimals);
