@@ -139,6 +139,11 @@ inline void SetBitsOfByte(const char* text, std::size_t length, char byte, std::
 using IndexFill = bool (*)(void* context, const char* text, std::size_t length, char line_end,
                            char stop, std::uint64_t* line_ends);
 
+/// Sets the bit of every place of text[0, length) where `byte` stands, as
+/// SetBitsOfByte does; the bytes up to the next multiple of 64 past `length` can
+/// be read. A fast caller's own kernel for it may stand in for SetBitsOfByte.
+using IndexBytes = void (*)(const char* text, std::size_t length, char byte, std::uint64_t* bits);
+
 /// Room for the line-end index of a reader of a large text, whose whole buffer
 /// (up to kMostBufferedText) is then used.
 struct WideIndex {
@@ -192,12 +197,13 @@ inline bool HoldsOpenFile(const TextReader& reader);
 /// its line ends indexed in `index`, by `index_fill` (with `context`) when one is
 /// given: a caller that indexes more of the bytes does it in the same look. With
 /// `lines_when_read`, the line ends of a fill are not indexed with it (an
-/// IndexFill is handed no words for them) but found a stretch of the buffer at a
-/// time, when a line there is read or looked for: for a caller that passes most
-/// lines over unread, where finding each line end costs a search of its own.
-/// Bytes already read stay where they are.
+/// IndexFill is handed no words for them) but found by it a stretch of the
+/// buffer at a time, when a line there is read or looked for: for a caller that
+/// passes most lines over unread, where finding the line ends of a whole fill
+/// costs more than those of the stretches it reads. Bytes already read stay where
+/// they are.
 inline void UseWideIndex(TextReader& reader, WideIndex& index, IndexFill index_fill = nullptr,
-                         void* context = nullptr, bool lines_when_read = false);
+                         void* context = nullptr, IndexBytes lines_when_read = nullptr);
 
 /// True when no byte is left or the next byte is 26. Consumes nothing.
 inline bool AtEndOfText(TextReader& reader);
@@ -302,11 +308,12 @@ class TextReader {
   std::uint64_t* line_ends = nullptr;
   IndexFill index_fill = nullptr;  // indexes a fill, when a caller indexes more of it
   void* index_context = nullptr;
-  // The line ends of a fill are found a stretch at a time, when read; until then
-  // every bit of the stretch's words is set. How many stretches the last fill so
-  // indexed has, how many of them were found, and how many fills are indexed
-  // whole before the next is so indexed again.
-  bool lines_when_read = false;
+  // The line ends of a fill are found a stretch at a time, when read, by
+  // lines_when_read (when it is given); until then every bit of the stretch's
+  // words is set. How many stretches the last fill so indexed has, how many of
+  // them were found, and how many fills are indexed whole before the next is so
+  // indexed again.
+  IndexBytes lines_when_read = nullptr;
   std::uint32_t stretches = 0;
   mutable std::uint32_t stretches_found = 0;
   std::uint32_t whole_fills = 0;
@@ -317,7 +324,7 @@ class TextReader {
   friend void AttachMemoryText(TextReader&, const char*, std::size_t, char*, std::size_t);
   friend void CloseText(TextReader&);
   friend bool HoldsOpenFile(const TextReader&);
-  friend void UseWideIndex(TextReader&, WideIndex&, IndexFill, void*, bool);
+  friend void UseWideIndex(TextReader&, WideIndex&, IndexFill, void*, IndexBytes);
   friend bool AtEndOfText(TextReader&);
   friend std::string_view ReadLineView(TextReader&);
   friend std::string_view EmptyLineHere(const TextReader&);
@@ -424,10 +431,12 @@ struct ReaderSteps {
   /// that does not has its stretch found: the index is written through a reader
   /// that is otherwise only looked at.
   [[gnu::noinline]] static void FindLinesAround(const TextReader& r, std::size_t at) {
+    static_assert(kStretch % 64 == 0 && kReadAhead >= 63,
+                  "lines_when_read reads a stretch to the end of its last word of bits");
     ++r.stretches_found;
     const std::size_t from = at / kStretch * kStretch;
     const std::size_t to = std::min(from + kStretch, r.end);
-    SetBitsOfByte(r.buffer + from, to - from, r.line_end, r.line_ends + from / 64);
+    r.lines_when_read(r.buffer + from, to - from, r.line_end, r.line_ends + from / 64);
     if (to == r.end) SetBitsFromEnd(r.line_ends, r.end);
   }
 
@@ -479,7 +488,7 @@ struct ReaderSteps {
     // While no line end is read, blanks are indexed in their place, and their bits
     // are then cleared.
     const char single = r.line_end != 0 ? r.line_end : ' ';
-    const bool later = r.lines_when_read && r.line_end != 0 && LeavesLinesForLater(r);
+    const bool later = r.lines_when_read != nullptr && r.line_end != 0 && LeavesLinesForLater(r);
     std::uint64_t* const lines = later ? nullptr : r.line_ends;
     bool stopped;
     if (r.index_fill != nullptr) {
@@ -704,7 +713,7 @@ inline void AttachTextFile(TextReader& reader, FileHandle file, const char* path
   reader.line_ends = reader.own_line_ends;
   reader.index_fill = nullptr;
   reader.index_context = nullptr;
-  reader.lines_when_read = false;
+  reader.lines_when_read = nullptr;
   reader.stretches = reader.stretches_found = reader.whole_fills = 0;
   reader.position = 0;
   reader.end = 0;
@@ -729,7 +738,7 @@ inline void CloseText(TextReader& reader) {
 inline bool HoldsOpenFile(const TextReader& reader) { return reader.file.descriptor >= 0; }
 
 inline void UseWideIndex(TextReader& reader, WideIndex& index, IndexFill index_fill, void* context,
-                         bool lines_when_read) {
+                         IndexBytes lines_when_read) {
   reader.capacity = reader.room;
   reader.line_ends = index.line_ends;
   reader.index_fill = index_fill;

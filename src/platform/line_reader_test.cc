@@ -14,6 +14,11 @@
 
 namespace {
 
+/// The reader's plain index as the line ends found when read.
+void SetLineEndBits(const char* text, std::size_t length, char byte, std::uint64_t* bits) {
+  SetBitsOfByte(text, length, byte, bits);
+}
+
 struct Case {
   const char* name;
   std::string bytes;
@@ -124,7 +129,7 @@ TEST(LineReaderTest, LinesThroughBuffersOfEverySize) {
       UseWideIndex(wide.reader, index);
       EXPECT_EQ(ReadAll(wide.reader), c.lines);
       MemoryText when_read(c.bytes, capacity);
-      UseWideIndex(when_read.reader, index, nullptr, nullptr, true);
+      UseWideIndex(when_read.reader, index, nullptr, nullptr, SetLineEndBits);
       EXPECT_EQ(ReadAll(when_read.reader), c.lines);
 
       FileHandle file;
@@ -209,7 +214,7 @@ TEST(LineReaderTest, PassesToTheLinesThatShowAWordAtThePlaces) {
           static PlaceIndex places;
           MemoryText memory(text, capacity);
           TextReader& reader = memory.reader;
-          UseWideIndex(reader, lines, IndexHashes, &places, when_read);
+          UseWideIndex(reader, lines, IndexHashes, &places, when_read ? SetLineEndBits : nullptr);
           std::vector<std::string> found;
           while (!AtEndOfText(reader)) {
             std::string_view line;
@@ -251,7 +256,7 @@ TEST(LineReaderTest, KeepsTheLineBeforeAcrossTheNextRead) {
         static PlaceIndex places;
         MemoryText memory(c.bytes, capacity);
         TextReader& reader = memory.reader;
-        UseWideIndex(reader, lines, IndexHashes, &places, when_read);
+        UseWideIndex(reader, lines, IndexHashes, &places, when_read ? SetLineEndBits : nullptr);
         // No other call in between: AtEndOfText may fill the buffer too.
         std::vector<std::string> read;
         std::string_view before;

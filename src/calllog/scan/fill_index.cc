@@ -2,14 +2,16 @@
 // a time: each block of bytes, and the block the pair's span in front of it, is
 // compared with each byte sought at once, and the answers of its bytes gathered
 // into the bits of a word (a 64-byte compare gives the word itself). On every
-// other processor (and in a build without the vector scans) each byte is sought
-// in turn with the C library's memchr, as the reader's plain index
-// (SetBitsOfByte) does.
+// other processor (and in a build without the vector scans) the line ends are
+// told in 64-bit words, eight places at a time, and the places of the pair, which
+// stand far apart, are sought with the C library's memchr.
 #include "calllog/scan/fill_index.h"
 
 #include <cstring>
 
+#include "calllog/scan/eight_bytes.h"
 #include "calllog/scan/vector_width.h"
+#include "calllog/scan/word_bytes.h"
 #include "platform/line_reader.h"
 
 #if defined(CALLBAR_X86_VECTORS)
@@ -18,12 +20,12 @@
 
 namespace {
 
-#if defined(CALLBAR_X86_VECTORS)
-
 /// Clears the bits past the text's end in the last word.
 void ClearPastEnd(std::size_t length, std::uint64_t* bits) {
   if (length % 64 != 0) bits[length / 64] &= LowBits(length % 64);
 }
+
+#if defined(CALLBAR_X86_VECTORS)
 
 /// 16 bytes a step: every x86-64 processor has these.
 bool IndexBy16(const char* text, std::size_t length, char single, BytePair pair, char stop,
@@ -182,6 +184,18 @@ void SetBitsOfPair(const char* text, std::size_t length, BytePair pair, std::uin
 
 }  // namespace
 
+void SetBitsOfLineEnds(const char* text, std::size_t length, char line_end, std::uint64_t* bits) {
+  for (std::size_t word = 0; 64 * word < length; ++word) {
+    const char* const p = text + 64 * word;
+    std::uint64_t others = 0;
+    for (std::size_t part = 0; part < 8; ++part) {
+      others |= BitsOfNonzeroBytes(Unlike(LoadEightBytes(p + 8 * part), line_end)) << 8 * part;
+    }
+    bits[word] = ~others;
+  }
+  ClearPastEnd(length, bits);
+}
+
 bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, BytePair pair,
                         char stop, std::uint64_t* line_bits, std::uint64_t* pair_bits,
                         PairCounts& counts) {
@@ -198,7 +212,7 @@ bool IndexLinesAndPairs(const char* text, std::size_t length, char line_end, Byt
   ClearPastEnd(length, line_bits);
   return stopped;
 #else
-  if (line_bits != nullptr) SetBitsOfByte(text, length, line_end, line_bits);
+  if (line_bits != nullptr) SetBitsOfLineEnds(text, length, line_end, line_bits);
   SetBitsOfPair(text, length, pair, pair_bits, counts);
   return std::memchr(text, stop, length) != nullptr;
 #endif

@@ -40,14 +40,15 @@ TEST_P(FillIndexTest, GivesThePlainIndex) {
   }
   VectorBytesInUse() = width;
   std::mt19937 random(27);
-  for (const BytePair pair : {BytePair{' ', '#', 1}, BytePair{'R', '#', 2}}) {
+  for (const BytePair pair :
+       {BytePair{' ', '#', 1}, BytePair{'R', '#', 2}, BytePair{'C', '#', 7}}) {
     for (std::size_t length = 0; length <= 300; ++length) {
       for (int round = 0; round < 4; ++round) {
         // The pair's span in front of the text and the rest of its last word can be read.
-        std::vector<char> bytes(2 + length + 64, '\x1a');
-        for (std::size_t i = 0; i < 2 + length; ++i) bytes[i] = " R#\r\nx"[random() % 6];
-        if (round == 3 && length > 0) bytes[2 + random() % length] = '\x1a';
-        const char* text = bytes.data() + 2;
+        std::vector<char> bytes(kReadBehind + length + 64, '\x1a');
+        for (std::size_t i = 0; i < kReadBehind + length; ++i) bytes[i] = " RC#\r\nx"[random() % 7];
+        if (round == 3 && length > 0) bytes[kReadBehind + random() % length] = '\x1a';
+        const char* text = bytes.data() + kReadBehind;
         const std::size_t words = (length + 63) / 64 + 1;
         std::vector<std::uint64_t> want_lines(words), want_pairs(words);
         SetBitsOfByte(text, length, '\r', want_lines.data());
@@ -79,5 +80,39 @@ INSTANTIATE_TEST_SUITE_P(Widths, FillIndexTest, testing::Values(16, 32, 64),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                            return "By" + std::to_string(info.param);
                          });
+
+// The plain index of the line ends, made of 64-bit words, against the reader's
+// index found with memchr: texts of every length up to a few words, of the line
+// end, the bytes one bit away from it (a borrow from one byte to the next would
+// set their bits too), the line end with its high bit set, and others; with a
+// line end at every place of a word, across a word's edge and right at the end.
+TEST(FillIndexTest, LineEndsInWordsAreThoseOfTheReader) {
+  std::mt19937 random(30);
+  for (const char line_end : {'\r', '\n'}) {
+    const char bytes_of[] = {line_end,
+                             static_cast<char>(line_end ^ 1),
+                             static_cast<char>(line_end ^ 0x80),
+                             static_cast<char>(line_end + 1),
+                             '\0',
+                             '\x01',
+                             '\xff',
+                             'x'};
+    for (std::size_t length = 0; length <= 300; ++length) {
+      for (int round = 0; round < 6; ++round) {
+        std::vector<char> bytes(length + 64, line_end);  // the rest of the last word, too
+        for (std::size_t i = 0; i < length; ++i) {
+          bytes[i] = round == 0 ? 'x' : bytes_of[random() % std::size(bytes_of)];
+        }
+        if (round == 1 && length > 0) bytes[length - 1] = line_end;
+        const std::size_t words = (length + 63) / 64 + 1;
+        std::vector<std::uint64_t> want(words), found(words, ~std::uint64_t{0});
+        SetBitsOfByte(bytes.data(), length, line_end, want.data());
+        SetBitsOfLineEnds(bytes.data(), length, line_end, found.data());
+        SCOPED_TRACE("length " + std::to_string(length) + ", round " + std::to_string(round));
+        for (std::size_t w = 0; w + 1 < words; ++w) EXPECT_EQ(found[w], want[w]) << "word " << w;
+      }
+    }
+  }
+}
 
 }  // namespace

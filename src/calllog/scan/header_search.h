@@ -1,11 +1,14 @@
 // The search for the caller log's headers: the lines that hold the header mark
 // within their first 255 characters. Beside the reader's line ends, each fill of
-// the buffer has the places where the mark's '#' stands with the mark's 'R' two
+// the buffer has the places where the mark's '#' stands with the mark's 'C' seven
 // places in front of it indexed, in the same look; only those places are looked
 // at, and the lines between records are passed over in bulk. A log whose rules
 // are drawn with '#' has hardly more of them than a log drawn with '-', and one
 // whose activity lines number their messages and files ("file #12") hardly more
-// than one without: " #" stands in most such lines, "R #" in hardly any.
+// than one without: " #" stands in most such lines, a 'C' seven in front of a
+// '#' in hardly any. The plain index seeks the rarer byte of the pair with memchr,
+// and a 'C', the first of the mark, is rarer in a log of many activity lines than
+// the 'R' right in front of its blank (a third as many in a chatty log).
 #pragma once
 
 #include <cstddef>
@@ -19,8 +22,8 @@
 /// The place in the mark of the end of the pair that the index holds, its '#'.
 inline constexpr std::size_t kMarkPairEnd = kCallerMark.find('#');
 
-/// How far in front of the '#' the other byte of the pair stands.
-inline constexpr std::size_t kPairSpan = 2;
+/// How far in front of the '#' the other byte of the pair stands: the mark's first.
+inline constexpr std::size_t kPairSpan = kMarkPairEnd;
 
 static_assert(kMarkPairEnd != std::string_view::npos && kMarkPairEnd >= kPairSpan,
               "the search looks at the places of a pair of the mark's bytes that ends in '#'");
@@ -55,7 +58,8 @@ inline bool IndexLogFill(void* context, const char* text, std::size_t length, ch
 /// Has `log` (as yet unread, or read up to a line's start) indexed for the search,
 /// through the whole of its buffer, in `index`, which it uses for as long as it is read.
 inline void StartHeaderSearch(TextReader& log, HeaderIndex& index) {
-  UseWideIndex(log, index.lines, IndexLogFill, &index, kLinesWhenRead);
+  UseWideIndex(log, index.lines, IndexLogFill, &index,
+               kLinesWhenRead ? SetBitsOfLineEnds : nullptr);
 }
 
 /// Passes over whole lines that cannot hold the mark within their first 255

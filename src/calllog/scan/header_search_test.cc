@@ -15,8 +15,9 @@ bool HoldsMark(std::string_view line) { return line.find(kCallerMark) != std::st
 
 // Skipping must find exactly the lines a plain read finds to hold the mark: the
 // mark past the 255th character, cut by that limit, split by a line end or led by
-// a line feed, right behind runs of '#', of " #" and of "R #", and every line end falling
-// across the edge of a buffer fill; in a text of either kind of line end. The
+// a line feed, right behind runs of '#', of " #", of "R #", of 'C' and of a 'C' seven
+// in front of a '#' (the pair the index holds), and every line end falling across the
+// edge of a buffer fill; in a text of either kind of line end. The
 // lines read in between say they may hold the mark whenever they do.
 TEST(HeaderSearchTest, SkipsToTheLinesThatHoldTheMark) {
   const std::string mark(kCallerMark);
@@ -28,7 +29,9 @@ TEST(HeaderSearchTest, SkipsToTheLinesThatHoldTheMark) {
       "\r\n" + mark + " 12\r\n" + std::string(240, '#') + mark + " 13\r\n" + std::string(248, '#') +
       mark + " 14\r\n # # # # # # # # #" + mark + " 15\r\nR #R #R #R" + mark + " 16\r\nR#" + mark +
       " 17\r\n" + std::string(245, 'R') + " #" + mark + " 18\r\n" + std::string(246, 'R') + " #" +
-      mark + " 19\r\n" + mark;
+      mark + " 19\r\nC      #C      #CALLER#" + mark + " 20\r\n" + std::string(300, 'C') + "\r\n" +
+      std::string(247, 'C') + mark + " 21\r\n" + std::string(248, 'C') + mark +
+      " 22\r\nCALLER\r\n #\r\n" + mark;
   const std::string lf_text = "x\n" + mark + " 1\r\n" + std::string(250, 'x') + mark + " 2\n" +
                               "CALLER\n# 3\n\r" + mark + " 4\n" + std::string(300, '#') + "\n" +
                               mark + " 5\r" + mark + " 6\n";

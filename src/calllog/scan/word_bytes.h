@@ -27,6 +27,16 @@ inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   return (x - kEveryByte) & ~x & kHighBits;
 }
 
+/// One bit for each byte of `x` that is not 0, bit k for byte k (the first byte
+/// lowest), exact: no carry runs from byte to byte, as an index needs. The high
+/// bits of those bytes are gathered into the top byte by one multiply (byte k's
+/// high bit moved up by 49 - 7 k places, no two sums landing on one bit).
+[[gnu::always_inline]] inline std::uint64_t BitsOfNonzeroBytes(std::uint64_t x) {
+  constexpr std::uint64_t kLowBitsOfBytes = ~kHighBits;
+  const std::uint64_t nonzero = (((x & kLowBitsOfBytes) + kLowBitsOfBytes) | x) & kHighBits;
+  return nonzero * 0x0002040810204081u >> 56;
+}
+
 /// The place in a word of the byte whose high bit is the lowest set in `flags`.
 [[gnu::always_inline]] inline std::size_t ByteOf(std::uint64_t flags) {
   return LowestSetBit(flags) / 8;
