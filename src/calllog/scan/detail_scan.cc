@@ -4,10 +4,10 @@
 // How: the places of the line are told where one of the two pairs of characters
 // that begin the word of a speed token stands ("00", the end of every number
 // token, and "LO", the start of "LOCAL"); at each such pair the eight bytes from
-// three in front of it are read as one word and compared with every token's
-// bytes at once. For the marks, a line of up to 96 characters (almost every
-// detail line) is told in one round of three blocks of 32 places where each mark
-// begins, which takes neither a guess nor a loop; a longer one, in chunks of 64
+// three in front of it are read as one word and compared with the tokens that
+// the pair's first byte and the byte in front of it allow (one or two). For the marks, a line of up
+// to 96 characters (almost every detail line) is told in one round of three blocks of 32 places
+// where each mark begins, which takes neither a guess nor a loop; a longer one, in chunks of 64
 // places, only where two blanks stand three apart, as they do in both marks, and
 // the few such places are compared with the marks. The marks are looked for only
 // until both have been found, the pairs to the line's end. With vector
@@ -21,6 +21,7 @@
 #include "calllog/scan/detail_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -132,6 +133,11 @@ struct TokenWords {
   /// For each count of bytes from the pair on (two to five), the tokens that have
   /// that many: those of more than two may run on past the line.
   unsigned from_pair[kWordBytes - kWordFront + 1] = {};
+  /// For each byte, the tokens whose pair begins with it, and those that have it
+  /// right in front of their pair or begin at their pair: the tokens a place can
+  /// hold, told by two of its bytes, before its word is compared with them.
+  unsigned at_pair[256] = {};
+  unsigned in_front[256] = {};
 };
 
 constexpr TokenWords MakeTokenWords() {
@@ -151,6 +157,12 @@ constexpr TokenWords MakeTokenWords() {
       words.masks[speed] |= std::uint64_t{0xFF} << 8 * (at + i);
     }
     words.from_pair[token.size() - PairOf(token)] |= 1u << speed;
+    words.at_pair[static_cast<unsigned char>(token[PairOf(token)])] |= 1u << speed;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (PairOf(token) == 0 || static_cast<unsigned char>(token[PairOf(token) - 1]) == byte) {
+        words.in_front[byte] |= 1u << speed;
+      }
+    }
   }
   return words;
 }
@@ -214,9 +226,13 @@ constexpr auto kDateWord = static_cast<std::uint32_t>(WordOfBytes(kDateMark));
 /// bytes of the line from there on, read from one word.
 [[gnu::always_inline]] inline unsigned SpeedsAt(const char* pair, std::size_t room) {
   const std::uint64_t word = WordAround(pair);
-  // Each test is made in full, without a branch: the tokens of a line are few.
+  // Only the tokens that the pair's first byte and the byte in front of it allow
+  // (one or two) are compared in full.
   unsigned speeds = 0;
-  for (std::size_t speed = 0; speed < kSpeedCount; ++speed) {
+  for (unsigned maybe = kTokenWords.at_pair[static_cast<unsigned char>(pair[0])] &
+                        kTokenWords.in_front[static_cast<unsigned char>(pair[-1])];
+       maybe != 0; maybe &= maybe - 1) {
+    const unsigned speed = LowestSetBit(maybe);
     speeds |= static_cast<unsigned>((word & kTokenWords.masks[speed]) == kTokenWords.values[speed])
               << speed;
   }
@@ -395,6 +411,21 @@ template <bool kMarks, bool kSpeeds>
 /// of its characters lie in it.
 constexpr std::size_t kWholeWord = 8 + kTimeMark.size() - 1;
 
+/// The places of a word kept when fewer than kWholeWord of its characters lie in
+/// the line, by that count: a mark counts where its last character lies in the
+/// line, a token's pair too.
+constexpr auto kLastWords = [] {
+  std::array<WordPlaces, kWholeWord> cuts{};
+  for (std::size_t left = 0; left < kWholeWord; ++left) {
+    for (std::size_t place = 0; place < 8; ++place) {
+      const std::uint64_t high_bit = std::uint64_t{0x80} << 8 * place;
+      if (place + kTimeMark.size() <= left) cuts[left].spaced |= high_bit;
+      if (place + 2 <= left) cuts[left].pairs |= high_bit;
+    }
+  }
+  return cuts;
+}();
+
 /// The words of ScanPlain from place `base` on, for the marks when `kMarks`
 /// (until both are found) and for the tokens when `kSpeeds`: two words a step
 /// while both lie whole in the line, most of which hold neither blanks three
@@ -413,11 +444,17 @@ template <bool kMarks, bool kSpeeds>
     NotePlacesOfWord(line, base + 8, length - base - 8, second, found);
     if (kMarks && MarksSettled(found)) return base + 16;
   }
+  for (; base + kWholeWord <= length; base += 8) {
+    const WordPlaces places = PlacesOfWord<kMarks, kSpeeds>(line + base);
+    if ((places.spaced | places.pairs) == 0) continue;
+    NotePlacesOfWord(line, base, length - base, places, found);
+    if (kMarks && MarksSettled(found)) return base + 8;
+  }
   for (; base < length; base += 8) {
+    // The last word or two, whose marks or pairs may reach past the line.
     WordPlaces places = PlacesOfWord<kMarks, kSpeeds>(line + base);
-    // A mark counts where its last character lies in the line; a token's pair too.
-    places.spaced &= FirstBytes(Fitting(length - base, kTimeMark.size()));
-    places.pairs &= FirstBytes(Fitting(length - base, 2));
+    places.spaced &= kLastWords[length - base].spaced;
+    places.pairs &= kLastWords[length - base].pairs;
     NotePlacesOfWord(line, base, length - base, places, found);
     if (kMarks && MarksSettled(found)) return base + 8;
   }
