@@ -5,15 +5,16 @@
 // that begin the word of a speed token stands ("00", the end of every number
 // token, and "LO", the start of "LOCAL"); at each such pair the eight bytes from
 // three in front of it are read as one word and compared with the tokens that
-// the pair's first byte and the byte in front of it allow (one or two). For the marks, a line of up
-// to 96 characters (almost every detail line) is told in one round of three blocks of 32 places
-// where each mark begins, which takes neither a guess nor a loop; a longer one, in chunks of 64
-// places, only where two blanks stand three apart, as they do in both marks, and
-// the few such places are compared with the marks. The marks are looked for only
-// until both have been found, the pairs to the line's end. With vector
-// instructions on x86-64 the places are told 32 or 16 bytes at a time; on every
-// other processor 64-bit words tell eight places at a time, as in a long line
-// (the plain scan, which the tests also hold the vector scans against).
+// the pair's first byte and the byte in front of it allow (one or two). For
+// the marks, a line of up to 96 characters (almost every detail line) is told
+// in one round of three blocks of 32 places where each mark begins, which takes
+// neither a guess nor a loop; a longer one, in chunks of 64 places, only where
+// two blanks stand three apart, as they do in both marks, and the few such
+// places are compared with the marks. The marks are looked for only until both
+// have been found, the pairs to the line's end. With vector instructions on
+// x86-64 the places are told 32 or 16 bytes at a time; on every other processor
+// 64-bit words tell eight places at a time, as in a long line (the plain scan,
+// which the tests also hold the vector scans against).
 // Everything the scans assume of the marks and tokens is checked below at
 // compile time, against the record rules. The variant of a pass that gathers
 // the calendar tally looks for the node word too, with the kernel of its width
