@@ -428,24 +428,19 @@ constexpr auto kLastWords = [] {
 }();
 
 /// The words of ScanPlain from place `base` on, for the marks when `kMarks`
-/// (until both are found) and for the tokens when `kSpeeds`: two words a step
-/// while both lie whole in the line, most of which hold neither blanks three
-/// apart nor a pair and cost one test, then the last few with the places past
-/// the line cut off. Where the marks are found, the rest is left; the place
+/// (until both are found) and for the tokens when `kSpeeds`: one word a step
+/// while it lies whole in the line, most of which hold neither blanks three
+/// apart nor a pair and cost one test, then the last one or two with the places
+/// past the line cut off. Where the marks are found, the rest is left; the place
 /// after the last word looked at is returned.
 template <bool kMarks, bool kSpeeds>
 [[gnu::always_inline]] inline std::size_t ScanWords(const char* line, std::size_t length,
                                                     std::size_t base, DetailMarks& found) {
-  for (; base + 8 + kWholeWord <= length; base += 16) {
-    const WordPlaces first = PlacesOfWord<kMarks, kSpeeds>(line + base);
-    const WordPlaces second = PlacesOfWord<kMarks, kSpeeds>(line + base + 8);
-    if ((first.spaced | first.pairs | second.spaced | second.pairs) == 0) [[likely]]
-      continue;
-    NotePlacesOfWord(line, base, length - base, first, found);
-    NotePlacesOfWord(line, base + 8, length - base - 8, second, found);
-    if (kMarks && MarksSettled(found)) return base + 16;
-  }
-  for (; base + kWholeWord <= length; base += 8) {
+  // The words from `whole` on reach past the line. One word a step, not two:
+  // where the blanks of a line's words stand three apart, most steps of two
+  // would find a place to compare, and the steps to the marks would be longer.
+  const std::size_t whole = Fitting(length, kWholeWord);
+  for (; base < whole; base += 8) {
     const WordPlaces places = PlacesOfWord<kMarks, kSpeeds>(line + base);
     if ((places.spaced | places.pairs) == 0) continue;
     NotePlacesOfWord(line, base, length - base, places, found);
@@ -470,7 +465,8 @@ template <bool kMarks, bool kSpeeds>
 template <bool kWindowed>
 [[gnu::always_inline]] inline DetailMarks ScanPlain(const char* line, std::size_t length,
                                                     const CallWindow* window, bool* inside) {
-  static_assert(8 + kWholeWord <= kReadAhead, "a word reads three bytes past its places");
+  static_assert(kWholeWord <= kReadAhead,
+                "a word reads three bytes past its places, which may lie behind the line");
   DetailMarks found;
   std::size_t base = ScanWords<true, !kWindowed>(line, length, 0, found);
   if constexpr (kWindowed) {

@@ -140,6 +140,21 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
       std::string(60, 'x') + "LOC",
       // - every number token ends in the one pair "00", the others begin with "LO";
       "LO 00 L O 0 0",
+      // - the tokens compared at a pair are picked by its first byte and the byte
+      //   in front of it, which may be any byte of a line's code page;
+      "\x80"
+      "00 \xFF"
+      "300 \xB0"
+      "LOCAL \x80"
+      "L\xB0"
+      "O 1\xB2"
+      "00 \x94"
+      "400",
+      "24\xF0"
+      "0 L\x80"
+      "CAL 9600\x80",
+      "1440014400 24002400 LLOCAL 0300",
+
       // - both marks are four bytes with the same first and last character.
       " at on ",
       " an  ot ",
