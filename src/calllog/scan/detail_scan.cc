@@ -696,7 +696,8 @@ template <bool kWindowed>
   return long_line ? LongBy16<kWindowed>(line, length, window, inside)
                    : ShortBy16<kWindowed>(line, length, window, inside);
 #else
-  return ScanPlainLine<kWindowed>(detail.data(), detail.size(), window, inside);
+  // With one width there is nothing to choose: the scan is made in the call itself.
+  return ScanPlain<kWindowed>(detail.data(), detail.size(), window, inside);
 #endif
 }
 
