@@ -677,7 +677,7 @@ template <bool kWindowed>
 
 DetailMarks ScanPlainAndNode(const char* line, std::size_t length, std::size_t* node) {
   *node = FirstNodeWordPlain(line, length);
-  return ScanPlainLine<false>(line, length, nullptr, nullptr);
+  return ScanPlain<false>(line, length, nullptr, nullptr);
 }
 
 /// The marks of a detail line at the widest width in use.
