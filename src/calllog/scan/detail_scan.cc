@@ -185,8 +185,10 @@ constexpr auto kDateWord = static_cast<std::uint32_t>(WordOfBytes(kDateMark));
   return static_cast<std::size_t>(places & ~(places >> 63));
 }
 
-/// The bits of the first `places` places of a block.
-[[gnu::always_inline]] inline std::uint64_t Cut(std::uint64_t bits, std::size_t places) {
+/// The bits of the first `places` places of a block (of the vector scans only:
+/// unused in the plain build).
+[[gnu::always_inline, maybe_unused]] inline std::uint64_t Cut(std::uint64_t bits,
+                                                              std::size_t places) {
   return bits & LowBits(places);
 }
 
@@ -272,8 +274,10 @@ constexpr std::size_t kRoundPlaces = 96;
 static_assert(kRoundPlaces + kTimeMark.size() - 1 <= kReadAhead,
               "a round reads three bytes past its places, which may lie behind the line");
 
-/// The first of the places `low` (places 0 to 63) and `high` (64 to 95), or kNowhere.
-[[gnu::always_inline]] inline std::size_t FirstPlace(std::uint64_t low, std::uint64_t high) {
+/// The first of the places `low` (places 0 to 63) and `high` (64 to 95), or
+/// kNowhere (of the vector scans only: unused in the plain build).
+[[gnu::always_inline, maybe_unused]] inline std::size_t FirstPlace(std::uint64_t low,
+                                                                   std::uint64_t high) {
   const std::size_t place = low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
   return high == 0 && low == 0 ? kNowhere : place;
 }
