@@ -142,19 +142,9 @@ TEST(DetailScanTest, MarksOfTypicalAndEdgeLines) {
       "LO 00 L O 0 0",
       // - the tokens compared at a pair are picked by its first byte and the byte
       //   in front of it, which may be any byte of a line's code page;
-      "\x80"
-      "00 \xFF"
-      "300 \xB0"
-      "LOCAL \x80"
-      "L\xB0"
-      "O 1\xB2"
-      "00 \x94"
-      "400",
-      "24\xF0"
-      "0 L\x80"
-      "CAL 9600\x80",
+      "\20000 \377300 \260LOCAL \200L\260O 1\26200 \224400",
+      "24\3600 L\200CAL 9600\200",
       "1440014400 24002400 LLOCAL 0300",
-
       // - both marks are four bytes with the same first and last character.
       " at on ",
       " an  ot ",
