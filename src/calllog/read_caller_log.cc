@@ -94,11 +94,14 @@ void NoteFirstDatedDay(CallTally& tally, std::string_view piece) {
 
 /// Counts one call from its stripped detail line, then reads the record's third
 /// line and, after an error-correcting connect, its fourth; false, with nothing
-/// counted or read, for a call outside the window. A pass that gathers the
+/// counted or read, for a call outside the window. With every node (kAllNodes)
+/// the call's caller is that of its `header`, read only for a call that counts
+/// and before the next read may move the header. A pass that gathers the
 /// calendar (kCalendar) counts it there too, the node of the call read from its
 /// line when the pass counts every node (kAllNodes).
 template <bool kKeeps, bool kCalendar, bool kAllNodes>
-[[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view detail) {
+[[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view header,
+                                             std::string_view detail) {
   CallTally& tally = pass.tally;
   bool inside = true;
   // The calendar's node of the call: where the first "Node " stands, told by the scan.
@@ -115,6 +118,11 @@ template <bool kKeeps, bool kCalendar, bool kAllNodes>
                              AfterMark(detail, marks.at), marks.speeds);
     }
     return false;
+  }
+  if constexpr (kAllNodes) {
+    const std::int32_t caller = kKeeps ? pass.keeper->record.caller : CallerNumberOf(header);
+    if (tally.FirstRecord) tally.FirstCaller = caller;
+    tally.LastCaller = caller;
   }
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
   if constexpr (kCalendar) {
@@ -164,21 +172,15 @@ template <bool kKeeps, bool kCalendar, bool kAllNodes>
   return true;
 }
 
-/// Takes what a record's header says before the line after the detail line is
-/// read, which may move it: its caller number, when the pass uses it (0 when
-/// not), and the start of the kept record; `kept` is null without a keeper.
-std::int32_t StartRecord(bool all_nodes, KeptRecord* kept, std::string_view header,
-                         std::uint64_t start) {
-  if (!all_nodes && kept == nullptr) return 0;
-  const std::int32_t caller = CallerNumberOf(header);
-  if (kept != nullptr) {
-    kept->start = start;
-    kept->caller = caller;
-    kept->counted = false;
-    kept->line_count = 1;
-    StoreText(kept->lines[0], header);
-  }
-  return caller;
+/// Starts the kept record with what its header says before the line after the
+/// detail line is read, which may move it: where it starts, its caller number
+/// (of every record, counted or not) and the header itself.
+void StartRecord(KeptRecord& kept, std::string_view header, std::uint64_t start) {
+  kept.start = start;
+  kept.caller = CallerNumberOf(header);
+  kept.counted = false;
+  kept.line_count = 1;
+  StoreText(kept.lines[0], header);
 }
 
 /// Rewrites the progress line in one write. Without a terminal nothing is
@@ -223,23 +225,17 @@ void ReadRecords(Pass& pass) {
     const std::string_view line =
         ReadMarkedLineKeeping(pass.log, caller_log_index.pairs, may_hold, header);
 
-    // The header's caller number, when the pass uses it, and the detail line; then
-    // the lines after it that the count reads. With every node the callers are
-    // those of the headers; a count of one node numbers its calls.
+    // The detail line; then the lines after it that the count reads. With every
+    // node the callers are those of the headers; a count of one node numbers its calls.
     pass.record_ended = false;
     const std::string_view taken = TakeRecordLine(pass, line, may_hold);
-    const std::int32_t caller =
-        StartRecord(all_nodes, kKeeps ? &pass.keeper->record : nullptr, header, start);
+    if constexpr (kKeeps) StartRecord(pass.keeper->record, header, start);
     const std::string_view detail = StripBlanks(taken);
     KeepLine<kKeeps>(pass, detail);
     if (all_nodes) {
-      const bool first = pass.tally.FirstRecord;
-      if (CountCall<kKeeps, kCalendar, true>(pass, detail)) {
-        if (first) pass.tally.FirstCaller = caller;
-        pass.tally.LastCaller = caller;
-      }
+      CountCall<kKeeps, kCalendar, true>(pass, header, detail);
     } else if (HoldsNodeMarker(detail, pass.node_marker) &&
-               CountCall<kKeeps, kCalendar, false>(pass, detail)) {
+               CountCall<kKeeps, kCalendar, false>(pass, header, detail)) {
       AddOne(pass.tally.LastCaller);
     }
     if constexpr (kKeeps) pass.keeper->keep(pass.keeper->context, pass.keeper->record);

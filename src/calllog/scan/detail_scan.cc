@@ -301,6 +301,12 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
   if constexpr (kWindowed) {
     *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
     if (!*inside) return found;
+    // The pairs of a call inside the window worked out after the date decided.
+    const MarkPlaces pa = kPlaces(line), pb = kPlaces(line + 32), pc = kPlaces(line + 64);
+    found.speeds =
+        SpeedsOf<kSpeedsAt>(line, kCut(near(pa.pairs, pb.pairs), Fitting(length, 2)), length) |
+        SpeedsOf<kSpeedsAt>(line + 64, kCut(pc.pairs, Fitting(far_left, 2)), far_left);
+    return found;
   }
   found.speeds =
       SpeedsOf<kSpeedsAt>(line, kCut(near(a.pairs, b.pairs), Fitting(length, 2)), length) |
@@ -324,21 +330,19 @@ struct ChunkPlaces {
 constexpr std::size_t kChunkPlaces = 64;
 static_assert(kChunkPlaces + kTimeMark.size() - 1 <= kReadAhead,
               "a chunk reads three bytes past its places, which may lie behind the line");
-/// The chunks of the longest line.
-constexpr std::size_t kMostChunks = (kShortTextCapacity + kChunkPlaces - 1) / kChunkPlaces;
 
 /// The marks of a line of more than kRoundPlaces characters: the blanks are
 /// looked for only until both marks are found (only the first of each counts),
 /// the pairs to the line's end. With a `window` (kWindowed), the date the marks
-/// give decides, as `inside` tells, whether the tokens are looked for: the pairs
-/// of the chunks read until then are kept, and compared only for a call that
-/// falls in the window.
+/// give decides, as `inside` tells, whether the tokens are looked for: until then
+/// only the blanks are looked for, and the pairs of the chunks read are worked out
+/// again only for a call that falls in the window (most of a narrow window's calls
+/// fall outside it).
 template <ChunkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_t, std::size_t),
           unsigned (*kSpeedsAt)(const char*, std::size_t), bool kWindowed>
 [[gnu::always_inline]] inline DetailMarks ScanLongLine(const char* line, std::size_t length,
                                                        const CallWindow* window, bool* inside) {
   DetailMarks found;
-  [[maybe_unused]] std::uint64_t kept[kMostChunks];
   std::size_t base = 0;
   do {
     const ChunkPlaces places = kPlaces(line + base);
@@ -347,20 +351,16 @@ template <ChunkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64
          spaced &= spaced - 1) {
       NoteMarkAt(line, base + LowestSetBit(spaced), found);
     }
-    const std::uint64_t pairs = kCut(places.pairs, Fitting(left, 2));
-    if constexpr (kWindowed) {
-      kept[base / kChunkPlaces] = pairs;
-    } else {
-      found.speeds |= SpeedsOf<kSpeedsAt>(line + base, pairs, left);
+    // With a window the pairs are not used here: the compiler drops their work.
+    if constexpr (!kWindowed) {
+      found.speeds |= SpeedsOf<kSpeedsAt>(line + base, kCut(places.pairs, Fitting(left, 2)), left);
     }
     base += kChunkPlaces;
   } while (base < length && !MarksSettled(found));
   if constexpr (kWindowed) {
     *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
     if (!*inside) return found;
-    for (std::size_t from = 0; from < base; from += kChunkPlaces) {
-      found.speeds |= SpeedsOf<kSpeedsAt>(line + from, kept[from / kChunkPlaces], length - from);
-    }
+    base = 0;
   }
   for (; base < length; base += kChunkPlaces) {
     // What kPlaces works out of a chunk and is not used costs nothing: the
