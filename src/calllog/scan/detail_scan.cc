@@ -301,16 +301,15 @@ template <MarkPlaces (*kPlaces)(const char*), std::uint64_t (*kCut)(std::uint64_
   if constexpr (kWindowed) {
     *inside = CallInWindow(*window, AfterMark(std::string_view(line, length), found.on));
     if (!*inside) return found;
-    // The pairs of a call inside the window worked out after the date decided.
-    const MarkPlaces pa = kPlaces(line), pb = kPlaces(line + 32), pc = kPlaces(line + 64);
-    found.speeds =
-        SpeedsOf<kSpeedsAt>(line, kCut(near(pa.pairs, pb.pairs), Fitting(length, 2)), length) |
-        SpeedsOf<kSpeedsAt>(line + 64, kCut(pc.pairs, Fitting(far_left, 2)), far_left);
-    return found;
   }
+  // With a window the pairs are worked out only now, for a call inside it; the
+  // compiler drops the pairs of the blocks above, which are not used then.
+  const MarkPlaces pa = kWindowed ? kPlaces(line) : a;
+  const MarkPlaces pb = kWindowed ? kPlaces(line + 32) : b;
+  const MarkPlaces pc = kWindowed ? kPlaces(line + 64) : c;
   found.speeds =
-      SpeedsOf<kSpeedsAt>(line, kCut(near(a.pairs, b.pairs), Fitting(length, 2)), length) |
-      SpeedsOf<kSpeedsAt>(line + 64, kCut(c.pairs, Fitting(far_left, 2)), far_left);
+      SpeedsOf<kSpeedsAt>(line, kCut(near(pa.pairs, pb.pairs), Fitting(length, 2)), length) |
+      SpeedsOf<kSpeedsAt>(line + 64, kCut(pc.pairs, Fitting(far_left, 2)), far_left);
   return found;
 }
 
