@@ -93,14 +93,15 @@ void NoteFirstDatedDay(CallTally& tally, std::string_view piece) {
 }
 
 /// Counts one call from its stripped detail line, then reads the record's third
-/// line and, after an error-correcting connect, its fourth; false, with nothing
-/// counted or read, for a call outside the window. With every node (kAllNodes)
-/// the call's caller is that of its `header`, read only for a call that counts
-/// and before the next read may move the header. A pass that gathers the
+/// line and, after an error-correcting connect, its fourth; nothing is counted
+/// or read for a call outside the window. With every node (kAllNodes)
+/// the callers are those of the headers: a call's is read from its `header`,
+/// only for a call that counts and before the next read may move the header; a
+/// count of one node numbers its calls. A pass that gathers the
 /// calendar (kCalendar) counts it there too, the node of the call read from its
 /// line when the pass counts every node (kAllNodes).
 template <bool kKeeps, bool kCalendar, bool kAllNodes>
-[[gnu::always_inline]] inline bool CountCall(Pass& pass, std::string_view header,
+[[gnu::always_inline]] inline void CountCall(Pass& pass, std::string_view header,
                                              std::string_view detail) {
   CallTally& tally = pass.tally;
   bool inside = true;
@@ -117,12 +118,14 @@ template <bool kKeeps, bool kCalendar, bool kAllNodes>
       CountCallOutsideWindow(*pass.calendar, after_on, marks.on != kNowhere,
                              AfterMark(detail, marks.at), marks.speeds);
     }
-    return false;
+    return;
   }
   if constexpr (kAllNodes) {
     const std::int32_t caller = kKeeps ? pass.keeper->record.caller : CallerNumberOf(header);
     if (tally.FirstRecord) tally.FirstCaller = caller;
     tally.LastCaller = caller;
+  } else {
+    AddOne(tally.LastCaller);
   }
   const std::int32_t hour = CutCallHour(AfterMark(detail, marks.at));
   if constexpr (kCalendar) {
@@ -169,7 +172,6 @@ template <bool kKeeps, bool kCalendar, bool kAllNodes>
     pass.keeper->record.error_correction = error_correction;
     pass.keeper->record.ansi = ansi;
   }
-  return true;
 }
 
 /// Starts the kept record with what its header says before the line after the
@@ -225,8 +227,7 @@ void ReadRecords(Pass& pass) {
     const std::string_view line =
         ReadMarkedLineKeeping(pass.log, caller_log_index.pairs, may_hold, header);
 
-    // The detail line; then the lines after it that the count reads. With every
-    // node the callers are those of the headers; a count of one node numbers its calls.
+    // The detail line; then the lines after it that the count reads.
     pass.record_ended = false;
     const std::string_view taken = TakeRecordLine(pass, line, may_hold);
     if constexpr (kKeeps) StartRecord(pass.keeper->record, header, start);
@@ -234,9 +235,8 @@ void ReadRecords(Pass& pass) {
     KeepLine<kKeeps>(pass, detail);
     if (all_nodes) {
       CountCall<kKeeps, kCalendar, true>(pass, header, detail);
-    } else if (HoldsNodeMarker(detail, pass.node_marker) &&
-               CountCall<kKeeps, kCalendar, false>(pass, header, detail)) {
-      AddOne(pass.tally.LastCaller);
+    } else if (HoldsNodeMarker(detail, pass.node_marker)) {
+      CountCall<kKeeps, kCalendar, false>(pass, header, detail);
     }
     if constexpr (kKeeps) pass.keeper->keep(pass.keeper->context, pass.keeper->record);
     RefreshProgress(pass);
